@@ -1,0 +1,18 @@
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+# tolvane_add_test(<name> SOURCES ... LIBS ...)
+# One GoogleTest executable; every test case runs as its own CTest process with its own
+# temporary HOME and XDG_DATA_HOME (see tests/support/TestMain.cpp).
+function(tolvane_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE tolvane_test_main ${ARG_LIBS})
+    tolvane_strict_warnings(${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
+endfunction()

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace tolvane::test
+{
+/** Dispatches JUCE messages on the calling (message) thread until the condition holds or
+    the timeout runs out; returns whether the condition held. Tests build without modal
+    loops, so this stands in for runDispatchLoopUntil. */
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs);
+
+/** Dispatches whatever messages arrive during the given time. */
+void pumpMessagesFor (int milliseconds);
+} // namespace tolvane::test
