@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,7 +15,7 @@ public:
     void setSize (int32_t newSize)
     {
         size = newSize;
-        samples.resize ((size_t) (newSize + guardSamples), 0.0f);
+        samples.resize ((std::size_t) (newSize + guardSamples), 0.0f);
         writeIndex = 0;
     }
 
@@ -22,15 +23,15 @@ public:
 
     void push (float x) noexcept
     {
-        samples[(size_t) writeIndex] = x;
+        samples[(std::size_t) writeIndex] = x;
         if (writeIndex < guardSamples)
-            samples[(size_t) (writeIndex + size)] = x;
+            samples[(std::size_t) (writeIndex + size)] = x;
         advance();
     }
 
     void pushPlain (float x) noexcept
     {
-        samples[(size_t) writeIndex] = x;
+        samples[(std::size_t) writeIndex] = x;
         advance();
     }
 
@@ -40,11 +41,11 @@ public:
         int32_t index = writeIndex - delay;
         if (index < 0)
             index += size;
-        return samples[(size_t) index];
+        return samples[(std::size_t) index];
     }
 
     /** Raw access for interpolating reads; index may run up to size + 2. */
-    float at (int32_t index) const noexcept { return samples[(size_t) index]; }
+    float at (int32_t index) const noexcept { return samples[(std::size_t) index]; }
 
     int32_t getSize() const noexcept { return size; }
     int32_t getWriteIndex() const noexcept { return writeIndex; }
