@@ -56,3 +56,9 @@ target_link_libraries(tolvane_juce
 
 # JUCE's own sources are not ours to police.
 target_compile_options(tolvane_juce PRIVATE -w)
+
+# JUCE 7.0.5's FLAC decoder left-shifts negative samples (well defined in practice on every
+# compiler we use, but UBSan's shift-base check aborts on it); our own code keeps the check.
+if(TOLVANE_SANITIZE)
+    target_compile_options(tolvane_juce PRIVATE -fno-sanitize=shift-base)
+endif()
