@@ -259,5 +259,6 @@ TEST (HalvexProcessor, ConstructionReadsNoSettingsFile)
 {
     ProbeProcessor processor;
     const auto dataHome = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
-    EXPECT_FALSE (dataHome.getChildFile ("Marrowkind/Settings").exists());
+    // Reading creates a missing settings file, so the product file's absence shows nothing was read.
+    EXPECT_FALSE (dataHome.getChildFile ("Marrowkind/Settings/Tolvane.mks").exists());
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -29,6 +30,13 @@ int main (int argc, char** argv)
     const auto home = makePrivateHome();
     const auto dataHome = home + "/.local/share";
     std::filesystem::create_directories (dataHome);
+
+    // No test may reach the maker's server: switch the notice fetch off in the maker-wide
+    // settings. Tests of the notification service switch it back on against a local server.
+    const auto settingsDir = dataHome + "/Marrowkind/Settings";
+    std::filesystem::create_directories (settingsDir);
+    std::ofstream (settingsDir + "/Marrowkind.mks")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MARROWKIND_GLOBAL_SETTINGS MK-pn1=\"0\"/>\r\n";
 
     setenv ("HOME", home.c_str(), 1);
     setenv ("XDG_DATA_HOME", dataHome.c_str(), 1);
