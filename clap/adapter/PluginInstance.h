@@ -112,4 +112,7 @@ private:
     double sampleRate = 44100.0;
     uint32_t maxFrames = 0;
 };
+
+/** Fills the C object whose functions and extension tables forward to the instance. */
+void fillPluginObject (clap_plugin& plugin, PluginInstance& instance, const clap_plugin_descriptor& descriptor);
 } // namespace halvex::clap
