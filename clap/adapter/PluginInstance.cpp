@@ -318,8 +318,11 @@ void PluginInstance::runMainThreadWork()
     if (stateDirtyPending.exchange (false) && hostState != nullptr && hostState->mark_dirty != nullptr)
         hostState->mark_dirty (&host);
 
-    if (latencyChangedPending.exchange (false))
+    // A bare updateHostDisplay() claims every kind of change; only a real latency change counts.
+    if (latencyChangedPending.exchange (false) && processor->getLatencySamples() != reportedLatency)
     {
+        reportedLatency = processor->getLatencySamples();
+
         if (active.load())
         {
             if (host.request_restart != nullptr)
@@ -468,9 +471,13 @@ bool PluginInstance::loadState (const clap_istream& stream)
 
 // Latency, tail, render, track info, timers --------------------------------------------------
 
-uint32_t PluginInstance::getLatency() const
+uint32_t PluginInstance::getLatency()
 {
-    return processor != nullptr ? static_cast<uint32_t> (juce::jmax (0, processor->getLatencySamples())) : 0u;
+    if (processor == nullptr)
+        return 0;
+
+    reportedLatency = processor->getLatencySamples();
+    return static_cast<uint32_t> (juce::jmax (0, reportedLatency));
 }
 
 uint32_t PluginInstance::getTail() const

@@ -391,6 +391,29 @@ TEST (ClapAudio, TailIsInfiniteLatencyZeroAndOfflineRenderingIsNonRealtime)
     EXPECT_EQ (instance->extension<clap::clap_plugin_note_name> (clap::CLAP_EXT_NOTE_NAME)->count (&plugin), 0u);
 }
 
+TEST (ClapAudio, LatencyChangesReachTheHostOnlyWhenTheLatencyChanged)
+{
+    auto instance = makeInstance();
+    auto& processor = *ClapTestProcessor::latest();
+    const auto* latency = instance->extension<clap::clap_plugin_latency> (clap::CLAP_EXT_LATENCY);
+
+    processor.updateHostDisplay();
+    processor.setLatencySamples (64);
+    instance->plugin().on_main_thread (&instance->plugin());
+    EXPECT_EQ (instance->requests().latencyChanges, 1);
+    EXPECT_EQ (latency->get (&instance->plugin()), 64u);
+
+    // While active the host must restart the plug-in to take a new latency.
+    ASSERT_TRUE (instance->activate (48000.0, 64));
+    processor.updateHostDisplay();
+    instance->plugin().on_main_thread (&instance->plugin());
+    EXPECT_EQ (instance->requests().restarts, 0);
+    processor.setLatencySamples (32);
+    instance->plugin().on_main_thread (&instance->plugin());
+    EXPECT_EQ (instance->requests().restarts, 1);
+    EXPECT_EQ (instance->requests().latencyChanges, 1);
+}
+
 TEST (ClapAudio, ResetReachesTheProcessor)
 {
     auto instance = makeInstance();
