@@ -9,11 +9,20 @@ tools/setup.sh
 
 jobs=$(nproc)
 
+# The editor-embedding tests need an X display with a window manager in it (JUCE 7.0.5 exits on
+# an X error without one); everything else runs headless.
+run_ctest() {
+    local dir=$1
+    local ctest_command="cd '$dir' && ctest --output-on-failure -j $jobs --timeout 600"
+    xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+        sh -c "openbox >/dev/null 2>&1 & sleep 0.3; $ctest_command"
+}
+
 run_suite() {
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@"
     cmake --build "$dir" -j "$jobs"
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+    run_ctest "$dir"
 }
 
 run_suite build/release
