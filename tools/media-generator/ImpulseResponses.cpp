@@ -156,18 +156,12 @@ void addLateField (juce::AudioBuffer<float>& audio, const SpringUnitDesign& desi
     }
 }
 
-void normaliseAndFade (juce::AudioBuffer<float>& audio)
+void normaliseAndFade (juce::AudioBuffer<float>& audio, double viewGain)
 {
-    // The same energy for every unit, so switching units keeps the loudness.
-    double total = 0.0;
-
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-        total += energy (audio.getReadPointer (c), audio.getNumSamples());
-
-    const auto targetEnergy = 0.3;
-    auto gain = std::sqrt (targetEnergy * audio.getNumChannels() / juce::jmax (1.0e-30, total));
-    gain = juce::jmin (gain, 0.95 / juce::jmax (1.0e-30, (double) audio.getMagnitude (0, audio.getNumSamples())));
-    audio.applyGain ((float) gain);
+    // The engine normalises every response's energy when it loads it, so the level stored here
+    // only matters to the waveform view: there the peak shows at about 80 % of full scale.
+    const auto peak = juce::jmax (1.0e-30, (double) audio.getMagnitude (0, audio.getNumSamples()));
+    audio.applyGain ((float) (juce::jmin (0.95, 0.8 / viewGain) / peak));
 
     const auto fadeLength = audio.getNumSamples() / 30;
     const auto fadeStart = audio.getNumSamples() - fadeLength;
@@ -199,7 +193,7 @@ juce::AudioBuffer<float> renderUnit (const SpringUnitDesign& design)
         firstArrival = juce::jmin (firstArrival, oneWayDelaySamples (line, 2.0 * M_PI * 200.0 / tank.sampleRate));
 
     addLateField (audio, design, tank, firstArrival, random);
-    normaliseAndFade (audio);
+    normaliseAndFade (audio, design.viewGain);
     return audio;
 }
 } // namespace
