@@ -26,7 +26,7 @@ struct EmbeddedImage
     int size;
 };
 
-// Interface image sources by index; index 2 is a second, desaturated decoding of the VU meter.
+// Interface image sources by index; index 2 is a desaturated copy of the VU meter.
 const EmbeddedImage interfaceImageSources[SharedData::numInterfaceImages] = {
     { EmbeddedData::background_2x_png, EmbeddedData::background_2x_pngSize },
     { EmbeddedData::vu_png, EmbeddedData::vu_pngSize },
@@ -222,7 +222,12 @@ std::array<juce::Image, SharedData::numInterfaceImages> SharedData::decodeInterf
     std::array<juce::Image, numInterfaceImages> images;
 
     for (int i = 0; i < numInterfaceImages; ++i)
-        images[(size_t) i] = decode (interfaceImageSources[i].data, interfaceImageSources[i].size);
+        if (i != desaturatedVuIndex)
+            images[(size_t) i] = decode (interfaceImageSources[i].data, interfaceImageSources[i].size);
+
+    // The switched-off meter: its own copy of the meter's pixels (the same as decoding the
+    // file again, at a fraction of the cost of the largest picture), without colour.
+    images[desaturatedVuIndex] = images[1].createCopy();
 
     if (images[desaturatedVuIndex].isValid())
         images[desaturatedVuIndex].desaturate();
@@ -276,10 +281,29 @@ juce::Image SharedData::applyBrightnessContrast (const juce::Image& image, float
     {
         for (int x = 0; x < pixels.width; ++x)
         {
-            // Through the unpremultiplied colour, as getPixelColour and setPixelColour do.
-            auto colour = pixels.getPixelColour (x, y);
-            pixels.setPixelColour (x, y, juce::Colour (table[colour.getRed()], table[colour.getGreen()],
-                                                       table[colour.getBlue()], colour.getAlpha()));
+            auto* pixel = pixels.getPixelPointer (x, y);
+
+            if (copy.getFormat() == juce::Image::RGB)
+            {
+                auto* rgb = reinterpret_cast<juce::PixelRGB*> (pixel);
+                rgb->setARGB (255, table[rgb->getRed()], table[rgb->getGreen()], table[rgb->getBlue()]);
+            }
+            else if (copy.getFormat() == juce::Image::ARGB)
+            {
+                auto* argb = reinterpret_cast<juce::PixelARGB*> (pixel);
+
+                // Opaque pixels map directly; a transparent one stays transparent black. The
+                // rest go through their unpremultiplied colour, as getPixelColour and
+                // setPixelColour do.
+                if (argb->getAlpha() == 255)
+                    argb->setARGB (255, table[argb->getRed()], table[argb->getGreen()], table[argb->getBlue()]);
+                else if (argb->getAlpha() != 0)
+                {
+                    const auto colour = pixels.getPixelColour (x, y);
+                    pixels.setPixelColour (x, y, juce::Colour (table[colour.getRed()], table[colour.getGreen()],
+                                                               table[colour.getBlue()], colour.getAlpha()));
+                }
+            }
         }
     }
 
