@@ -172,9 +172,16 @@ void paintUnit (Graphics& g, Rectangle<float> area, const PictureDesign& d, Rand
             auto top = body.reduced (20.0f).removeFromTop (110.0f);
             g.setColour (Colour (0xff101010));
             g.fillRoundedRectangle (top.removeFromLeft (260.0f), 6.0f);
-            g.setColour (Colour (0xff6b4a30));
-            g.fillEllipse (body.getX() + 55.0f, body.getY() + 38.0f, 70.0f, 70.0f);
-            g.fillEllipse (body.getX() + 165.0f, body.getY() + 38.0f, 70.0f, 70.0f);
+            for (auto reelX : { 55.0f, 165.0f })
+            {
+                const Rectangle<float> reel (body.getX() + reelX, body.getY() + 38.0f, 70.0f, 70.0f);
+                g.setColour (Colour (0xff6b4a30));
+                g.fillEllipse (reel);
+                g.setColour (Colour (0xffb8b8b8));
+                g.fillEllipse (reel.reduced (24.0f));
+                g.setColour (Colour (0xff101010));
+                g.fillEllipse (reel.reduced (31.0f));
+            }
             nameplate (g, top, d.label, d.body);
             auto controls = body.reduced (20.0f).withTrimmedTop (125.0f);
             g.setColour (d.face);

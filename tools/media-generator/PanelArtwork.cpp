@@ -91,7 +91,7 @@ void paintBackground (Graphics& g, Rectangle<float> area)
     recessedFrame (g, canvas (365, 75, 220, 25), 4.0f * scale);         // model list
     recessedFrame (g, canvas (390, 56, 169, 8), 3.0f * scale);          // loading progress
     recessedFrame (g, canvas (714, 73, 268, 128), 3.0f * scale);        // equaliser graph
-    recessedFrame (g, canvas (296, 286, 360, 78), 4.0f * scale);        // switch and edit row
+    recessedFrame (g, canvas (296, 281, 360, 83), 4.0f * scale);        // switch and edit row, with their option labels
 
     for (auto [x, y] : { std::pair (47, 269), std::pair (169, 269), std::pair (47, 385), std::pair (169, 385),
                          std::pair (280, 385), std::pair (387, 385), std::pair (494, 385), std::pair (601, 385) })
