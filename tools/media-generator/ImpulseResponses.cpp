@@ -43,7 +43,7 @@ std::vector<SpringLine> makeLines (const SpringUnitDesign& design, juce::Random&
 
     // A spring shorter than the unit's main ones is a smaller voice in the mix.
     const auto longest = *std::max_element (design.springLengthsCm.begin(), design.springLengthsCm.end());
-    auto voice = [longest] (double length) { return length < 0.9 * longest ? 0.35 : 1.0; };
+    auto voice = [longest] (double length) { return length < 0.9 * longest ? 0.2 : 1.0; };
 
     // The springs of one tank match closely; a second tank (the other channel) is built to its
     // own tolerances, which keeps the channels apart.
