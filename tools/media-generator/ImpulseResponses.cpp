@@ -78,13 +78,18 @@ std::vector<SpringLine> makeLines (const SpringUnitDesign& design, juce::Random&
             break;
 
         case StereoLayout::spread:
-            // One pickup per channel, each on its own set of springs.
-            for (auto length : design.springLengthsCm)
-                addSpring (length, 1.0, 0.1, false);
+        {
+            // One set of springs heard by two pickups: each spring is built to its own
+            // tolerance and reaches the channels with its own pair of weights.
+            const std::pair<double, double> pickups[] = { { 1.0, 0.15 }, { 0.15, 1.0 }, { 0.7, -0.7 } };
 
-            for (auto length : design.springLengthsCm)
-                addSpring (length, 0.1, 1.0, true);
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto [left, right] = pickups[i % std::size (pickups)];
+                addSpring (design.springLengthsCm[i] * (1.0 + 0.035 * ((double) i - 1.0)), left, right, false);
+            }
             break;
+        }
     }
 
     return lines;
