@@ -132,9 +132,13 @@ void addLateField (juce::AudioBuffer<float>& audio, const SpringUnitDesign& desi
 
     for (int c = 0; c < audio.getNumChannels(); ++c)
     {
-        juce::IIRFilter lowA, lowB, high;
-        lowA.setCoefficients (juce::IIRCoefficients::makeLowPass (rate, 0.7 * tank.lowpassHz, 0.6));
-        lowB.setCoefficients (juce::IIRCoefficients::makeLowPass (rate, 0.7 * tank.lowpassHz, 0.9));
+        // As steep as the springs' own drop above the transition.
+        juce::IIRFilter lowpasses[4], high;
+        const double lowpassQs[] = { 0.51, 0.6, 0.9, 2.56 }; // 8th-order Butterworth sections
+
+        for (int i = 0; i < 4; ++i)
+            lowpasses[i].setCoefficients (juce::IIRCoefficients::makeLowPass (rate, 0.7 * tank.lowpassHz, lowpassQs[i]));
+
         high.setCoefficients (juce::IIRCoefficients::makeHighPass (rate, 2.0 * tank.highpassHz, 0.7));
 
         juce::HeapBlock<float> noise ((size_t) audio.getNumSamples());
@@ -148,8 +152,9 @@ void addLateField (juce::AudioBuffer<float>& audio, const SpringUnitDesign& desi
             noise[i] = (float) (envelope * (random.nextDouble() * 2.0 - 1.0));
         }
 
-        lowA.processSamples (noise.get(), audio.getNumSamples());
-        lowB.processSamples (noise.get(), audio.getNumSamples());
+        for (auto& lowpass : lowpasses)
+            lowpass.processSamples (noise.get(), audio.getNumSamples());
+
         high.processSamples (noise.get(), audio.getNumSamples());
 
         const auto springs = energy (audio.getReadPointer (c), audio.getNumSamples());
