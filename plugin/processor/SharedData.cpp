@@ -129,11 +129,16 @@ void SharedData::requestImageUpdate (float newBrightness, float newContrast, std
         }
 
         queued.reset(); // superseded by this one
+
+        // Every processor asks once when it is built: the images in place already show these
+        // values, and a render would only decode them again.
+        if (request.brightness == publishedBrightness && request.contrast == publishedContrast)
+            return;
     }
 
     auto images = renderInterfaceImages (request.brightness, request.contrast);
     const juce::ScopedLock lock (requestLock);
-    publishIfLatest (images, request.id);
+    publishIfLatest (images, request);
 }
 
 void SharedData::withdrawImageCallback()
@@ -183,7 +188,7 @@ void SharedData::renderOnThread (RenderRequest request)
     }
 
     const juce::ScopedLock lock (requestLock);
-    publishIfLatest (images, request.id);
+    publishIfLatest (images, request);
 
     // Taken out of the member before it runs: a withdrawal or a new request can neither
     // replace nor destroy it meanwhile (they wait for requestLock); it dies here afterwards.
@@ -210,11 +215,15 @@ std::array<juce::Image, SharedData::numInterfaceImages> SharedData::renderInterf
     return images;
 }
 
-void SharedData::publishIfLatest (std::array<juce::Image, numInterfaceImages>& images, juce::uint64 requestId)
+void SharedData::publishIfLatest (std::array<juce::Image, numInterfaceImages>& images, const RenderRequest& request)
 {
     // A pass overtaken by a newer request leaves the newer images in place.
-    if (requestId == latestRequestId)
-        uiImages.swap (images);
+    if (request.id != latestRequestId)
+        return;
+
+    uiImages.swap (images);
+    publishedBrightness = request.brightness;
+    publishedContrast = request.contrast;
 }
 
 std::array<juce::Image, SharedData::numInterfaceImages> SharedData::decodeInterfaceImages() const
