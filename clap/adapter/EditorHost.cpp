@@ -1,0 +1,249 @@
+#include "EditorHost.h"
+
+#include "HostExtensions.h"
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+namespace halvex::clap
+{
+/** The desktop component that carries the editor into the host's window and follows its size. */
+class EditorHost::Holder final : public juce::Component
+{
+public:
+    Holder (EditorHost& ownerToUse, std::unique_ptr<juce::AudioProcessorEditor> editorToHold)
+        : owner (ownerToUse), editor (std::move (editorToHold))
+    {
+        setOpaque (true);
+        addAndMakeVisible (*editor);
+        followEditor();
+    }
+
+    ~Holder() override
+    {
+        removeFromDesktop();
+        editor.reset();
+    }
+
+    juce::AudioProcessorEditor& getEditor() const noexcept { return *editor; }
+
+    void setEditorScale (float scale)
+    {
+        editor->setScaleFactor (scale);
+        followEditor();
+    }
+
+    void resizeEditorFromHost (juce::Rectangle<int> editorBounds)
+    {
+        const juce::ScopedValueSetter<bool> fromHost (resizingForHost, true);
+        editor->setBounds (editorBounds);
+        followEditor();
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    void childBoundsChanged (juce::Component*) override
+    {
+        followEditor();
+
+        // A size change the editor makes by itself (its own zoom, say) is asked of the host.
+        if (! resizingForHost && owner.hostGui != nullptr && owner.hostGui->request_resize != nullptr)
+        {
+            uint32_t width = 0, height = 0;
+
+            if (owner.getSize (width, height))
+                owner.hostGui->request_resize (&owner.host, width, height);
+        }
+    }
+
+private:
+    void followEditor()
+    {
+        const auto area = getLocalArea (editor.get(), editor->getLocalBounds());
+        editor->setTopLeftPosition (editor->getPosition() - area.getPosition());
+        setSize (area.getWidth(), area.getHeight());
+    }
+
+    EditorHost& owner;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    bool resizingForHost = false;
+};
+
+EditorHost::EditorHost (juce::AudioProcessor& processorToUse, const clap_host& hostToUse)
+    : processor (processorToUse), host (hostToUse)
+{
+    hostGui = hostExtension<clap_host_gui> (host, CLAP_EXT_GUI);
+}
+
+EditorHost::~EditorHost()
+{
+    destroy();
+}
+
+bool EditorHost::isApiSupported (const char* api, bool isFloating)
+{
+    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating;
+}
+
+bool EditorHost::create()
+{
+    if (holder != nullptr || ! processor.hasEditor())
+        return false;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+
+    if (editor == nullptr)
+        return false;
+
+    holder = std::make_unique<Holder> (*this, std::move (editor));
+
+    if (hostScale > 0.0)
+        setScale (hostScale);
+
+    return true;
+}
+
+void EditorHost::destroy()
+{
+    holder.reset();
+}
+
+double EditorHost::physicalScale() const
+{
+    if (hostScale > 0.0)
+        return hostScale;
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->scale;
+
+    return 1.0;
+}
+
+bool EditorHost::setScale (double scale)
+{
+    if (! std::isfinite (scale) || scale <= 0.0)
+        return false;
+
+    hostScale = scale;
+
+    if (holder != nullptr)
+    {
+        // JUCE already scales its windows by the display's factor; the editor makes up the rest.
+        double displayScale = 1.0;
+
+        if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            displayScale = display->scale > 0.0 ? display->scale : 1.0;
+
+        holder->setEditorScale (static_cast<float> (scale / displayScale));
+    }
+
+    return true;
+}
+
+bool EditorHost::getSize (uint32_t& width, uint32_t& height) const
+{
+    if (holder == nullptr)
+        return false;
+
+    const auto& editor = holder->getEditor();
+    const auto scale = physicalScale();
+    width = static_cast<uint32_t> (std::lround (editor.getWidth() * scale));
+    height = static_cast<uint32_t> (std::lround (editor.getHeight() * scale));
+    return true;
+}
+
+bool EditorHost::canResize() const
+{
+    return holder != nullptr && holder->getEditor().isResizable();
+}
+
+bool EditorHost::getResizeHints (clap_gui_resize_hints& hints) const
+{
+    if (holder == nullptr)
+        return false;
+
+    std::memset (&hints, 0, sizeof (hints));
+    const bool resizable = canResize();
+    hints.can_resize_horizontally = resizable;
+    hints.can_resize_vertically = resizable;
+
+    if (auto* constrainer = holder->getEditor().getConstrainer())
+    {
+        const auto ratio = constrainer->getFixedAspectRatio();
+
+        if (ratio > 0.0)
+        {
+            // Keep three decimals of the ratio, reduced to the smallest whole numbers.
+            const auto width = static_cast<uint32_t> (std::lround (ratio * 1000.0));
+            const auto divisor = std::gcd (width, 1000u);
+            hints.preserve_aspect_ratio = true;
+            hints.aspect_ratio_width = width / divisor;
+            hints.aspect_ratio_height = 1000u / divisor;
+        }
+    }
+
+    return true;
+}
+
+juce::Rectangle<int> EditorHost::constrainedEditorBounds (uint32_t width, uint32_t height) const
+{
+    auto& editor = holder->getEditor();
+    const auto scale = physicalScale();
+    juce::Rectangle<int> bounds (editor.getX(), editor.getY(),
+                                 juce::jmax (1, static_cast<int> (std::lround (width / scale))),
+                                 juce::jmax (1, static_cast<int> (std::lround (height / scale))));
+
+    if (auto* constrainer = editor.getConstrainer())
+        constrainer->checkBounds (bounds, editor.getBounds(), juce::Rectangle<int> (0, 0, 1 << 15, 1 << 15), false, false, true, true);
+
+    return bounds;
+}
+
+bool EditorHost::adjustSize (uint32_t& width, uint32_t& height) const
+{
+    if (! canResize())
+        return false;
+
+    const auto bounds = constrainedEditorBounds (width, height);
+    const auto scale = physicalScale();
+    width = static_cast<uint32_t> (std::lround (bounds.getWidth() * scale));
+    height = static_cast<uint32_t> (std::lround (bounds.getHeight() * scale));
+    return true;
+}
+
+bool EditorHost::setSize (uint32_t width, uint32_t height)
+{
+    if (holder == nullptr)
+        return false;
+
+    if (! canResize())
+    {
+        uint32_t currentWidth = 0, currentHeight = 0;
+        getSize (currentWidth, currentHeight);
+        return currentWidth == width && currentHeight == height;
+    }
+
+    holder->resizeEditorFromHost (constrainedEditorBounds (width, height));
+    return true;
+}
+
+bool EditorHost::setParent (const clap_window& window)
+{
+    if (holder == nullptr || window.api == nullptr || std::strcmp (window.api, CLAP_WINDOW_API_X11) != 0 || window.x11 == 0)
+        return false;
+
+    holder->setVisible (true);
+    holder->addToDesktop (0, reinterpret_cast<void*> (window.x11));
+    return holder->isOnDesktop();
+}
+
+bool EditorHost::setVisible (bool shouldBeVisible)
+{
+    if (holder == nullptr)
+        return false;
+
+    holder->setVisible (shouldBeVisible);
+    return true;
+}
+} // namespace halvex::clap

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "../abi/ClapGui.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace halvex::clap
+{
+/** The processor's editor embedded into the host's X11 window. Sizes towards the host are in
+    physical pixels: the editor's own size times the scale the host set (or the display's). All
+    calls come on the main thread. */
+class EditorHost
+{
+public:
+    EditorHost (juce::AudioProcessor& processor, const clap_host& host);
+    ~EditorHost();
+
+    static bool isApiSupported (const char* api, bool isFloating);
+
+    bool create();
+    void destroy();
+    bool exists() const noexcept { return holder != nullptr; }
+    bool setScale (double scale);
+    bool getSize (uint32_t& width, uint32_t& height) const;
+    bool canResize() const;
+    bool getResizeHints (clap_gui_resize_hints& hints) const;
+    bool adjustSize (uint32_t& width, uint32_t& height) const;
+    bool setSize (uint32_t width, uint32_t height);
+    bool setParent (const clap_window& window);
+    bool setVisible (bool shouldBeVisible);
+
+private:
+    class Holder;
+
+    double physicalScale() const;
+    juce::Rectangle<int> constrainedEditorBounds (uint32_t width, uint32_t height) const;
+
+    juce::AudioProcessor& processor;
+    const clap_host& host;
+    const clap_host_gui* hostGui = nullptr;
+    std::unique_ptr<Holder> holder;
+    double hostScale = 0.0;
+};
+} // namespace halvex::clap

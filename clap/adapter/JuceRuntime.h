@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace halvex::clap
+{
+/** JUCE's run time inside a host process, alive while any plug-in instance is (hold it through
+    juce::SharedResourcePointer). JUCE's messages are dispatched on the host's main thread while
+    at least one instance is driven by its host's timer and file descriptors; otherwise a message
+    thread of our own dispatches them. */
+class JuceRuntime
+{
+public:
+    JuceRuntime();
+    ~JuceRuntime();
+
+    /** Main thread. An instance whose host drives the message loop, or one that must rely on our
+        own message thread, registers itself here; the runtime picks the dispatching thread. */
+    void addHostDrivenInstance();
+    void removeHostDrivenInstance();
+    void addSelfDrivenInstance();
+    void removeSelfDrivenInstance();
+
+    /** Main thread, from a host timer or callback: runs every pending JUCE message. */
+    void dispatchPendingMessages();
+
+    /** Runs one file descriptor's JUCE callback after the host saw it become ready. */
+    static void dispatchFileDescriptor (int fd);
+
+private:
+    class OwnMessageThread;
+
+    void chooseDispatchingThread();
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    std::unique_ptr<OwnMessageThread> ownThread;
+    int hostDrivenInstances = 0;
+    int selfDrivenInstances = 0;
+};
+} // namespace halvex::clap

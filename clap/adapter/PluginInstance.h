@@ -1,0 +1,115 @@
+#pragma once
+
+#include "../abi/ClapAudioExtensions.h"
+#include "../abi/ClapGui.h"
+#include "../abi/ClapHostServices.h"
+#include "../abi/ClapParamsAndState.h"
+#include "AudioLayouts.h"
+#include "BlockRenderer.h"
+#include "EditorHost.h"
+#include "HostEventLoop.h"
+#include "HostPlayHead.h"
+#include "JuceRuntime.h"
+#include "ParameterChangeQueues.h"
+#include "ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+namespace halvex::clap
+{
+/** One plug-in instance as a host sees it: the clap_plugin object around the processor that
+    createPluginFilter builds. Every host call lands here; the extension tables forward to it. */
+class PluginInstance final : private juce::AudioProcessorListener
+{
+public:
+    PluginInstance (const clap_host& host, const clap_plugin_descriptor& descriptor);
+    ~PluginInstance() override;
+
+    const clap_plugin* getClapPlugin() const noexcept { return &plugin; }
+    static PluginInstance& from (const clap_plugin* plugin) { return *static_cast<PluginInstance*> (plugin->plugin_data); }
+
+    // clap_plugin
+    bool init();
+    bool activate (double sampleRate, uint32_t minFrames, uint32_t maxFrames);
+    void deactivate();
+    void reset();
+    clap_process_status process (const clap_process& process);
+    void onMainThread();
+
+    // params
+    const ParameterTable& getParameters() const noexcept { return *parameters; }
+    const ParameterTable* getParametersIfReady() const noexcept { return parameters.get(); }
+    bool describeParameter (uint32_t index, clap_param_info& info) const;
+    void flush (const clap_input_events* in, const clap_output_events* out);
+
+    // audio ports and their configurations
+    const AudioLayouts& getLayouts() const noexcept { return *layouts; }
+    bool selectLayout (clap_id id);
+    bool describePort (uint32_t index, bool isInput, clap_audio_port_info& info) const;
+    uint32_t countPorts (bool isInput) const;
+
+    // state
+    bool saveState (const clap_ostream& stream);
+    bool loadState (const clap_istream& stream);
+
+    // latency, tail, render, track info
+    uint32_t getLatency() const;
+    uint32_t getTail() const;
+    void setRenderMode (clap_plugin_render_mode mode);
+    void trackInfoChanged();
+
+    // timer and file descriptors
+    void onTimer (clap_id id);
+    void onFileDescriptor (int fd);
+
+    EditorHost& getEditorHost() { return *editorHost; }
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
+
+    bool isForwardingSuppressed() const noexcept;
+    void queueForHost (OutgoingParameterEvents::Kind kind, int index, float normalised);
+    void applyInputEvent (const clap_event_header& header) noexcept;
+    void sendQueuedEvents (const clap_output_events* out) noexcept;
+    void runMainThreadWork();
+    void requestMainThreadWork() noexcept;
+
+    class ScopedForwardingSuppression;
+
+    clap_plugin plugin {};
+    const clap_host& host;
+    juce::SharedResourcePointer<JuceRuntime> runtime;
+
+    const clap_host_params* hostParams = nullptr;
+    const clap_host_state* hostState = nullptr;
+    const clap_host_latency* hostLatency = nullptr;
+    const clap_host_track_info* hostTrackInfo = nullptr;
+
+    std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<ParameterTable> parameters;
+    std::unique_ptr<AudioLayouts> layouts;
+    std::unique_ptr<HostChangedParameters> hostChanged;
+    std::unique_ptr<HostEventLoop> eventLoop;
+    std::unique_ptr<EditorHost> editorHost;
+    OutgoingParameterEvents outgoing;
+    BlockRenderer renderer;
+    HostPlayHead playHead;
+
+    std::atomic<bool> active { false };
+    std::atomic<bool> rescanValuesPending { false };
+    std::atomic<bool> rescanInfoPending { false };
+    std::atomic<bool> stateDirtyPending { false };
+    std::atomic<bool> latencyChangedPending { false };
+    std::atomic<bool> callbackRequested { false };
+    std::atomic<juce::Thread::ThreadID> suppressedThread { nullptr };
+    std::atomic<juce::Thread::ThreadID> processingThread { nullptr };
+    double sampleRate = 44100.0;
+    uint32_t maxFrames = 0;
+};
+} // namespace halvex::clap

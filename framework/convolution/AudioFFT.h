@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace halvex
+{
+namespace details
+{
+/** A real-input FFT of one power-of-two length. Samples and spectra are floats; the
+    spectrum is split into re and im arrays of size / 2 + 1 bins, unscaled forward, with the
+    negative-exponent sign, im[0] and im[size / 2] exactly 0, and an inverse scaled by 1 / size. */
+class AudioFFTImpl
+{
+public:
+    virtual ~AudioFFTImpl() = default;
+
+    virtual void init (uint64_t size) = 0;
+    virtual void fft (const float* data, float* re, float* im) = 0;
+    virtual void ifft (float* data, const float* re, const float* im) = 0;
+};
+
+/** Ooura's radix-4 real DFT (rdft of the fft4g package), computed in double precision.
+    Tables are built by init only; the transforms allocate nothing. */
+class OouraFFT final : public AudioFFTImpl
+{
+public:
+    void init (uint64_t newSize) override;
+    void fft (const float* data, float* re, float* im) override;
+    void ifft (float* data, const float* re, const float* im) override;
+
+private:
+    void forwardTransform (double* a);
+    void inverseTransform (double* a);
+
+    void makeTwiddleTable (int nw);
+    void makeCosineTable (int nc);
+    static void bitReverse (int n, int* ip, double* a);
+    static void complexForward (int n, double* a, const double* w);
+    static void complexBackward (int n, double* a, const double* w);
+    static void firstRadix4Stage (int n, double* a, const double* w);
+    static void middleRadix4Stage (int n, int l, double* a, const double* w);
+    static void realForwardPostProcess (int n, double* a, int nc, const double* c);
+    static void realBackwardPreProcess (int n, double* a, int nc, const double* c);
+
+    uint64_t size = 0;
+    std::vector<int> bitReversalWork;
+    std::vector<double> cosSinTable;
+    std::vector<double> workBuffer;
+};
+} // namespace details
+
+/** The transform each convolver stage owns; one front end serves one thread at a time. */
+class FftFrontEnd
+{
+public:
+    FftFrontEnd();
+    ~FftFrontEnd();
+
+    FftFrontEnd (const FftFrontEnd&) = delete;
+    FftFrontEnd& operator= (const FftFrontEnd&) = delete;
+
+    void init (uint64_t size) { impl->init (size); }
+    void fft (const float* data, float* re, float* im) { impl->fft (data, re, im); }
+    void ifft (float* data, const float* re, const float* im) { impl->ifft (data, re, im); }
+
+    static uint64_t complexSize (uint64_t size) noexcept { return size / 2 + 1; }
+
+private:
+    std::unique_ptr<details::AudioFFTImpl> impl;
+};
+} // namespace halvex

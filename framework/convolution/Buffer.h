@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace halvex
+{
+/** A zero-initialised sample array whose storage is aligned for the vector kernels (64 bytes,
+    which also satisfies every 16- and 32-byte vector load). Resizing always clears. */
+template <typename SampleType>
+class Buffer
+{
+public:
+    static constexpr size_t alignment = 64;
+
+    Buffer() = default;
+    explicit Buffer (size_t numElements) { resize (numElements); }
+    virtual ~Buffer() { release(); }
+
+    Buffer (const Buffer&) = delete;
+    Buffer& operator= (const Buffer&) = delete;
+
+    void resize (size_t numElements)
+    {
+        if (numElements != size)
+        {
+            release();
+
+            if (numElements > 0)
+            {
+                const size_t bytes = ((numElements * sizeof (SampleType) + alignment - 1) / alignment) * alignment;
+                data = static_cast<SampleType*> (std::aligned_alloc (alignment, bytes));
+
+                if (data == nullptr)
+                    throw std::bad_alloc();
+
+                size = numElements;
+            }
+        }
+
+        clear();
+    }
+
+    void release() noexcept
+    {
+        std::free (data);
+        data = nullptr;
+        size = 0;
+    }
+
+    void clear() noexcept
+    {
+        if (size > 0)
+            std::memset (data, 0, size * sizeof (SampleType));
+    }
+
+    /** Exchanges storage, not contents: the hand-over between a buffer being filled and one
+        being read costs nothing. */
+    void swapWith (Buffer& other) noexcept
+    {
+        std::swap (data, other.data);
+        std::swap (size, other.size);
+    }
+
+    SampleType* get() noexcept { return data; }
+    const SampleType* get() const noexcept { return data; }
+    size_t getSize() const noexcept { return size; }
+    bool hasStorage() const noexcept { return size > 0; }
+
+    SampleType& operator[] (size_t i) noexcept { return data[i]; }
+    const SampleType& operator[] (size_t i) const noexcept { return data[i]; }
+
+private:
+    SampleType* data = nullptr;
+    size_t size = 0;
+};
+
+/** A spectrum held as separate real and imaginary arrays of `size` bins. */
+struct SplitComplexBuffer
+{
+    SplitComplexBuffer() = default;
+    explicit SplitComplexBuffer (size_t numBins) { resize (numBins); }
+
+    void resize (size_t numBins)
+    {
+        re.resize (numBins);
+        im.resize (numBins);
+        size = numBins;
+    }
+
+    void clear() noexcept
+    {
+        re.clear();
+        im.clear();
+    }
+
+    void release() noexcept
+    {
+        re.release();
+        im.release();
+        size = 0;
+    }
+
+    void copyFrom (const SplitComplexBuffer& other) noexcept
+    {
+        if (size > 0)
+        {
+            std::memcpy (re.get(), other.re.get(), size * sizeof (float));
+            std::memcpy (im.get(), other.im.get(), size * sizeof (float));
+        }
+    }
+
+    size_t size = 0;
+    Buffer<float> re;
+    Buffer<float> im;
+};
+} // namespace halvex

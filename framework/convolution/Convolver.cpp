@@ -1,0 +1,273 @@
+#include "framework/convolution/Convolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace halvex
+{
+namespace
+{
+int nextPowerOfTwoAtLeast (int value) noexcept
+{
+    int power = 1;
+
+    while (power < value)
+        power <<= 1;
+
+    return power;
+}
+
+void addInto (float* output, const float* source, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        output[i] += source[i];
+}
+} // namespace
+
+bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* ir, int newIrLength)
+{
+    ready = false;
+
+    while (newIrLength > 0 && std::abs (ir[newIrLength - 1]) < 0.000001f)
+        --newIrLength;
+
+    if (newIrLength <= 0)
+        return true;
+
+    irLength = newIrLength;
+    headBlock = headBlockSize <= 1 ? 1 : nextPowerOfTwoAtLeast (headBlockSize);
+    tailBlock = tailBlockSize <= 1 ? 1 : nextPowerOfTwoAtLeast (tailBlockSize);
+
+    const int L = irLength;
+    const int H = headBlock;
+    const int T = tailBlock;
+    const auto tSize = static_cast<size_t> (T);
+
+    headStage.init (H, ir, std::min (T, L), false);
+
+    if (L > T)
+    {
+        tail0Stage.init (H, ir + T, std::min (T, L - T), false);
+        tail0Output.resize (tSize);
+        tail0Sum.resize (tSize);
+    }
+
+    if (L > 2 * T)
+    {
+        tailStage.init (T, ir + 2 * T, L - 2 * T, false);
+        tailOutput.resize (tSize);
+        tailSum.resize (tSize);
+        backgroundInput.resize (tSize);
+    }
+
+    if (tail0Sum.hasStorage() || tailSum.hasStorage())
+        tailInput.resize (tSize);
+
+    tailFill = sumPosition = 0;
+    ready = true;
+    return true;
+}
+
+void DoubleConvolver::process (const float* input, float* output, int numSamples) noexcept
+{
+    if (! ready.load (std::memory_order_relaxed))
+        return;
+
+    headStage.process (input, output, numSamples);
+
+    if (! tailInput.hasStorage() || numSamples <= 0)
+        return;
+
+    const int H = headBlock;
+    const int T = tailBlock;
+    const auto tSize = static_cast<size_t> (T);
+    int done = 0;
+
+    while (done < numSamples)
+    {
+        // Pieces never cross an H boundary of the collected block.
+        const int piece = std::min (numSamples - done, H - (tailFill % H));
+
+        if (tail0Sum.hasStorage())
+            addInto (output + done, tail0Sum.get() + sumPosition, piece);
+
+        if (tailSum.hasStorage())
+            addInto (output + done, tailSum.get() + sumPosition, piece);
+
+        sumPosition += piece;
+        std::memcpy (tailInput.get() + tailFill, input + done, static_cast<size_t> (piece) * sizeof (float));
+        tailFill += piece;
+        done += piece;
+
+        if (tail0Sum.hasStorage() && tailFill % H == 0)
+        {
+            const auto blockStart = static_cast<size_t> (tailFill - H);
+            tail0Stage.process (tailInput.get() + blockStart, tail0Output.get() + blockStart, H);
+
+            if (tailFill == T)
+                tail0Output.swapWith (tail0Sum);
+        }
+
+        if (tailSum.hasStorage() && tailFill == T
+            && backgroundInput.getSize() == tSize && tailOutput.getSize() == tSize)
+            handOverTailBlock();
+
+        if (tailFill == T)
+            tailFill = sumPosition = 0;
+    }
+}
+
+void DoubleConvolver::handOverTailBlock() noexcept
+{
+    if (! waitForTailConvolution())
+    {
+        // The job is still running: nothing it uses may be touched. The next T samples go
+        // without a rest tail, and this input block reaches the stage later as silence.
+        tailSum.clear();
+        discardPendingResult = true;
+        ++silentBlocksOwed;
+        ++skippedTailBlocks;
+        return;
+    }
+
+    if (discardPendingResult)
+        tailSum.clear();
+    else
+        tailOutput.swapWith (tailSum);
+
+    std::memcpy (backgroundInput.get(), tailInput.get(), backgroundInput.getSize() * sizeof (float));
+
+    // Owing more silent blocks than the stage remembers is the same as starting it over.
+    jobRestartsStage = restartTailStage || silentBlocksOwed >= tailStage.getSegmentCount();
+    jobSilentBlocks = jobRestartsStage ? 0 : silentBlocksOwed;
+    discardPendingResult = restartTailStage = false;
+    silentBlocksOwed = 0;
+
+    startTailConvolution();
+}
+
+void DoubleConvolver::runTailJob() noexcept
+{
+    const int T = tailBlock;
+
+    if (jobRestartsStage)
+        tailStage.reset();
+
+    if (jobSilentBlocks > 0)
+    {
+        // tailOutput is free until this job ends: use it as the silent input (the stage
+        // copies each piece in before writing any output).
+        tailOutput.clear();
+
+        for (int i = 0; i < jobSilentBlocks; ++i)
+            tailStage.process (tailOutput.get(), tailOutput.get(), T);
+    }
+
+    tailStage.process (backgroundInput.get(), tailOutput.get(), T);
+}
+
+void DoubleConvolver::startTailConvolution()
+{
+    runTailJob();
+}
+
+bool DoubleConvolver::waitForTailConvolution()
+{
+    return true;
+}
+
+void DoubleConvolver::reset() noexcept
+{
+    const bool wasReady = ready.exchange (false);
+    const bool jobFinished = waitForTailConvolution();
+
+    headStage.reset();
+    tail0Stage.reset();
+    tail0Output.clear();
+    tail0Sum.clear();
+    tailSum.clear();
+    tailInput.clear();
+
+    if (jobFinished)
+    {
+        tailStage.reset();
+        tailOutput.clear();
+        backgroundInput.clear();
+        discardPendingResult = restartTailStage = false;
+        silentBlocksOwed = 0;
+    }
+    else
+    {
+        // A job still owns the rest-tail stage and its buffers: drop its result when it is
+        // collected and let the next job clear the stage first.
+        discardPendingResult = restartTailStage = true;
+        silentBlocksOwed = 0;
+    }
+
+    ready = wasReady;
+    tailFill = sumPosition = 0;
+}
+
+void DoubleConvolver::release()
+{
+    waitForTailConvolution();
+
+    irLength = headBlock = tailBlock = tailFill = sumPosition = 0;
+    headStage.release();
+    tail0Stage.release();
+    tail0Output.release();
+    tail0Sum.release();
+    tailStage.release();
+    tailOutput.release();
+    tailSum.release();
+    tailInput.release();
+    backgroundInput.release();
+}
+
+//==============================================================================
+ConvolverBackgroundThread::ConvolverBackgroundThread (Convolver& ownerToUse)
+    : juce::Thread ("ConvolutionBackground"), owner (&ownerToUse)
+{
+}
+
+void ConvolverBackgroundThread::run()
+{
+    while (! threadShouldExit())
+    {
+        wait (-1);
+
+        if (threadShouldExit())
+            return;
+
+        owner->runTailJob();
+        owner->tailDone.signal();
+    }
+}
+
+Convolver::Convolver()
+{
+    backgroundThread = std::make_unique<ConvolverBackgroundThread> (*this);
+    backgroundThread->startThread (juce::Thread::Priority::highest);
+    tailDone.signal();
+}
+
+Convolver::~Convolver()
+{
+    auto thread = std::move (backgroundThread);
+    thread->signalThreadShouldExit();
+    thread->notify();
+    thread->stopThread (1000);
+}
+
+void Convolver::startTailConvolution()
+{
+    tailDone.reset();
+    backgroundThread->notify();
+}
+
+bool Convolver::waitForTailConvolution()
+{
+    return tailDone.wait (tailWaitMilliseconds.load (std::memory_order_relaxed));
+}
+} // namespace halvex

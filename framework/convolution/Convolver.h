@@ -1,0 +1,137 @@
+#pragma once
+
+#include "framework/convolution/Buffer.h"
+#include "framework/convolution/SingleConvolver.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+namespace halvex
+{
+/** Zero-latency convolution of one channel with a long response, in three stages:
+    the head (samples [0, T), partitions of H) runs inside every call; the first tail
+    ([T, 2T), partitions of H) runs whenever an H block is complete; the rest tail
+    ([2T, end), partitions of T) runs once per T block through startTailConvolution and is
+    collected one T block later. */
+class DoubleConvolver
+{
+public:
+    DoubleConvolver() = default;
+    virtual ~DoubleConvolver() = default;
+
+    DoubleConvolver (const DoubleConvolver&) = delete;
+    DoubleConvolver& operator= (const DoubleConvolver&) = delete;
+
+    /** Trims trailing near-silence, raises both sizes to powers of two and builds the stages.
+        Always returns true; a response that is empty or entirely near-silent leaves the
+        convolver not ready. Meant for a newly constructed convolver. */
+    bool init (int headBlockSize, int tailBlockSize, const float* ir, int irLength);
+
+    /** output[0 .. numSamples) = the input stream convolved with the response. Does nothing
+        while not ready. Input and output must be separate arrays. */
+    void process (const float* input, float* output, int numSamples) noexcept;
+
+    /** Clears the signal history of every stage and buffer; keeps the response. */
+    void reset() noexcept;
+
+    /** Frees the stages and buffers; nothing in the product needs it after init. */
+    void release();
+
+    bool isReady() const noexcept { return ready.load(); }
+    int getIrLength() const noexcept { return irLength; }
+    int getHeadBlockSize() const noexcept { return headBlock; }
+    int getTailBlockSize() const noexcept { return tailBlock; }
+    bool hasFirstTail() const noexcept { return tail0Sum.hasStorage(); }
+    bool hasRestTail() const noexcept { return tailSum.hasStorage(); }
+
+    /** Rest-tail blocks that were left out because their job had not finished in time. */
+    int getSkippedTailBlocks() const noexcept { return skippedTailBlocks.load(); }
+
+protected:
+    /** Hands the rest-tail job over; the base runs it at once. */
+    virtual void startTailConvolution();
+
+    /** Waits for the handed-over job; returns false when it is still running after a bounded
+        wait (the base never has a job pending). */
+    virtual bool waitForTailConvolution();
+
+    /** The rest-tail job: catches the stage up on what it missed, then convolves
+        backgroundInput into tailOutput. */
+    void runTailJob() noexcept;
+
+private:
+    void handOverTailBlock() noexcept;
+
+    std::atomic<bool> ready { false };
+    int irLength = 0;
+    int headBlock = 0;
+    int tailBlock = 0;
+    int tailFill = 0;
+    int sumPosition = 0;
+    SingleConvolver headStage;
+    SingleConvolver tail0Stage;
+    SingleConvolver tailStage;
+    Buffer<float> tail0Output;
+    Buffer<float> tail0Sum;
+    Buffer<float> tailOutput;
+    Buffer<float> tailSum;
+    Buffer<float> tailInput;
+    Buffer<float> backgroundInput;
+
+    // Recovery from a rest-tail job that missed its hand-over (audio thread's side): its late
+    // result is dropped, the input blocks that could not be handed over reach the stage as
+    // silence so its history stays aligned, and after a reset that could not wait for the job
+    // the stage starts over.
+    bool discardPendingResult = false;
+    bool restartTailStage = false;
+    int silentBlocksOwed = 0;
+
+    // What the next job must do before its own block; written before it is started.
+    bool jobRestartsStage = false;
+    int jobSilentBlocks = 0;
+
+    std::atomic<int> skippedTailBlocks { 0 };
+};
+
+class Convolver;
+
+/** Runs the rest-tail jobs of one Convolver. */
+class ConvolverBackgroundThread final : public juce::Thread
+{
+public:
+    explicit ConvolverBackgroundThread (Convolver& ownerToUse);
+
+    void run() override;
+
+private:
+    Convolver* owner;
+};
+
+/** The DoubleConvolver that the engine uses: its rest tail runs on its own
+    "ConvolutionBackground" thread while the next block is collected. */
+class Convolver final : public DoubleConvolver
+{
+public:
+    /** How long the audio thread waits at most for a rest-tail job before leaving that block
+        out. A job normally finishes long before; the bound only keeps an overloaded or stalled
+        machine from hanging the audio callback. */
+    static constexpr int defaultTailWaitMilliseconds = 100;
+
+    Convolver();
+    ~Convolver() override;
+
+    void setTailWaitTimeout (int milliseconds) noexcept { tailWaitMilliseconds = milliseconds; }
+
+private:
+    friend class ConvolverBackgroundThread;
+
+    void startTailConvolution() override;
+    bool waitForTailConvolution() override;
+
+    std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
+    juce::WaitableEvent tailDone { true };
+    std::atomic<int> tailWaitMilliseconds { defaultTailWaitMilliseconds };
+};
+} // namespace halvex

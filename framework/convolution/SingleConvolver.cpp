@@ -1,0 +1,202 @@
+#include "framework/convolution/SingleConvolver.h"
+
+#include "framework/convolution/BusyWait.h"
+#include "framework/convolution/ConvolutionKernels.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace halvex
+{
+namespace
+{
+int nextPowerOfTwoAtLeast (int value) noexcept
+{
+    int power = 1;
+
+    while (power < value)
+        power <<= 1;
+
+    return power;
+}
+} // namespace
+
+bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, bool trimAndRound)
+{
+    waitWhileBusy (busy);
+
+    // Initialising twice would append a second set of spectra; start from scratch instead.
+    if (blockSize > 0)
+        release();
+
+    int B = newBlockSize;
+
+    if (trimAndRound)
+    {
+        while (irLength > 0 && std::abs (ir[irLength - 1]) < 0.000001f)
+            --irLength;
+
+        if (irLength <= 0)
+            return true;
+
+        B = newBlockSize <= 1 ? 1 : nextPowerOfTwoAtLeast (newBlockSize);
+    }
+
+    if (B <= 0 || irLength <= 0 || ir == nullptr)
+        return true;
+
+    blockSize = B;
+    segmentSize = 2 * B;
+    // Integer ceiling: a float quotient can round up past the last segment for very long responses.
+    segmentCount = (irLength + B - 1) / B;
+    binCount = static_cast<int64_t> (FftFrontEnd::complexSize (static_cast<uint64_t> (segmentSize)));
+    fft.init (static_cast<uint64_t> (segmentSize));
+    fftBuffer.resize (static_cast<size_t> (segmentSize));
+
+    const auto bins = static_cast<size_t> (binCount);
+
+    for (int i = 0; i < segmentCount; ++i)
+        inputSpectra.push_back (std::make_unique<SplitComplexBuffer> (bins));
+
+    for (int i = 0; i < segmentCount; ++i)
+    {
+        const int k = std::min (B, irLength - i * B);
+        float* buffer = fftBuffer.get();
+        std::memcpy (buffer, ir + static_cast<size_t> (i) * static_cast<size_t> (B), static_cast<size_t> (k) * sizeof (float));
+        std::fill (buffer + k, buffer + segmentSize, 0.0f);
+
+        auto spectrum = std::make_unique<SplitComplexBuffer> (bins);
+        fft.fft (buffer, spectrum->re.get(), spectrum->im.get());
+        responseSpectra.push_back (std::move (spectrum));
+    }
+
+    historySum.resize (bins);
+    blockSpectrum.resize (bins);
+    overlap.resize (static_cast<size_t> (B));
+    inputBuffer.resize (static_cast<size_t> (B));
+    rebuildSpectrumTables();
+
+    currentSegment = 0;
+    inputFill = 0;
+    ready = true;
+    return true;
+}
+
+void SingleConvolver::rebuildSpectrumTables()
+{
+    responseRe.clear();
+    responseIm.clear();
+    inputRe.clear();
+    inputIm.clear();
+
+    for (auto& spectrum : responseSpectra)
+    {
+        responseRe.push_back (spectrum->re.get());
+        responseIm.push_back (spectrum->im.get());
+    }
+
+    for (int copy = 0; copy < 2; ++copy)
+    {
+        for (auto& spectrum : inputSpectra)
+        {
+            inputRe.push_back (spectrum->re.get());
+            inputIm.push_back (spectrum->im.get());
+        }
+    }
+}
+
+void SingleConvolver::process (const float* input, float* output, int numSamples) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (segmentCount == 0 || ! ready.load (std::memory_order_relaxed) || numSamples <= 0)
+        return;
+
+    const int B = blockSize;
+    const auto bins = static_cast<size_t> (binCount);
+    float* fftData = fftBuffer.get();
+    int done = 0;
+
+    while (done < numSamples)
+    {
+        const int pos = inputFill;
+        const int piece = std::min (numSamples - done, B - pos);
+
+        std::memcpy (inputBuffer.get() + pos, input + done, static_cast<size_t> (piece) * sizeof (float));
+        std::memcpy (fftData, inputBuffer.get(), static_cast<size_t> (B) * sizeof (float));
+        std::fill (fftData + B, fftData + segmentSize, 0.0f);
+
+        auto& newest = *inputSpectra[static_cast<size_t> (currentSegment)];
+        fft.fft (fftData, newest.re.get(), newest.im.get());
+
+        if (pos == 0)
+        {
+            historySum.clear();
+            const auto older = static_cast<size_t> (currentSegment + 1);
+            complexMultiplyAccumulateAll (historySum.re.get(), historySum.im.get(), bins,
+                                          { responseRe.data() + 1, responseIm.data() + 1 },
+                                          { inputRe.data() + older, inputIm.data() + older },
+                                          static_cast<size_t> (segmentCount - 1));
+        }
+
+        blockSpectrum.copyFrom (historySum);
+        complexMultiplyAccumulate (blockSpectrum, newest, *responseSpectra[0]);
+        fft.ifft (fftData, blockSpectrum.re.get(), blockSpectrum.im.get());
+
+        sumBuffers (output + done, fftData + pos, overlap.get() + pos, static_cast<size_t> (piece));
+
+        inputFill += piece;
+
+        if (inputFill == B)
+        {
+            inputBuffer.clear();
+            inputFill = 0;
+            std::memcpy (overlap.get(), fftData + B, static_cast<size_t> (B) * sizeof (float));
+            currentSegment = currentSegment > 0 ? currentSegment - 1 : segmentCount - 1;
+        }
+
+        done += piece;
+    }
+}
+
+void SingleConvolver::reset() noexcept
+{
+    const bool wasReady = ready.exchange (false);
+    busy = true;
+
+    for (auto& spectrum : inputSpectra)
+        spectrum->clear();
+
+    fftBuffer.clear();
+    overlap.clear();
+    inputBuffer.clear();
+    historySum.clear();
+    blockSpectrum.clear();
+
+    ready = wasReady;
+    currentSegment = 0;
+    busy = false;
+}
+
+void SingleConvolver::release()
+{
+    ready = false;
+    blockSize = segmentSize = segmentCount = 0;
+    binCount = 0;
+    currentSegment = inputFill = 0;
+    inputSpectra.clear();
+    responseSpectra.clear();
+    responseRe.clear();
+    responseIm.clear();
+    inputRe.clear();
+    inputIm.clear();
+    fftBuffer.release();
+    historySum.release();
+    blockSpectrum.release();
+    overlap.release();
+    inputBuffer.release();
+}
+} // namespace halvex

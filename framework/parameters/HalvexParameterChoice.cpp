@@ -1,0 +1,108 @@
+#include "framework/parameters/HalvexParameterChoice.h"
+
+#include "framework/parameters/SmoothedParameter.h"
+
+#include <cmath>
+
+namespace halvex
+{
+namespace
+{
+juce::NormalisableRange<float> makeIndexRange (int numChoices)
+{
+    const float last = (float) juce::jmax (0, numChoices - 1);
+
+    juce::NormalisableRange<float> indexRange {
+        0.0f, last,
+        [] (float, float end, float proportion) { return juce::jlimit (0.0f, end, proportion * end); },
+        [] (float, float end, float index) { return end > 0.0f ? juce::jlimit (0.0f, 1.0f, index / end) : 0.0f; },
+        [] (float start, float end, float index) { return (float) juce::roundToInt (juce::jlimit (start, end, index)); }
+    };
+
+    indexRange.interval = 1.0f;
+    return indexRange;
+}
+} // namespace
+
+HalvexParameterChoice::HalvexParameterChoice (const juce::ParameterID& identifier, float normalisedDefault,
+                                              ValueChangeFunction onChange, const juce::StringArray& choiceTexts,
+                                              bool isAutomatableParameter)
+    : juce::RangedAudioParameter (makeHostParameterID (identifier), identifier.getParamID()),
+      choices (choiceTexts),
+      range (makeIndexRange (choiceTexts.size())),
+      onValueChange (std::move (onChange)),
+      automatable (isAutomatableParameter)
+{
+    jassert (choices.size() >= 2);
+
+    defaultValue = convertFrom0to1 (normalisedDefault);
+    value.store (defaultValue);
+}
+
+HalvexParameterChoice::~HalvexParameterChoice() = default;
+
+void HalvexParameterChoice::storeIndexSilently (int index)
+{
+    const int limited = juce::jlimit (0, juce::jmax (0, choices.size() - 1), index);
+    value.store ((float) limited);
+    valueChanged (limited);
+}
+
+void HalvexParameterChoice::valueChanged (int) {}
+
+float HalvexParameterChoice::getValue() const
+{
+    return convertTo0to1 (value.load());
+}
+
+void HalvexParameterChoice::setValue (float newNormalisedValue)
+{
+    if (! std::isfinite (newNormalisedValue))
+        return;
+
+    value.store (convertFrom0to1 (newNormalisedValue));
+
+    if (onValueChange)
+        onValueChange (getName (50), getValue());
+}
+
+float HalvexParameterChoice::getDefaultValue() const
+{
+    return convertTo0to1 (defaultValue);
+}
+
+int HalvexParameterChoice::getNumSteps() const
+{
+    return choices.size();
+}
+
+bool HalvexParameterChoice::isDiscrete() const
+{
+    return true;
+}
+
+juce::String HalvexParameterChoice::getText (float normalisedValue, int) const
+{
+    if (std::isnan (normalisedValue))
+        normalisedValue = 0.0f;
+
+    // Choice texts are shown whole: the host's length limit is not applied.
+    return choices[(int) convertFrom0to1 (normalisedValue)];
+}
+
+float HalvexParameterChoice::getValueForText (const juce::String& text) const
+{
+    // A text that names no choice gives -1, which snaps to the first choice.
+    return convertTo0to1 ((float) choices.indexOf (text));
+}
+
+bool HalvexParameterChoice::isAutomatable() const
+{
+    return automatable;
+}
+
+const juce::NormalisableRange<float>& HalvexParameterChoice::getNormalisableRange() const
+{
+    return range;
+}
+} // namespace halvex

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace halvex
+{
+/** Turns a parameter value into display text. Receives the value in range units, the same value
+    normalised to 0..1, and the longest text the caller wants (0 or less: no limit). */
+using ValueToTextFunction = std::function<juce::String (float value, float normalisedValue, int maximumLength)>;
+
+/** Reads typed or host-sent text back into a value in range units; the parameter then limits
+    the result to its range. */
+using TextToValueFunction = std::function<float (const juce::String& text)>;
+
+/** Called synchronously by a parameter's setValue, on the calling thread, with the parameter's
+    name (cut to 50 characters) and its new value. */
+using ValueChangeFunction = std::function<void (const juce::String& name, float value)>;
+
+/** The leading decimal number of a text, as juce::String::getFloatValue reads it, except that a
+    non-finite number ("nan", "inf", or a number too large for a float) counts as no number: 0.
+    Every text-to-value function should read its numbers through this. */
+float readNumber (const juce::String& text) noexcept;
+
+/** Truncates toward zero like a cast to int, but defined for every input: NaN gives 0 and values
+    beyond the int range saturate. Display texts use it for their whole-number forms. */
+int truncateToInt (float value) noexcept;
+} // namespace halvex

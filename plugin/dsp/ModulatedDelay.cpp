@@ -1,0 +1,93 @@
+#include "plugin/dsp/ModulatedDelay.h"
+
+ModulatedDelay::ModulatedDelay()
+{
+    left.setSize (ringSize);
+    right.setSize (ringSize);
+    setRate (2.0f);
+    setDepth (0.5f);
+}
+
+void ModulatedDelay::prepare (double newSampleRate) noexcept
+{
+    sineLfo.setup ((float) newSampleRate, 2.0f);
+    sampleRate = newSampleRate;
+    maxModulation = (int32_t) (0.002 * newSampleRate);
+    rateRamp.prepare (newSampleRate, 0.01);
+    depthRamp.prepare (newSampleRate, 0.05);
+    rateRamp.setTarget (rateRequest);
+    depthRamp.setTarget (depthRequest);
+}
+
+void ModulatedDelay::setRate (float hz) noexcept
+{
+    rateRequest = hz;
+    rateRamp.setTarget (hz);
+}
+
+void ModulatedDelay::setDepth (float depth) noexcept
+{
+    depthRequest = depth;
+    depthRamp.setTarget (depth);
+}
+
+void ModulatedDelay::clear() noexcept
+{
+    left.clear();
+    right.clear();
+}
+
+double ModulatedDelay::hermite (double y0, double y1, double y2, double y3, double f) noexcept
+{
+    const double c0 = y1;
+    const double c1 = 0.5 * (y2 - y0);
+    const double c2 = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
+    const double c3 = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
+    return ((c3 * f + c2) * f + c1) * f + c0;
+}
+
+float ModulatedDelay::readDelayed (const DelayRingBuffer& ring, float delay) const noexcept
+{
+    const auto size = (float) ring.getSize();
+    float position = (float) (ring.getWriteIndex() - 1) - delay;
+
+    while (position < 0.0f)
+        position += size;
+    while (position >= size)
+        position -= size;
+
+    const auto i = (int32_t) position;
+    const double f = position - (float) i;
+    return (float) hermite (ring.at (i), ring.at (i + 1), ring.at (i + 2), ring.at (i + 3), f);
+}
+
+void ModulatedDelay::process (float& l, float& r) noexcept
+{
+    const float amount = amountRamp.getNextValue();
+
+    if (amount > 0.0f)
+    {
+        setDepth (0.05f * amount);
+        setRate (rateModulator.tick (WavetableLfo::randomSteps) + 0.2f);
+    }
+
+    // The rate target moves every frame, so the ramp restarts each time: the sine's frequency
+    // follows the random rate through a one-pole glide.
+    if (rateRamp.isRamping())
+        sineLfo.setFrequency (rateRamp.getNextValue());
+
+    lastLfoValue = sineLfo.tick();
+    const float depth = depthRamp.getNextValue();
+    lastDelay = (float) maxModulation * (lastLfoValue * depth) + baseDelaySamples;
+
+    const float wetLeft = readDelayed (left, lastDelay);
+    left.push (l);
+    const float wetRight = readDelayed (right, lastDelay);
+    right.push (r);
+
+    if (amount > 0.0f)
+    {
+        l = wetLeft;
+        r = wetRight;
+    }
+}

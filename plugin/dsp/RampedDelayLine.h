@@ -1,0 +1,59 @@
+#pragma once
+
+#include "framework/parameters/RampedValue.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+
+/** Two-channel delay line with a ramped fractional delay (linear interpolation): a change of
+    delay glides over the ramp time, bending the pitch briefly instead of jumping. Serves as the
+    pre-delay and as the width stage's right-channel delay. */
+class RampedDelayLine
+{
+public:
+    static constexpr int32_t bufferLength = 131072; // a power of two: indices wrap with a mask
+    static constexpr int32_t maximumDelay = bufferLength - 1;
+
+    RampedDelayLine();
+
+    /** Takes the rate; the delay stands at its target at once. The memory keeps its contents. */
+    void prepare (double sampleRate) noexcept;
+
+    /** Length of the delay glide (and of the feedback ramp), in seconds. */
+    void setRampTime (float seconds) noexcept;
+
+    /** Delay in samples, fractional, at most maximumDelay. */
+    void setDelay (float samples) noexcept { delaySamples.setTarget (samples); }
+
+    void setFeedback (float gain) noexcept { feedback.setTarget (gain); }
+    void setClipWrites (bool shouldClip) noexcept { clipWrites = shouldClip; }
+
+    /** Zeroes the memory unless it is already clear; always forgets the last outputs. */
+    void clear() noexcept;
+
+    /** One frame through both channels, in place. */
+    void processFrame (float& left, float& right) noexcept;
+
+    /** One frame through the first channel only. */
+    void processFrame (float& sample) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    const halvex::RampedFloat& getDelayRamp() const noexcept { return delaySamples; }
+    bool isClear() const noexcept { return buffer.hasBeenCleared(); }
+
+private:
+    int32_t advanceWritePosition() noexcept;
+    float write (int channel, int32_t index, float input, float feedbackGain) noexcept;
+    float read (int channel, int32_t index, int32_t wholeDelay, float fraction) const noexcept;
+
+    juce::AudioBuffer<float> buffer { 2, bufferLength };
+    int32_t mask = bufferLength - 1;
+    int32_t writePosition = bufferLength - 1;
+    double sampleRate = 44100.0;
+    float delayRampSeconds = 0.1f;
+    halvex::RampedFloat feedback;
+    float lastOutput[2] = { 0.0f, 0.0f };
+    halvex::RampedFloat delaySamples;
+    bool clipWrites = false;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "framework/parameters/RampedValue.h"
+#include "plugin/dsp/RampedDelayLine.h"
+
+/** The stereo width stage's state; the processing chain runs its three parts. */
+struct WidthStage
+{
+    WidthStage() { delayLine.setRampTime (0.01f); }
+
+    /** Share of the short stereo response in the blend. */
+    halvex::RampedFloat blendAmount;
+    /** Side gain of the mid/side stage: 0.5 leaves the frame unchanged. */
+    halvex::RampedFloat sideGain;
+    /** Delays the right channel (first buffer channel only), up to 18 ms. */
+    RampedDelayLine delayLine;
+};

@@ -1,0 +1,313 @@
+#include "ConvolutionTestSupport.h"
+
+#include "framework/convolution/ConvolutionKernels.h"
+#include "framework/convolution/Convolver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using namespace tolvane::test;
+using halvex::Convolver;
+using halvex::DoubleConvolver;
+using halvex::SingleConvolver;
+
+TEST (ComplexMultiplyAccumulate, EveryBinMatchesTheScalarFormulaIncludingTheRemainder)
+{
+    for (size_t bins : { 5u, 17u, 513u, 1100u })
+    {
+        halvex::SplitComplexBuffer result (bins), a (bins), b (bins);
+        const auto values = noise (6 * bins, static_cast<unsigned> (bins));
+
+        for (size_t k = 0; k < bins; ++k)
+        {
+            result.re[k] = values[k];
+            result.im[k] = values[bins + k];
+            a.re[k] = values[2 * bins + k];
+            a.im[k] = values[3 * bins + k];
+            b.re[k] = values[4 * bins + k];
+            b.im[k] = values[5 * bins + k];
+        }
+
+        std::vector<float> expectedRe (bins), expectedIm (bins);
+
+        for (size_t k = 0; k < bins; ++k)
+        {
+            // Twice, as the kernel is applied twice below.
+            float re = result.re[k], im = result.im[k];
+
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                re = (re + a.re[k] * b.re[k]) - a.im[k] * b.im[k];
+                im = (im + a.re[k] * b.im[k]) + a.im[k] * b.re[k];
+            }
+
+            expectedRe[k] = re;
+            expectedIm[k] = im;
+        }
+
+        halvex::complexMultiplyAccumulate (result, a, b);
+        halvex::complexMultiplyAccumulate (result, a, b);
+
+        for (size_t k = 0; k < bins; ++k)
+        {
+            ASSERT_EQ (result.re[k], expectedRe[k]) << bins << " bins, bin " << k;
+            ASSERT_EQ (result.im[k], expectedIm[k]) << bins << " bins, bin " << k;
+        }
+    }
+}
+
+TEST (SingleConvolver, ReproducesTheResponseInTimeForUnevenCalls)
+{
+    const std::vector<float> h { 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f };
+    SingleConvolver convolver;
+    convolver.init (4, h.data(), static_cast<int> (h.size()), false);
+    ASSERT_EQ (convolver.getSegmentCount(), 2);
+
+    std::vector<float> x (12, 0.0f);
+    x[0] = 1.0f;
+    const auto y = runInBlocks (convolver, x, blockPattern ({ 1, 3, 4 }));
+
+    for (size_t i = 0; i < y.size(); ++i)
+        EXPECT_NEAR (y[i], i < h.size() ? h[i] : 0.0f, 1e-6f) << "sample " << i;
+}
+
+TEST (SingleConvolver, SegmentCountFollowsTheResponseLength)
+{
+    const auto h = noise (33, 1);
+    SingleConvolver exact, oneMore;
+    exact.init (8, h.data(), 32, false);
+    oneMore.init (8, h.data(), 33, false);
+    EXPECT_EQ (exact.getSegmentCount(), 4);
+    EXPECT_EQ (oneMore.getSegmentCount(), 5);
+}
+
+TEST (SingleConvolver, NearSilentResponseIsNotReadyAndLeavesTheOutputUntouched)
+{
+    std::vector<float> h (50, 0.0000005f);
+    SingleConvolver convolver;
+    EXPECT_TRUE (convolver.init (16, h.data(), static_cast<int> (h.size()), true));
+    EXPECT_FALSE (convolver.isReady());
+
+    std::vector<float> x (8, 1.0f), y (8, 7.0f);
+    convolver.process (x.data(), y.data(), 8);
+    EXPECT_EQ (y, std::vector<float> (8, 7.0f));
+}
+
+TEST (SingleConvolver, ResetSilencesHistoryAndKeepsTheResponse)
+{
+    const auto h = decayingResponse (40, 2);
+    SingleConvolver convolver;
+    convolver.init (8, h.data(), static_cast<int> (h.size()), false);
+
+    auto x = noise (30, 3);
+    std::vector<float> y (30);
+    convolver.process (x.data(), y.data(), 30);
+    convolver.reset();
+    EXPECT_TRUE (convolver.isReady());
+
+    std::vector<float> silence (64, 0.0f), out (64, 1.0f);
+    convolver.process (silence.data(), out.data(), 64);
+    EXPECT_EQ (out, std::vector<float> (64, 0.0f));
+
+    // The response is still there: an impulse now brings it back.
+    std::vector<float> impulse (48, 0.0f), response (48);
+    impulse[0] = 1.0f;
+    const auto y2 = runInBlocks (convolver, impulse, blockPattern ({ 5 }));
+
+    for (size_t i = 0; i < h.size(); ++i)
+        EXPECT_NEAR (y2[i], h[i], 1e-5f);
+}
+
+//==============================================================================
+struct StageCase
+{
+    const char* name;
+    int head, tail, irLength;
+};
+
+class DoubleConvolverExactness : public testing::TestWithParam<std::tuple<StageCase, std::vector<int>>> {};
+
+// The output must equal the direct convolution from the first sample, across the head/first
+// tail boundary at T and the first tail/rest tail boundary at 2T, whatever the host blocks.
+TEST_P (DoubleConvolverExactness, MatchesDirectConvolution)
+{
+    const auto& [stages, pattern] = GetParam();
+    const auto h = decayingResponse (static_cast<size_t> (stages.irLength), 11);
+    const auto x = noise (static_cast<size_t> (stages.irLength) * 3 + 517, 12);
+
+    Convolver convolver;
+    convolver.init (stages.head, stages.tail, h.data(), static_cast<int> (h.size()));
+    ASSERT_TRUE (convolver.isReady());
+
+    const auto y = runInBlocks (convolver, x, blockPattern (pattern));
+    const auto expected = directConvolution (x, h);
+
+    EXPECT_LT (maxError (y, expected), 2e-6 * sumOfMagnitudes (h)) << stages.name;
+    EXPECT_EQ (convolver.getSkippedTailBlocks(), 0);
+}
+
+std::string exactnessCaseName (const testing::TestParamInfo<DoubleConvolverExactness::ParamType>& info)
+{
+    const auto& stages = std::get<0> (info.param);
+    const auto& pattern = std::get<1> (info.param);
+    std::string name = std::string (stages.name) + "_blocks_" + (pattern[0] == 0 ? std::string ("random") : std::to_string (pattern[0]));
+    std::replace (name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    StagesAndBlocks, DoubleConvolverExactness,
+    testing::Combine (testing::Values (StageCase { "head only", 16, 128, 100 },
+                                       StageCase { "head and first tail", 16, 128, 200 },
+                                       StageCase { "all three stages", 16, 128, 700 },
+                                       StageCase { "head equals block", 256, 1024, 4000 }),
+                      testing::Values (std::vector<int> { 1 }, std::vector<int> { 7 }, std::vector<int> { 256 },
+                                       std::vector<int> { 1000 }, std::vector<int> { 0 })),
+    exactnessCaseName);
+
+TEST (DoubleConvolver, UnitImpulseComesOutInTheSameCall)
+{
+    const auto h = decayingResponse (3000, 4);
+    Convolver convolver;
+    convolver.init (64, 512, h.data(), static_cast<int> (h.size()));
+
+    float impulse = 1.0f, out = 0.0f;
+    convolver.process (&impulse, &out, 1);
+    EXPECT_NEAR (out, h[0], 1e-6f);
+}
+
+TEST (DoubleConvolver, StagesFollowTheTrimmedLength)
+{
+    struct Case { int length; bool firstTail, restTail; };
+
+    for (const auto& c : { Case { 1000, false, false }, Case { 10000, true, false }, Case { 20000, true, true } })
+    {
+        auto h = decayingResponse (static_cast<size_t> (c.length) + 500, 5);
+        std::fill (h.begin() + c.length, h.end(), 0.0000009f);
+
+        DoubleConvolver convolver;
+        convolver.init (256, 8192, h.data(), static_cast<int> (h.size()));
+        EXPECT_EQ (convolver.getIrLength(), c.length);
+        EXPECT_EQ (convolver.hasFirstTail(), c.firstTail) << c.length;
+        EXPECT_EQ (convolver.hasRestTail(), c.restTail) << c.length;
+    }
+
+    const auto h = decayingResponse (100, 6);
+    DoubleConvolver rounded;
+    rounded.init (300, 5000, h.data(), 100);
+    EXPECT_EQ (rounded.getHeadBlockSize(), 512);
+    EXPECT_EQ (rounded.getTailBlockSize(), 8192);
+}
+
+TEST (DoubleConvolver, NearSilentResponseIsNotReadyAndLeavesTheOutputUntouched)
+{
+    std::vector<float> h (300, -0.0000009f);
+    Convolver convolver;
+    EXPECT_TRUE (convolver.init (16, 64, h.data(), 300));
+    EXPECT_FALSE (convolver.isReady());
+
+    std::vector<float> x (32, 1.0f), y (32, 3.0f);
+    convolver.process (x.data(), y.data(), 32);
+    EXPECT_EQ (y, std::vector<float> (32, 3.0f));
+}
+
+TEST (DoubleConvolver, ResetGivesSilenceAtOnceAndKeepsTheResponse)
+{
+    const auto h = decayingResponse (700, 7);
+    Convolver convolver;
+    convolver.init (16, 128, h.data(), 700);
+
+    const auto x = noise (1000, 8);
+    runInBlocks (convolver, x, blockPattern ({ 37 }));
+    convolver.reset();
+
+    const std::vector<float> silence (900, 0.0f);
+    const auto quiet = runInBlocks (convolver, silence, blockPattern ({ 50 }));
+    EXPECT_EQ (quiet, silence);
+
+    const auto y = runInBlocks (convolver, x, blockPattern ({ 33 }));
+    EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
+}
+
+//==============================================================================
+/** Runs rest-tail jobs only when told, so a test can make a job miss its hand-over. */
+class ManualTailConvolver : public DoubleConvolver
+{
+public:
+    int stallAtHandOver = -1;
+
+private:
+    void startTailConvolution() override { jobPending = true; }
+
+    bool waitForTailConvolution() override
+    {
+        if (handOvers++ == stallAtHandOver)
+            return false;
+
+        if (jobPending)
+            runTailJob();
+
+        jobPending = false;
+        return true;
+    }
+
+    bool jobPending = false;
+    int handOvers = 0;
+};
+
+// A job that misses its hand-over costs the rest tail of two T blocks of output and the one
+// input block that could not be handed over; everything after stays aligned and exact.
+TEST (DoubleConvolver, LateTailJobIsLeftOutAndTheTailStaysAligned)
+{
+    const int H = 16, T = 64, L = 640;
+    const auto h = decayingResponse (L, 9);
+    const auto x = noise (2000, 10);
+    const int stalled = 3; // the hand-over at the end of T block 3 (block 0 hands over first)
+
+    ManualTailConvolver convolver;
+    convolver.stallAtHandOver = stalled;
+    convolver.init (H, T, h.data(), L);
+    const auto y = runInBlocks (convolver, x, blockPattern ({ 16 }));
+    EXPECT_EQ (convolver.getSkippedTailBlocks(), 1);
+
+    const std::vector<float> front (h.begin(), h.begin() + 2 * T);
+    std::vector<float> rest (h.size(), 0.0f);
+    std::copy (h.begin() + 2 * T, h.end(), rest.begin() + 2 * T);
+
+    // Block 3 could not be handed over; the rest tail that blocks 4 and 5 would have played
+    // (the late job's result and block 3's) is missing.
+    auto withoutBlock = x;
+    const int missingBlock = stalled;
+    std::fill (withoutBlock.begin() + missingBlock * T, withoutBlock.begin() + (missingBlock + 1) * T, 0.0f);
+
+    const auto expectedFront = directConvolution (x, front);
+    auto expectedRest = directConvolution (withoutBlock, rest);
+    std::fill (expectedRest.begin() + (stalled + 1) * T, expectedRest.begin() + (stalled + 3) * T, 0.0);
+
+    std::vector<double> expected (x.size());
+
+    for (size_t i = 0; i < x.size(); ++i)
+        expected[i] = expectedFront[i] + expectedRest[i];
+
+    EXPECT_LT (maxError (y, expected), 2e-6 * sumOfMagnitudes (h));
+}
+
+TEST (DoubleConvolver, ResetWhileAJobIsStillRunningStartsTheTailOverCleanly)
+{
+    const auto h = decayingResponse (640, 13);
+    const auto x = noise (1500, 14);
+
+    ManualTailConvolver convolver;
+    convolver.init (16, 64, h.data(), 640);
+    runInBlocks (convolver, x, blockPattern ({ 64 }));
+
+    convolver.stallAtHandOver = 23; // the reset's own wait: the job is still running
+    convolver.reset();
+
+    const auto y = runInBlocks (convolver, x, blockPattern ({ 20 }));
+    EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
+}
+} // namespace

@@ -1,0 +1,397 @@
+#include "framework/parameters/HalvexParameterBool.h"
+#include "framework/parameters/HalvexParameterChoice.h"
+#include "framework/parameters/HalvexParameterFloat.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using halvex::HalvexParameterBool;
+using halvex::HalvexParameterChoice;
+using halvex::HalvexParameterFloat;
+using halvex::ParameterUnit;
+
+namespace
+{
+const float notANumber = std::numeric_limits<float>::quiet_NaN();
+const float infinity = std::numeric_limits<float>::infinity();
+
+/** Records every on-change call. */
+struct ChangeLog
+{
+    std::vector<std::pair<juce::String, float>> calls;
+
+    halvex::ValueChangeFunction function()
+    {
+        return [this] (const juce::String& name, float value) { calls.emplace_back (name, value); };
+    }
+};
+
+juce::StringArray numberedChoices (int count)
+{
+    juce::StringArray choices;
+    for (int i = 0; i < count; ++i)
+        choices.add ("Choice " + juce::String (i));
+    return choices;
+}
+
+juce::NormalisableRange<float> rangeCentredOnOne()
+{
+    juce::NormalisableRange<float> range { 0.5f, 2.0f };
+    range.setSkewForCentre (1.0f);
+    return range;
+}
+} // namespace
+
+//==============================================================================
+TEST (HalvexParameterFloat, IdentityDropsSpacesFromTheIdButNotTheName)
+{
+    HalvexParameterFloat parameter ({ "Dry Level", 1 }, {}, ParameterUnit::percent, 0.0f, 1.0f);
+    EXPECT_EQ (parameter.getParameterID(), juce::String ("DryLevel"));
+    EXPECT_EQ (parameter.getVersionHint(), 1);
+    EXPECT_EQ (parameter.getName (100), juce::String ("Dry Level"));
+}
+
+TEST (HalvexParameterFloat, ConstructionReportsTheDefaultTwice)
+{
+    ChangeLog log;
+    HalvexParameterFloat parameter ({ "Input Gain", 1 }, log.function(), ParameterUnit::percent, 0.0f, 1.0f);
+
+    ASSERT_EQ (log.calls.size(), 2u);
+    for (const auto& call : log.calls)
+    {
+        EXPECT_EQ (call.first, juce::String ("Input Gain"));
+        EXPECT_FLOAT_EQ (call.second, 0.5f);
+    }
+}
+
+TEST (HalvexParameterFloat, ExplicitRangeHoldsItsDefaultAndSmootherTargets)
+{
+    HalvexParameterFloat parameter ({ "Mid Q", 1 }, 0.5f, rangeCentredOnOne(), {}, {}, {}, false);
+
+    EXPECT_FLOAT_EQ (parameter.get(), 1.0f);
+    EXPECT_FLOAT_EQ (parameter.getDefaultValue(), 0.5f);
+    EXPECT_FLOAT_EQ (parameter.smoothedValue.target, 1.0f);
+    EXPECT_FLOAT_EQ (parameter.smoothedNormalisedValue.target, 0.5f);
+}
+
+TEST (HalvexParameterFloat, SetValueLimitsTheValueButKeepsTheNormalisedTargetAsGiven)
+{
+    ChangeLog log;
+    HalvexParameterFloat parameter ({ "Mix", 1 }, log.function(), ParameterUnit::gain, 0.0f, 4.0f);
+    log.calls.clear();
+
+    parameter.setValue (1.7f);
+    parameter.syncSmoothers();
+
+    EXPECT_EQ (parameter.get(), 4.0f);
+    EXPECT_EQ (parameter.smoothedNormalisedValue.target, 1.7f);
+    EXPECT_EQ (parameter.smoothedValue.target, 4.0f);
+    ASSERT_EQ (log.calls.size(), 1u);
+    EXPECT_EQ (log.calls[0].second, 1.0f); // the stored value normalised, not the argument
+}
+
+TEST (HalvexParameterFloat, NonFiniteValuesAreIgnored)
+{
+    ChangeLog log;
+    HalvexParameterFloat parameter ({ "Mix", 1 }, log.function(), ParameterUnit::percent, 0.0f, 1.0f);
+    parameter.setValue (0.25f);
+    log.calls.clear();
+
+    for (float bad : { notANumber, infinity, -infinity })
+        parameter.setValue (bad);
+    parameter.syncSmoothers();
+
+    EXPECT_TRUE (log.calls.empty());
+    EXPECT_EQ (parameter.getValue(), 0.25f);
+    EXPECT_EQ (parameter.smoothedNormalisedValue.target, 0.25f);
+}
+
+TEST (HalvexParameterFloat, WorksWithoutAnOnChangeFunction)
+{
+    HalvexParameterFloat parameter ({ "Mix", 1 }, {}, ParameterUnit::percent, 0.0f, 1.0f);
+    parameter.setValue (0.75f);
+    EXPECT_EQ (parameter.get(), 0.75f);
+}
+
+TEST (HalvexParameterFloat, SmoothersRampFromRestUntilPreparedThenSettle)
+{
+    HalvexParameterFloat parameter ({ "Mix", 1 }, {}, ParameterUnit::percent, 0.0f, 1.0f);
+
+    EXPECT_TRUE (parameter.smoothedValue.isRamping());
+    EXPECT_EQ (parameter.smoothedValue.countdown, 441);
+    EXPECT_NEAR (parameter.smoothedValue.getNextValue(), 0.01f + 0.49f / 441.0f, 1.0e-6f);
+
+    parameter.prepareSmoothers (48000.0);
+    EXPECT_FALSE (parameter.smoothedValue.isRamping());
+    EXPECT_EQ (parameter.smoothedValue.getNextValue(), 0.5f);
+    EXPECT_EQ (parameter.smoothedValue.length, 480);
+    EXPECT_EQ (parameter.smoothedNormalisedValue.length, 480);
+}
+
+TEST (HalvexParameterFloat, SetValueLeavesTheSmoothersToTheAudioThread)
+{
+    HalvexParameterFloat parameter ({ "Mix", 1 }, {}, ParameterUnit::percent, 0.0f, 1.0f);
+    parameter.prepareSmoothers (44100.0);
+
+    parameter.setValue (0.9f);
+    EXPECT_EQ (parameter.smoothedValue.target, 0.5f); // nothing reaches the smoother before the sync
+    EXPECT_FALSE (parameter.smoothedValue.isRamping());
+
+    parameter.syncSmoothers();
+    EXPECT_EQ (parameter.smoothedValue.target, 0.9f);
+    EXPECT_TRUE (parameter.smoothedValue.isRamping());
+
+    // A repeated sync with no new value must not restart the ramp.
+    parameter.smoothedValue.getNextValue();
+    const auto countdown = parameter.smoothedValue.countdown;
+    parameter.syncSmoothers();
+    EXPECT_EQ (parameter.smoothedValue.countdown, countdown);
+}
+
+TEST (HalvexParameterFloat, ConcurrentSettersNeverDisturbTheAudioThreadsRamp)
+{
+    HalvexParameterFloat parameter ({ "Mix", 1 }, {}, ParameterUnit::percent, 0.0f, 1.0f);
+    parameter.prepareSmoothers (44100.0);
+
+    std::atomic<bool> running { true };
+    std::thread setter ([&]
+    {
+        for (int i = 0; running.load(); ++i)
+            parameter.setValue ((i & 1) != 0 ? 0.2f : 0.8f);
+    });
+
+    for (int block = 0; block < 2000; ++block)
+    {
+        parameter.syncSmoothers();
+        for (int i = 0; i < 32; ++i)
+        {
+            const float value = parameter.smoothedValue.getNextValue();
+            ASSERT_GE (value, 0.2f - 1.0e-5f);
+            ASSERT_LE (value, 0.8f + 1.0e-5f);
+        }
+    }
+
+    running = false;
+    setter.join();
+
+    parameter.setValue (0.3f);
+    parameter.syncSmoothers();
+    EXPECT_EQ (parameter.smoothedValue.target, 0.3f);
+}
+
+TEST (HalvexParameterFloat, TextsGoBothWaysThroughTheRange)
+{
+    HalvexParameterFloat gain ({ "Input", 1 }, {}, ParameterUnit::gain, 0.0f, 4.0f);
+
+    EXPECT_EQ (gain.getText (0.5f, 100), juce::String ("0.0 dB"));
+    EXPECT_EQ (gain.getText (0.0f, 100), juce::String ("-inf"));
+    EXPECT_EQ (gain.getText (notANumber, 100), juce::String ("-inf"));
+    EXPECT_EQ (gain.getValueForText ("-inf"), 0.0f);
+    EXPECT_EQ (gain.getValueForText ("0 dB"), 0.5f);
+    EXPECT_EQ (gain.getValueForText ("+40 dB"), 1.0f); // limited to the range
+    EXPECT_EQ (gain.getValueForText ("nan"), 0.5f);    // no number: 0 dB
+
+    HalvexParameterFloat pan ({ "Pan", 1 }, {}, ParameterUnit::pan, 0.0f, 1.0f);
+    EXPECT_EQ (pan.getValueForText ("30L"), 0.35f);
+    EXPECT_EQ (pan.getValueForText ("500R"), 1.0f);
+}
+
+TEST (HalvexParameterFloat, OwnTextFunctionsThatYieldNaNReadAsZero)
+{
+    HalvexParameterFloat parameter ({ "Odd", 1 }, 0.5f, { -1.0f, 1.0f }, {},
+                                    [] (const juce::String&) { return notANumber; }, {}, false);
+    EXPECT_EQ (parameter.getValueForText ("anything"), 0.5f);
+}
+
+TEST (HalvexParameterFloat, DefaultTextShowsTheDecimalsOfTheInterval)
+{
+    const std::pair<float, const char*> cases[] = {
+        { 0.0f, "0.3333333" }, { 1.0f, "0" }, { 0.01f, "0.33" }, { 0.25f, "0.25" }, { 0.5f, "0.5" },
+    };
+
+    for (const auto& [interval, expected] : cases)
+    {
+        HalvexParameterFloat parameter ({ "Plain", 1 }, 0.0f, { 0.0f, 1.0f, interval }, {}, {}, {}, false);
+        EXPECT_EQ (parameter.getText (1.0f / 3.0f, 0), juce::String (expected)) << interval;
+    }
+
+    HalvexParameterFloat continuous ({ "Plain", 1 }, 0.0f, { 0.0f, 1.0f }, {}, {}, {}, false);
+    EXPECT_EQ (continuous.getText (1.0f / 3.0f, 4), juce::String ("0.33"));
+    EXPECT_EQ (continuous.getValueForText (" 0.25 units"), 0.25f);
+    EXPECT_EQ (continuous.getValueForText ("inf"), 0.0f);
+}
+
+TEST (HalvexParameterFloat, AnswersHostsAsAContinuousParameter)
+{
+    HalvexParameterFloat plain ({ "Mix", 1 }, {}, ParameterUnit::percent, 0.0f, 1.0f);
+    HalvexParameterFloat meta ({ "Macro", 1 }, {}, ParameterUnit::percent, true, 0.2f, 0.0f, 1.0f);
+    const juce::AudioProcessorParameter& host = plain;
+
+    EXPECT_EQ (host.getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps());
+    EXPECT_FALSE (host.isDiscrete());
+    EXPECT_FALSE (host.isBoolean());
+    EXPECT_TRUE (host.isAutomatable());
+    EXPECT_FALSE (host.isMetaParameter());
+    EXPECT_TRUE (meta.isMetaParameter());
+    EXPECT_FLOAT_EQ (meta.getDefaultValue(), 0.2f);
+}
+
+//==============================================================================
+TEST (HalvexParameterChoice, NormalisedValuesSnapToTheNearestIndexTiesToEven)
+{
+    HalvexParameterChoice four ({ "Mode", 1 }, 0.0f, {}, numberedChoices (4), true);
+    four.setValue (0.5f); // 1.5
+    EXPECT_EQ (four.getIndex(), 2);
+    four.setValue (0.2f); // 0.6
+    EXPECT_EQ (four.getIndex(), 1);
+
+    HalvexParameterChoice many ({ "Spring Type", 1 }, 0.0f, {}, numberedChoices (24), true);
+    many.setValue (0.5f); // 11.5
+    EXPECT_EQ (many.getIndex(), 12);
+    EXPECT_FLOAT_EQ (many.getValue(), 12.0f / 23.0f);
+}
+
+TEST (HalvexParameterChoice, TextsAreTheChoicesMatchedExactly)
+{
+    HalvexParameterChoice choice ({ "Spring Type", 1 }, 0.0f, {}, { "GBS", "Blue", "off", "off" }, true);
+
+    EXPECT_EQ (choice.getText (1.0f / 3.0f, 2), juce::String ("Blue")); // not cut to the length
+    EXPECT_FLOAT_EQ (choice.getValueForText ("Blue"), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ (choice.getValueForText ("off"), 2.0f / 3.0f); // the first match
+    EXPECT_EQ (choice.getValueForText ("blue"), 0.0f);             // case matters: first choice
+    EXPECT_EQ (choice.getValueForText ("nothing"), 0.0f);
+    EXPECT_EQ (choice.getText (notANumber, 0), juce::String ("GBS"));
+    EXPECT_EQ (choice.getAllValueStrings(), juce::StringArray ({ "GBS", "Blue", "off", "off" }));
+}
+
+TEST (HalvexParameterChoice, OnlySetValueCallsTheOnChangeFunction)
+{
+    ChangeLog log;
+    HalvexParameterChoice choice ({ "EQ Mode", 1 }, 1.0f, log.function(), numberedChoices (3), true);
+    EXPECT_TRUE (log.calls.empty());
+    EXPECT_EQ (choice.getIndex(), 2);
+    EXPECT_EQ (choice.getDefaultValue(), 1.0f);
+
+    choice.setValue (0.5f);
+    ASSERT_EQ (log.calls.size(), 1u);
+    EXPECT_EQ (log.calls[0].first, juce::String ("EQ Mode"));
+    EXPECT_EQ (log.calls[0].second, 0.5f);
+
+    for (float bad : { notANumber, infinity })
+        choice.setValue (bad);
+    EXPECT_EQ (log.calls.size(), 1u);
+    EXPECT_EQ (choice.getIndex(), 1);
+}
+
+TEST (HalvexParameterChoice, SilentStoreSkipsTheOnChangeFunctionButCallsTheHook)
+{
+    struct HookedChoice : HalvexParameterChoice
+    {
+        using HalvexParameterChoice::HalvexParameterChoice;
+        void valueChanged (int newIndex) override { hookedIndex = newIndex; }
+        int hookedIndex = -1;
+    };
+
+    ChangeLog log;
+    HookedChoice choice ({ "Mode", 1 }, 0.0f, log.function(), numberedChoices (4), true);
+    choice.storeIndexSilently (3);
+    EXPECT_EQ (choice.getIndex(), 3);
+    EXPECT_EQ (choice.hookedIndex, 3);
+    EXPECT_TRUE (log.calls.empty());
+
+    choice.storeIndexSilently (99);
+    EXPECT_EQ (choice.getIndex(), 3);
+}
+
+TEST (HalvexParameterChoice, AnswersHostsAsADiscreteParameter)
+{
+    HalvexParameterChoice automatable ({ "Mode", 1 }, 0.0f, {}, numberedChoices (5), true);
+    HalvexParameterChoice fixed ({ "Mode", 1 }, 0.0f, {}, numberedChoices (5), false);
+    const juce::AudioProcessorParameter& host = automatable;
+
+    EXPECT_EQ (host.getNumSteps(), 5);
+    EXPECT_TRUE (host.isDiscrete());
+    EXPECT_FALSE (host.isBoolean());
+    EXPECT_TRUE (host.isAutomatable());
+    EXPECT_FALSE (fixed.isAutomatable());
+}
+
+//==============================================================================
+TEST (HalvexParameterBool, StoresTheValueExactlyAsGiven)
+{
+    ChangeLog log;
+    HalvexParameterBool parameter ({ "Soft Clip", 1 }, false, log.function(), { "off", "on" });
+    EXPECT_TRUE (log.calls.empty());
+
+    parameter.setValue (0.7f);
+    EXPECT_EQ (parameter.getValue(), 0.7f);
+    EXPECT_TRUE (parameter.get());
+    EXPECT_EQ (parameter.getText (0.7f, 0), juce::String ("on"));
+    EXPECT_EQ (parameter.getText (0.49f, 0), juce::String ("off"));
+    ASSERT_EQ (log.calls.size(), 1u);
+    EXPECT_EQ (log.calls[0].second, 0.7f);
+
+    for (float bad : { notANumber, -infinity })
+        parameter.setValue (bad);
+    EXPECT_EQ (parameter.getValue(), 0.7f);
+    EXPECT_EQ (log.calls.size(), 1u);
+}
+
+TEST (HalvexParameterBool, TextsMatchWordsAndLabelsInAnyCase)
+{
+    HalvexParameterBool decay ({ "Decay", 1 }, true, {}, { "Short", "Long" });
+
+    const std::pair<const char*, float> cases[] = {
+        { "Long", 1.0f }, { "long", 1.0f }, { "LONG", 1.0f }, { "Short", 0.0f }, { "short", 0.0f },
+        { "Enabled", 1.0f }, { "YES", 1.0f }, { "Off", 0.0f }, { "false", 0.0f },
+        { "2", 1.0f }, { "0", 0.0f }, { "abc", 0.0f }, { "nan", 0.0f },
+    };
+
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (decay.getValueForText (text), expected) << text;
+}
+
+TEST (HalvexParameterBool, NamesAndLabels)
+{
+    HalvexParameterBool named ({ "IR Edit", 1 }, "IR Editor Enable", false, {}, { "disabled", "enabled" });
+    EXPECT_EQ (named.getParameterID(), juce::String ("IREdit"));
+    EXPECT_EQ (named.getName (100), juce::String ("IR Editor Enable"));
+    EXPECT_EQ (named.getDefaultValue(), 0.0f);
+
+    HalvexParameterBool unlabelled ({ "Phase Invert", 1 }, true, {}, { "off" });
+    EXPECT_EQ (unlabelled.getName (100), juce::String ("Phase Invert"));
+    EXPECT_EQ (unlabelled.getDefaultValue(), 1.0f);
+    EXPECT_EQ (unlabelled.getText (1.0f, 0), juce::String());
+}
+
+TEST (HalvexParameterBool, AnswersHostsAsABooleanParameter)
+{
+    HalvexParameterBool parameter ({ "HQ", 1 }, false, {}, { "off", "on" });
+    const juce::AudioProcessorParameter& host = parameter;
+
+    EXPECT_EQ (host.getNumSteps(), 2);
+    EXPECT_TRUE (host.isDiscrete());
+    EXPECT_TRUE (host.isBoolean());
+    EXPECT_EQ (host.getAllValueStrings(), juce::StringArray ({ "off", "on" }));
+}
+
+TEST (HalvexParameterBool, SmootherFollowsTheStoredValueAfterSync)
+{
+    HalvexParameterBool parameter ({ "EQ Enable", 1 }, true, {}, { "off", "on" });
+    EXPECT_EQ (parameter.smoothedValue.target, 0.01f); // untouched until the owner prepares it
+
+    parameter.prepareSmoothers (44100.0);
+    EXPECT_EQ (parameter.smoothedValue.getNextValue(), 1.0f);
+
+    parameter.setValue (0.0f);
+    EXPECT_EQ (parameter.smoothedValue.target, 1.0f);
+    parameter.syncSmoothers();
+    EXPECT_EQ (parameter.smoothedValue.target, 0.0f);
+    EXPECT_EQ (parameter.smoothedValue.countdown, 441);
+}

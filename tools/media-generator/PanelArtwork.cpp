@@ -1,0 +1,145 @@
+// The main panel's background, drawn at twice the 1030 x 500 canvas: top bar, the input,
+// spring and equaliser sections with recessed frames where the editor places its meter,
+// picture box and graph, wells under the knobs; and the application icons.
+
+#include "ArtworkStyle.h"
+#include "MediaJob.h"
+
+namespace media
+{
+namespace
+{
+using namespace juce;
+
+constexpr float scale = 2.0f;
+
+Rectangle<float> canvas (float x, float y, float w, float h)
+{
+    return { x * scale, y * scale, w * scale, h * scale };
+}
+
+void recessedFrame (Graphics& g, Rectangle<float> r, float corner)
+{
+    const auto outer = r.expanded (3.0f * scale);
+    g.setColour (Colours::black.withAlpha (0.55f));
+    g.fillRoundedRectangle (outer, corner + 3.0f * scale);
+    g.setColour (Colours::white.withAlpha (0.07f));
+    g.drawRoundedRectangle (outer.translated (0.0f, 1.0f), corner + 3.0f * scale, 1.5f);
+    g.setColour (palette::recess);
+    g.fillRoundedRectangle (r, corner);
+}
+
+void knobWell (Graphics& g, float x, float y, float size)
+{
+    const auto r = canvas (x, y, size, size).expanded (4.0f * scale);
+    g.setGradientFill (ColourGradient (Colours::black.withAlpha (0.45f), r.getX(), r.getY(), Colours::white.withAlpha (0.06f), r.getRight(), r.getBottom(), false));
+    g.fillEllipse (r);
+}
+
+void screw (Graphics& g, float x, float y)
+{
+    const auto r = canvas (x - 4.0f, y - 4.0f, 8.0f, 8.0f);
+    g.setGradientFill (ColourGradient (Colour (0xffb8bbbe), r.getX(), r.getY(), Colour (0xff44474a), r.getRight(), r.getBottom(), false));
+    g.fillEllipse (r);
+    g.setColour (Colour (0xff232425));
+    g.drawLine (r.getX() + 3.0f, r.getCentreY() + 2.0f, r.getRight() - 3.0f, r.getCentreY() - 2.0f, 2.5f);
+}
+
+void section (Graphics& g, Rectangle<float> r, Random& random)
+{
+    g.setGradientFill (ColourGradient (palette::panelLight, r.getX(), r.getY(), palette::panel, r.getX(), r.getBottom(), false));
+    g.fillRoundedRectangle (r, 6.0f * scale);
+    {
+        const Graphics::ScopedSaveState state (g);
+        Path clip;
+        clip.addRoundedRectangle (r, 6.0f * scale);
+        g.reduceClipRegion (clip);
+        addGrain (g, r.toNearestInt(), random, 0.035f);
+    }
+    g.setColour (Colours::white.withAlpha (0.08f));
+    g.drawRoundedRectangle (r.reduced (1.0f), 6.0f * scale, 2.0f);
+    g.setColour (Colours::black.withAlpha (0.6f));
+    g.drawRoundedRectangle (r, 6.0f * scale, 2.0f);
+    screw (g, r.getX() / scale + 9.0f, r.getY() / scale + 9.0f);
+    screw (g, r.getRight() / scale - 9.0f, r.getY() / scale + 9.0f);
+    screw (g, r.getX() / scale + 9.0f, r.getBottom() / scale - 9.0f);
+    screw (g, r.getRight() / scale - 9.0f, r.getBottom() / scale - 9.0f);
+}
+
+void paintBackground (Graphics& g, Rectangle<float> area)
+{
+    Random random (seedFor ("background_2x.png"));
+    g.fillAll (palette::panelDark);
+    addGrain (g, area.toNearestInt(), random, 0.03f);
+
+    // Top bar
+    g.setGradientFill (ColourGradient (Colour (0xff1b1c1d), 0.0f, 0.0f, Colour (0xff141515), 0.0f, 50.0f * scale, false));
+    g.fillRect (canvas (0, 0, 1030, 50));
+    g.setColour (Colours::black);
+    g.fillRect (canvas (0, 50, 1030, 1));
+    g.setColour (Colours::white.withAlpha (0.06f));
+    g.fillRect (canvas (0, 51, 1030, 0.5f));
+
+    // Sections: input and output levels, the spring unit, the equaliser.
+    section (g, canvas (22, 60, 242, 430), random);
+    section (g, canvas (272, 60, 406, 430), random);
+    section (g, canvas (686, 60, 322, 430), random);
+
+    recessedFrame (g, canvas (47, 71, 190, 108), 4.0f * scale);         // VU meter
+    recessedFrame (g, canvas (45, 200, 194, 22), 8.0f * scale);         // bandwidth slider
+    recessedFrame (g, canvas (288, 103, 375, 170), 3.0f * scale);       // spring picture
+    recessedFrame (g, canvas (365, 75, 220, 25), 4.0f * scale);         // model list
+    recessedFrame (g, canvas (390, 56, 169, 8), 3.0f * scale);          // loading progress
+    recessedFrame (g, canvas (714, 73, 268, 128), 3.0f * scale);        // equaliser graph
+    recessedFrame (g, canvas (296, 286, 360, 78), 4.0f * scale);        // switch and edit row
+
+    for (auto [x, y] : { std::pair (47, 269), std::pair (169, 269), std::pair (47, 385), std::pair (169, 385),
+                         std::pair (280, 385), std::pair (387, 385), std::pair (494, 385), std::pair (601, 385) })
+        knobWell (g, (float) x, (float) y, 66.0f);
+
+    for (auto [x, y, size] : { std::tuple (712, 243, 48), std::tuple (789, 243, 48), std::tuple (857, 243, 48), std::tuple (934, 243, 48),
+                               std::tuple (710, 332, 54), std::tuple (821, 332, 54), std::tuple (933, 332, 54) })
+        knobWell (g, (float) x, (float) y, (float) size);
+
+    // Dividers between the equaliser's bands.
+    g.setColour (Colours::black.withAlpha (0.5f));
+    g.fillRect (canvas (800, 226, 1, 250));
+    g.fillRect (canvas (910, 226, 1, 250));
+    g.setColour (Colours::white.withAlpha (0.06f));
+    g.fillRect (canvas (801, 226, 0.5f, 250));
+    g.fillRect (canvas (911, 226, 0.5f, 250));
+}
+
+/** A coil spring on a dark tile: the application icon, opaque. */
+void paintAppIcon (Graphics& g, Rectangle<float> area)
+{
+    const auto s = area.getWidth();
+    g.setGradientFill (ColourGradient (palette::panelLight, 0.0f, 0.0f, palette::panelDark, s, s, false));
+    g.fillAll();
+    g.setColour (palette::recess);
+    g.fillRoundedRectangle (area.reduced (s * 0.08f), s * 0.16f);
+
+    Path coil;
+    const auto turns = 7;
+    const auto left = s * 0.2f, right = s * 0.8f, centreY = s * 0.5f, amplitude = s * 0.16f;
+    coil.startNewSubPath (left, centreY);
+
+    for (int i = 1; i <= turns * 24; ++i)
+    {
+        const auto t = (float) i / (turns * 24);
+        coil.lineTo (left + t * (right - left) + std::sin (t * turns * MathConstants<float>::twoPi) * s * 0.02f,
+                     centreY - amplitude * std::cos (t * turns * MathConstants<float>::twoPi) + amplitude * (1.0f - t * 0.0f) - amplitude);
+    }
+
+    g.setColour (palette::green);
+    g.strokePath (coil, PathStrokeType (s * 0.03f, PathStrokeType::curved, PathStrokeType::rounded));
+}
+} // namespace
+
+void addPanelArtworkJobs (JobList& jobs)
+{
+    jobs.push_back ({ "background_2x.png", 30.0, [] (const File& target) { writePng (target, renderImage (2060, 1000, paintBackground, true)); } });
+    jobs.push_back ({ "AppIcon-512.png", 5.0, [] (const File& target) { writePng (target, renderImage (512, 512, paintAppIcon, true)); } });
+    jobs.push_back ({ "AppIcon-1024.png", 15.0, [] (const File& target) { writePng (target, renderImage (1024, 1024, paintAppIcon, true)); } });
+}
+} // namespace media
