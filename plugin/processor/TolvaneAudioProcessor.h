@@ -12,6 +12,7 @@
 #include "framework/processor/HalvexProcessor.h"
 #include "framework/ui/HalvexLookAndFeel.h"
 #include "framework/ui/PluginNotifications.h"
+#include "clap/PluginIdentity.h"
 #include "plugin/dsp/EnvelopeFollower.h"
 #include "plugin/dsp/ModulatedDelay.h"
 #include "plugin/dsp/RampedDelayLine.h"
@@ -39,7 +40,8 @@
 class TolvaneAudioProcessor : public halvex::HalvexProcessor,
                               public juce::MultiTimer,
                               public juce::Thread,
-                              public TolvaneEditableProcessor
+                              public TolvaneEditableProcessor,
+                              public halvex::ValidatingStateLoader
 {
 public:
     enum class SwitchState : int32_t
@@ -75,6 +77,8 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** The host-state load; returns false, with nothing changed, for bytes that are not our state. */
+    bool loadStateIfValid (const void* data, int sizeInBytes) override;
 
     void timerCallback (int timerID) override;
     void run() override;

@@ -6,7 +6,7 @@
 
 namespace
 {
-const juce::String currentVersion { "1.3.5" };
+const juce::String currentVersion { TOLVANE_VERSION };
 
 /** Marks processing suspended for the lifetime of the object, whatever happens meanwhile. */
 struct ScopedSuspend
@@ -54,11 +54,16 @@ void TolvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void TolvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    loadStateIfValid (data, sizeInBytes);
+}
+
+bool TolvaneAudioProcessor::loadStateIfValid (const void* data, int sizeInBytes)
+{
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     // A block that is not our state must not even touch the lock list or the preset name.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (getSettingsTag()))
-        return;
+        return false;
 
     const auto lockText = xml->getStringAttribute ("ParameterLock");
     lockedParameters.clear();
@@ -68,6 +73,7 @@ void TolvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     applySettingsXml (xml.get(), false);
     applyImpulseEdits (getSelectedSlot(), true);
+    return true;
 }
 
 bool TolvaneAudioProcessor::applySettingsXml (const juce::XmlElement* xml, bool isPresetLoad)
