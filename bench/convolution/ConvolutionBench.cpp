@@ -1,0 +1,334 @@
+// Convolves a long synthetic stereo spring-like response with noise through three engines and
+// reports, per engine and block size: process CPU seconds per second of audio (all threads),
+// the worst callback time against the block's duration, and the largest error against direct
+// convolution (computed in double precision at sampled output positions).
+//
+// Usage: convolution_bench [seconds of noise, default 60] [response seconds, default 10]
+
+#include "framework/convolution/Convolver.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#if TOLVANE_BENCH_WITH_ZITA
+ #include <zita-convolver.h>
+ #include <sched.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int numChannels = 2;
+constexpr int tailBlockSize = 8192;
+constexpr int checkedPositionsPerChannel = 3000;
+
+using Channels = std::vector<std::vector<float>>;
+
+double processCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double> (ts.tv_sec) + 1e-9 * static_cast<double> (ts.tv_nsec);
+}
+
+/** A spring-like response: dense noise under a 10 s exponential decay, with a train of
+    dispersive echoes (a chirp repeating every 35 ms), different per channel. */
+Channels makeResponse (int length)
+{
+    Channels h (numChannels, std::vector<float> (static_cast<size_t> (length)));
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        std::mt19937 rng (static_cast<unsigned> (100 + ch));
+        std::normal_distribution<float> gauss (0.0f, 1.0f);
+        double energy = 0.0;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const double t = i / sampleRate;
+            const double decay = std::pow (10.0, -3.0 * t / 10.0); // -60 dB after 10 s
+            const double phaseInEcho = std::fmod (t + 0.004 * ch, 0.035);
+            const double chirp = std::sin (2.0 * M_PI * (200.0 + 40000.0 * phaseInEcho) * phaseInEcho) * std::exp (-phaseInEcho * 60.0);
+            const double v = decay * (0.3 * gauss (rng) + chirp);
+            h[(size_t) ch][(size_t) i] = static_cast<float> (v);
+            energy += v * v;
+        }
+
+        const auto norm = static_cast<float> (1.0 / std::sqrt (energy));
+
+        for (auto& v : h[(size_t) ch])
+            v *= norm;
+    }
+
+    return h;
+}
+
+Channels makeNoise (size_t length)
+{
+    Channels x (numChannels, std::vector<float> (length));
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+
+    for (auto& channel : x)
+        for (auto& v : channel)
+            v = dist (rng);
+
+    return x;
+}
+
+struct Reference
+{
+    std::vector<size_t> positions;
+    std::vector<std::vector<double>> exact;
+};
+
+Reference makeReference (const Channels& x, const Channels& h)
+{
+    Reference ref;
+    const size_t length = x[0].size();
+    std::mt19937 rng (3);
+    std::uniform_int_distribution<size_t> pick (0, length - 1);
+
+    for (size_t i = 0; i < 256 && i < length; ++i)
+        ref.positions.push_back (i); // the very start: head, zero latency
+
+    while (ref.positions.size() < static_cast<size_t> (checkedPositionsPerChannel))
+        ref.positions.push_back (pick (rng));
+
+    std::sort (ref.positions.begin(), ref.positions.end());
+    ref.exact.assign (numChannels, std::vector<double> (ref.positions.size()));
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto& xc = x[(size_t) ch];
+        const auto& hc = h[(size_t) ch];
+
+        for (size_t p = 0; p < ref.positions.size(); ++p)
+        {
+            const size_t n = ref.positions[p];
+            const size_t taps = std::min (hc.size(), n + 1);
+            double sum = 0.0;
+
+            for (size_t k = 0; k < taps; ++k)
+                sum += static_cast<double> (hc[k]) * static_cast<double> (xc[n - k]);
+
+            ref.exact[(size_t) ch][p] = sum;
+        }
+    }
+
+    return ref;
+}
+
+struct Result
+{
+    double cpuPerAudioSecond = 0.0;
+    double worstCallbackRatio = 0.0;
+    double maxError = 0.0;
+};
+
+/** One engine under test: process one stereo block from in to out. */
+using BlockProcessor = std::function<void (const float* const* in, float* const* out, int numSamples)>;
+
+Result runEngine (const BlockProcessor& processBlock, const Channels& x, const Reference& ref, int blockSize)
+{
+    const size_t length = x[0].size();
+    Channels y (numChannels, std::vector<float> (length, 0.0f));
+    double worst = 0.0;
+
+    const double cpuStart = processCpuSeconds();
+
+    for (size_t start = 0; start < length; start += (size_t) blockSize)
+    {
+        const int n = (int) std::min ((size_t) blockSize, length - start);
+        const float* in[] = { x[0].data() + start, x[1].data() + start };
+        float* out[] = { y[0].data() + start, y[1].data() + start };
+
+        const auto t0 = std::chrono::steady_clock::now();
+        processBlock (in, out, n);
+        const auto t1 = std::chrono::steady_clock::now();
+        worst = std::max (worst, std::chrono::duration<double> (t1 - t0).count());
+    }
+
+    const double cpu = processCpuSeconds() - cpuStart;
+
+    Result r;
+    r.cpuPerAudioSecond = cpu / (static_cast<double> (length) / sampleRate);
+    r.worstCallbackRatio = worst / (blockSize / sampleRate);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (size_t p = 0; p < ref.positions.size(); ++p)
+            r.maxError = std::max (r.maxError, std::abs ((double) y[(size_t) ch][ref.positions[p]] - ref.exact[(size_t) ch][p]));
+
+    return r;
+}
+
+void printResult (const char* engine, int blockSize, const Result& r)
+{
+    std::printf ("%-34s block %5d  cpu %.5f s/s  worst callback %6.3f x block  max error %.3g\n",
+                 engine, blockSize, r.cpuPerAudioSecond, r.worstCallbackRatio, r.maxError);
+    std::fflush (stdout);
+}
+
+//==============================================================================
+Result benchOurs (const Channels& h, const Channels& x, const Reference& ref, int blockSize)
+{
+    std::vector<std::unique_ptr<halvex::Convolver>> convolvers;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        convolvers.push_back (std::make_unique<halvex::Convolver>());
+        convolvers.back()->init (blockSize, std::max (tailBlockSize, 2 * blockSize), h[(size_t) ch].data(), (int) h[(size_t) ch].size());
+    }
+
+    const auto result = runEngine ([&] (const float* const* in, float* const* out, int n)
+                                   {
+                                       for (int ch = 0; ch < numChannels; ++ch)
+                                           convolvers[(size_t) ch]->process (in[ch], out[ch], n);
+                                   },
+                                   x, ref, blockSize);
+
+    for (auto& c : convolvers)
+        if (c->getSkippedTailBlocks() > 0)
+            std::printf ("  (our convolver left out %d late tail blocks)\n", c->getSkippedTailBlocks());
+
+    return result;
+}
+
+Result benchJuce (const Channels& h, const Channels& x, const Reference& ref, int blockSize, bool nonUniform)
+{
+    auto convolution = nonUniform ? std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { blockSize })
+                                  : std::make_unique<juce::dsp::Convolution>();
+    convolution->prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels });
+
+    juce::AudioBuffer<float> response (numChannels, (int) h[0].size());
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        response.copyFrom (ch, 0, h[(size_t) ch].data(), (int) h[(size_t) ch].size());
+
+    convolution->loadImpulseResponse (std::move (response), sampleRate, juce::dsp::Convolution::Stereo::yes,
+                                      juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+
+    // The response is installed by the audio thread once the loader has built it; then the
+    // crossfade from the empty response has to run out. Only silence has gone in, so the
+    // stream then starts from a clean history (JUCE's reset would begin another crossfade).
+    juce::AudioBuffer<float> silence (numChannels, blockSize);
+    auto runSilentBlock = [&]
+    {
+        silence.clear();
+        juce::dsp::AudioBlock<float> block (silence);
+        convolution->process (juce::dsp::ProcessContextReplacing<float> (block));
+    };
+
+    while (convolution->getCurrentIRSize() != (int) h[0].size())
+    {
+        runSilentBlock();
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+
+    for (int i = 0; i < (int) sampleRate / blockSize; ++i)
+        runSilentBlock();
+
+    return runEngine ([&] (const float* const* in, float* const* out, int n)
+                      {
+                          const juce::dsp::AudioBlock<const float> input (in, (size_t) numChannels, (size_t) n);
+                          juce::dsp::AudioBlock<float> output (out, (size_t) numChannels, (size_t) n);
+                          convolution->process (juce::dsp::ProcessContextNonReplacing<float> (input, output));
+                      },
+                      x, ref, blockSize);
+}
+
+#if TOLVANE_BENCH_WITH_ZITA
+Result benchZita (const Channels& h, const Channels& x, const Reference& ref, int blockSize)
+{
+    Convproc convproc;
+    const auto quantum = (uint32_t) blockSize;
+
+    if (convproc.configure (numChannels, numChannels, (uint32_t) h[0].size(), quantum, quantum, Convproc::MAXPART, 0.0f) != 0)
+    {
+        std::printf ("zita-convolver: configure failed for block %d\n", blockSize);
+        return {};
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        convproc.impdata_create ((uint32_t) ch, (uint32_t) ch, 1, const_cast<float*> (h[(size_t) ch].data()), 0, (int32_t) h[(size_t) ch].size());
+
+    convproc.start_process (0, SCHED_OTHER);
+
+    const auto result = runEngine ([&] (const float* const* in, float* const* out, int n)
+                                   {
+                                       for (int ch = 0; ch < numChannels; ++ch)
+                                       {
+                                           std::copy (in[ch], in[ch] + n, convproc.inpdata ((uint32_t) ch));
+                                           std::fill (convproc.inpdata ((uint32_t) ch) + n, convproc.inpdata ((uint32_t) ch) + blockSize, 0.0f);
+                                       }
+
+                                       // Synchronous: the stream runs faster than real time, so the
+                                       // slower partition levels are awaited, as ours are.
+                                       convproc.process (true);
+
+                                       for (int ch = 0; ch < numChannels; ++ch)
+                                           std::copy (convproc.outdata ((uint32_t) ch), convproc.outdata ((uint32_t) ch) + n, out[ch]);
+                                   },
+                                   x, ref, blockSize);
+
+    convproc.stop_process();
+
+    while (! convproc.check_stop())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    convproc.cleanup();
+    return result;
+}
+#endif
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof (argv[1]) : 60.0;
+    const double responseSeconds = argc > 2 ? std::atof (argv[2]) : 10.0;
+
+    const auto h = makeResponse ((int) (responseSeconds * sampleRate));
+    const auto x = makeNoise ((size_t) (seconds * sampleRate));
+
+    std::printf ("Stereo response %.1f s, noise %.1f s at %.0f Hz; direct-convolution check at %d positions per channel\n",
+                 responseSeconds, seconds, sampleRate, checkedPositionsPerChannel);
+    const auto ref = makeReference (x, h);
+
+    std::map<int, double> ours, zita;
+
+    for (int blockSize : { 64, 256, 1024 })
+    {
+        const auto o = benchOurs (h, x, ref, blockSize);
+        printResult ("halvex Convolver pair", blockSize, o);
+        ours[blockSize] = o.cpuPerAudioSecond;
+
+#if TOLVANE_BENCH_WITH_ZITA
+        const auto z = benchZita (h, x, ref, blockSize);
+        printResult ("zita-convolver (quantum=minpart)", blockSize, z);
+        zita[blockSize] = z.cpuPerAudioSecond;
+#endif
+
+        printResult ("juce Convolution NonUniform{block}", blockSize, benchJuce (h, x, ref, blockSize, true));
+        printResult ("juce Convolution (zero latency)", blockSize, benchJuce (h, x, ref, blockSize, false));
+    }
+
+    if (zita.count (256) > 0 && zita[256] > 0.0)
+        std::printf ("ours / zita-convolver CPU at block 256: %.3f\n", ours[256] / zita[256]);
+    else
+        std::printf ("ours / zita-convolver CPU at block 256: n/a (zita-convolver not built in)\n");
+
+    return 0;
+}

@@ -1,0 +1,309 @@
+#include "framework/playback/Playback.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+/** A FLAC recording made with JUCE's writer, plus its samples as any reader decodes them. */
+struct Recording
+{
+    juce::MemoryBlock flac;
+    juce::AudioBuffer<float> decoded;
+
+    Recording (double sampleRate, int numChannels, int length, int seed)
+    {
+        juce::AudioBuffer<float> source (numChannels, length);
+        juce::Random random (seed);
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < length; ++i)
+                source.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
+
+        {
+            juce::FlacAudioFormat format;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format.createWriterFor (new juce::MemoryOutputStream (flac, false), sampleRate, (unsigned int) numChannels, 16, {}, 0));
+            writer->writeFromAudioSampleBuffer (source, 0, length);
+        }
+
+        juce::FlacAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (new juce::MemoryInputStream (flac, false), true));
+        decoded.setSize (numChannels, length);
+        reader->read (&decoded, 0, length, 0, true, numChannels > 1);
+    }
+
+    float at (int channel, int index) const { return decoded.getSample (channel, index); }
+    int length() const { return decoded.getNumSamples(); }
+};
+
+/** Steps the player's load state as the audio callback does until the decoded recording has
+    taken over, without consuming a sample. */
+void playUntilReady (halvex::Playback& player)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (! player.isReady() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        player.updateLoadState();
+        juce::Thread::sleep (1);
+    }
+    ASSERT_TRUE (player.isReady());
+}
+
+/** A player prepared for a host rate and holding a recording, ready to play from sample 0. */
+std::unique_ptr<halvex::Playback> loadedPlayer (const Recording& recording, double hostRate)
+{
+    auto player = std::make_unique<halvex::Playback>();
+    player->prepare (hostRate);
+    player->loadFromMemory (recording.flac.getData(), recording.flac.getSize());
+    player->restart();
+    playUntilReady (*player);
+    return player;
+}
+} // namespace
+
+TEST (Playback, SilentBeforeAnyRecordingIsAssigned)
+{
+    halvex::Playback player;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (player.getNextSample(), 0.0f);
+    EXPECT_FALSE (player.isThreadRunning());
+    EXPECT_EQ (player.getThreadName(), "FilePlaybackThread");
+}
+
+TEST (Playback, SilentUntilTheDecodedRecordingTakesOver)
+{
+    const Recording recording (44100.0, 1, 1 << 16, 16);
+    halvex::Playback player;
+    player.loadFromMemory (recording.flac.getData(), recording.flac.getSize());
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    int silentCalls = 0;
+    for (;;)
+    {
+        const float sample = player.getNextSample();
+        if (player.isReady())
+        {
+            EXPECT_FLOAT_EQ (sample, recording.at (0, 0)); // the hand-over call plays sample 0
+            break;
+        }
+
+        ASSERT_EQ (sample, 0.0f);
+        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline);
+        ++silentCalls;
+    }
+    EXPECT_GT (silentCalls, 0);
+}
+
+TEST (Playback, LoopsTheRecordingFromSampleZeroAtTheRecordingsRate)
+{
+    const Recording recording (44100.0, 1, 300, 1);
+    auto player = loadedPlayer (recording, 44100.0);
+    EXPECT_EQ (player->getIncrement(), 1.0);
+    EXPECT_EQ (player->getLengthInSamples(), 300);
+
+    // Three laps: the first load starts at 0 even though restart() was requested.
+    for (int n = 0; n < 900; ++n)
+        ASSERT_FLOAT_EQ (player->getNextSample(), recording.at (0, n % 300)) << n;
+    EXPECT_FALSE (player->hasFinished());
+}
+
+TEST (Playback, InterpolatesAcrossTheLoopPoint)
+{
+    // Host at twice the recording's rate: half a sample per output, so every other output lies
+    // midway; the one at L - 0.5 lies between the last sample and sample 0.
+    const Recording recording (22050.0, 1, 200, 2);
+    auto player = loadedPlayer (recording, 44100.0);
+    EXPECT_EQ (player->getIncrement(), 0.5);
+
+    for (int n = 0; n < 399; ++n)
+        player->getNextSample();
+    EXPECT_NEAR (player->getNextSample(), 0.5f * (recording.at (0, 199) + recording.at (0, 0)), 1e-6f);
+    EXPECT_EQ (player->getPosition (0), 0.0); // (L - 0.5 + 0.5) - L
+    EXPECT_FLOAT_EQ (player->getNextSample(), recording.at (0, 0));
+}
+
+TEST (Playback, IncrementMatchesTheRecordingToTheHostRate)
+{
+    const Recording recording (44100.0, 1, 400, 3);
+
+    struct Case { double hostRate; double increment; };
+    for (const auto& c : { Case { 48000.0, 0.91875 }, Case { 22050.0, 2.0 }, Case { 44100.0, 1.0 } })
+    {
+        auto player = loadedPlayer (recording, c.hostRate);
+        EXPECT_DOUBLE_EQ (player->getIncrement(), c.increment) << c.hostRate;
+    }
+
+    auto player = loadedPlayer (recording, 22050.0);
+    for (int n = 0; n < 150; ++n)
+        ASSERT_FLOAT_EQ (player->getNextSample(), recording.at (0, 2 * n)) << n;
+}
+
+TEST (Playback, HostRateChangeReachesAPlayerThatHoldsItsRecording)
+{
+    const Recording recording (44100.0, 1, 400, 4);
+    auto player = loadedPlayer (recording, 44100.0);
+    player->getNextSample();
+
+    player->prepare (48000.0);
+    EXPECT_EQ (player->getIncrement(), 1.0); // takes effect on the audio thread's next sample
+    const double before = player->getPosition (0);
+    player->getNextSample();
+    EXPECT_DOUBLE_EQ (player->getIncrement(), 0.91875);
+    EXPECT_DOUBLE_EQ (player->getPosition (0), before + 0.91875);
+}
+
+TEST (Playback, NonLoopingPlayStopsOnTheFrameThatWouldReachTheEnd)
+{
+    const Recording recording (44100.0, 1, 10, 5);
+    auto player = loadedPlayer (recording, 44100.0);
+    player->setLooping (false);
+
+    for (int n = 0; n < 9; ++n)
+        ASSERT_FLOAT_EQ (player->getNextSample(), recording.at (0, n));
+    EXPECT_FALSE (player->hasFinished());
+
+    EXPECT_EQ (player->getNextSample(), 0.0f); // the last sample has no right neighbour
+    EXPECT_TRUE (player->hasFinished());
+    EXPECT_EQ (player->getNextSample(), 0.0f);
+
+    // Two positions per sample: the read at 8 would move to the end, so it is already silent.
+    auto fast = loadedPlayer (recording, 22050.0);
+    fast->setLooping (false);
+    for (int n = 0; n < 4; ++n)
+        ASSERT_FLOAT_EQ (fast->getNextSample(), recording.at (0, 2 * n));
+    EXPECT_EQ (fast->getNextSample(), 0.0f);
+    EXPECT_TRUE (fast->hasFinished());
+    EXPECT_EQ (fast->getPosition (0), 10.0);
+}
+
+TEST (Playback, BalanceAtCentrePassesAndAtThreeQuartersHalvesChannelZero)
+{
+    const Recording recording (44100.0, 1, 1000, 6);
+    auto player = loadedPlayer (recording, 44100.0);
+
+    EXPECT_FLOAT_EQ (player->getNextSample(), recording.at (0, 0));
+
+    player->setBalance (0.75f);
+    for (int n = 1; n < 442; ++n) // the balance glides over 10 ms
+        player->getNextSample();
+    EXPECT_FLOAT_EQ (player->getNextSample(), 0.5f * recording.at (0, 442));
+}
+
+TEST (Playback, StereoFrameAddsBothChannelsAndMonoServesBoth)
+{
+    const Recording stereo (44100.0, 2, 500, 7);
+    auto player = loadedPlayer (stereo, 44100.0);
+    float left = 1.0f, right = -1.0f;
+    player->addStereo (left, right);
+    EXPECT_FLOAT_EQ (left, 1.0f + stereo.at (0, 0));
+    EXPECT_FLOAT_EQ (right, -1.0f + stereo.at (1, 0));
+
+    const Recording mono (44100.0, 1, 500, 8);
+    auto monoPlayer = loadedPlayer (mono, 44100.0);
+    const float first = monoPlayer->getChannelSample (0);
+    EXPECT_FLOAT_EQ (first, mono.at (0, 0));
+    EXPECT_FLOAT_EQ (monoPlayer->getChannelSample (1), mono.at (0, 0)); // its own position
+    EXPECT_FLOAT_EQ (monoPlayer->getChannelSample (1), mono.at (0, 1));
+}
+
+TEST (Playback, RestartOfALoadedPlayerPicksAWholeStartAwayFromTheEnd)
+{
+    const Recording recording (44100.0, 1, 400, 9);
+    auto player = loadedPlayer (recording, 44100.0);
+
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        player->restart();
+        const float value = player->getNextSample();
+        const double start = player->getPosition (0) - 1.0;
+        ASSERT_EQ (start, std::floor (start));
+        ASSERT_GE (start, 1.0);
+        ASSERT_LE (start, 400.0 - 101.0);
+        ASSERT_FLOAT_EQ (value, recording.at (0, (int) start));
+    }
+}
+
+TEST (Playback, UndecodableDataLeavesThePlayerSilent)
+{
+    const char garbage[] = "not a recording at all";
+    halvex::Playback player;
+    player.loadFromMemory (garbage, sizeof (garbage));
+
+    for (int i = 0; i < 100; ++i) // long enough for the decoder to try and give up
+    {
+        ASSERT_EQ (player.getNextSample(), 0.0f);
+        juce::Thread::sleep (1);
+    }
+
+    EXPECT_FALSE (player.isThreadRunning());
+    EXPECT_FALSE (player.isLoaded());
+    EXPECT_FALSE (player.isReady());
+}
+
+TEST (Playback, NewRecordingAssignedWhileDecodingTakesOverSafely)
+{
+    // Long enough that the decoder is still busy when the next recording arrives.
+    const Recording first (44100.0, 2, 1 << 18, 10);
+    const Recording second (48000.0, 1, 1234, 11);
+    const Recording third (32000.0, 2, 777, 12);
+
+    halvex::Playback player;
+    player.prepare (48000.0);
+    player.loadFromMemory (first.flac.getData(), first.flac.getSize());
+    EXPECT_EQ (player.getNextSample(), 0.0f); // starts the decoder
+
+    player.loadFromMemory (second.flac.getData(), second.flac.getSize());
+    player.loadFromMemory (third.flac.getData(), third.flac.getSize());
+    player.loadFromMemory (second.flac.getData(), second.flac.getSize());
+    playUntilReady (player);
+
+    EXPECT_EQ (player.getLengthInSamples(), 1234);
+    EXPECT_EQ (player.getNumChannels(), 1);
+    EXPECT_EQ (player.getIncrement(), 1.0);
+    for (int n = 0; n < 1234; ++n)
+        ASSERT_FLOAT_EQ (player.getNextSample(), second.at (0, n)) << n;
+}
+
+TEST (Playback, AssigningFromAnotherThreadWhileAudioRuns)
+{
+    const Recording a (44100.0, 1, 5000, 13);
+    const Recording b (44100.0, 1, 7000, 14);
+
+    halvex::Playback player;
+    player.prepare (44100.0);
+    std::atomic<bool> stop { false };
+
+    juce::Thread::launch ([&]
+    {
+        for (int round = 0; round < 40; ++round)
+        {
+            const auto& r = round % 2 == 0 ? a : b;
+            player.loadFromMemory (r.flac.getData(), r.flac.getSize());
+            player.restart();
+            juce::Thread::sleep (1);
+        }
+        stop = true;
+    });
+
+    float sum = 0.0f;
+    while (! stop)
+        sum += std::abs (player.getNextSample());
+
+    playUntilReady (player);
+    EXPECT_EQ (player.getLengthInSamples(), 7000); // the last assignment wins
+    EXPECT_TRUE (std::isfinite (sum));
+}
+
+TEST (Playback, DestroyingAPlayerWhileItDecodesStopsTheThread)
+{
+    const Recording big (44100.0, 2, 1 << 18, 15);
+    auto player = std::make_unique<halvex::Playback>();
+    player->loadFromMemory (big.flac.getData(), big.flac.getSize());
+    player->getNextSample();
+    EXPECT_TRUE (player->isThreadRunning() || player->isLoaded());
+    player.reset();
+}
