@@ -1,0 +1,238 @@
+#include "framework/dsp/StateVariableFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvex
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+float qFromResonance (float resonanceValue) noexcept
+{
+    return static_cast<float> (1.0 / (2.0 * (1.0 - static_cast<double> (resonanceValue))));
+}
+
+// Only channels 0 and 1 have state; anything else is treated as channel 1 rather than
+// reaching past the arrays.
+int32_t stateIndex (int32_t channel) noexcept
+{
+    return channel == 0 ? 0 : 1;
+}
+} // namespace
+
+void StateVariableFilter::deriveRamps() noexcept
+{
+    // The product is taken in float, so 0.01 s gives exactly 441, 480 and 960 steps.
+    const auto length = static_cast<int32_t> (std::floor (rampSeconds * static_cast<float> (sampleRate)));
+
+    for (auto* ramp : { &cutoffRamp, &resonanceRamp, &shelfGainRamp })
+    {
+        ramp->sampleRate = sampleRate;
+        ramp->length = length;
+        ramp->settle();
+    }
+}
+
+void StateVariableFilter::takeRampTargets() noexcept
+{
+    q = qFromResonance (resonanceRamp.target);
+    shelfGain = shelfGainRamp.target;
+}
+
+void StateVariableFilter::prepare (double newSampleRate)
+{
+    if (newSampleRate == sampleRate)
+        return;
+
+    sampleRate = newSampleRate;
+    maxCutoff = std::min (22000.0f, (static_cast<float> (newSampleRate) - 2.0f) * 0.5f);
+    deriveRamps();
+
+    const float limited = std::clamp (cutoffRamp.target, 0.0f, maxCutoff);
+    cutoffRamp.setCurrentAndTarget (limited);
+    cutoff = limited;
+    takeRampTargets();
+    updateCoefficients();
+}
+
+void StateVariableFilter::reset (bool recompute)
+{
+    z1[0] = z1[1] = z2[0] = z2[1] = 0.0f;
+    g = 1.0f;
+    r = 1.0f;
+    k = 0.0f;
+    deriveRamps();
+
+    const float limited = std::clamp (cutoffRamp.target, 0.0f, maxCutoff);
+    cutoffRamp.setTarget (limited);
+    cutoff = limited;
+    takeRampTargets();
+
+    if (recompute)
+        updateCoefficients();
+}
+
+void StateVariableFilter::setCutoff (float hz) noexcept
+{
+    cutoffRamp.setTarget (hz < 1.0f ? 1.0f : std::min (hz, maxCutoff));
+}
+
+void StateVariableFilter::setCutoffNow (bool recompute, float hz) noexcept
+{
+    const float limited = hz < 1.0f ? 1.0f : std::min (hz, maxCutoff);
+    cutoffRamp.setCurrentAndTarget (limited);
+    cutoff = limited;
+
+    if (recompute)
+        updateCoefficients();
+}
+
+void StateVariableFilter::setResonanceNow (bool recompute, float x) noexcept
+{
+    if (x < 0.0f)
+    {
+        resonance = 0.0f;
+        q = 0.5f;
+    }
+    else if (x > 1.0f)
+    {
+        resonance = 1.0f;
+        q = INFINITY;
+    }
+    else
+    {
+        resonance = x;
+        q = qFromResonance (x);
+    }
+
+    resonanceRamp.setCurrentAndTarget (resonance);
+
+    if (recompute)
+        updateCoefficients();
+}
+
+void StateVariableFilter::updateCoefficients() noexcept
+{
+    const float T = 1.0f / static_cast<float> (sampleRate);
+    const auto wd = static_cast<float> (2.0 * pi * static_cast<double> (cutoff));
+    const float wa = (2.0f / T) * std::tan (wd * T / 2.0f);
+    g = wa * T / 2.0f;
+    k = shelfGain;
+    r = 1.0f / (2.0f * q);
+}
+
+float StateVariableFilter::processSample (float x, int32_t channel) noexcept
+{
+    const auto c = stateIndex (channel);
+    const float hp = (x - (2.0f * r + g) * z1[c] - z2[c]) / (1.0f + 2.0f * r * g + g * g);
+    const float bp = hp * g + z1[c];
+    z1[c] = hp * g + bp;
+    const float lp = bp * g + z2[c];
+    z2[c] = bp * g + lp;
+    const float ubp = 2.0f * r * bp;
+
+    switch (type)
+    {
+        case lowPass:          return lp;
+        case bandPass:         return bp;
+        case highPass:         return hp;
+        case unitGainBandPass: return ubp;
+        case bandShelf:        return x + ubp * k;
+        case notch:            return x - ubp;
+        case allPass:          return x - 4.0f * r * bp;
+        case peak:             return lp - hp;
+        default:               return 0.0f;
+    }
+}
+
+void StateVariableFilter::advanceRamps() noexcept
+{
+    if (! (cutoffRamp.isRamping() || resonanceRamp.isRamping() || shelfGainRamp.isRamping()))
+        return;
+
+    cutoff = cutoffRamp.getNextValue();
+    const float resonanceValue = resonanceRamp.getNextValue();
+    shelfGain = shelfGainRamp.getNextValue();
+    q = qFromResonance (resonanceValue);
+    updateCoefficients();
+}
+
+void StateVariableFilter::processBlock (float* left, float* right, int32_t numSamples) noexcept
+{
+    for (int32_t i = 0; i < numSamples; ++i)
+    {
+        advanceRamps();
+        left[i] = processSample (left[i], 0);
+        right[i] = processSample (right[i], 1);
+    }
+}
+
+void StateVariableFilter::setResonance (float x) noexcept
+{
+    resonanceRamp.setTarget (std::clamp (x, 0.0f, 1.0f));
+}
+
+void StateVariableFilter::setQ (float newQ) noexcept
+{
+    q = newQ;
+    updateCoefficients();
+}
+
+void StateVariableFilter::setCutoffPitch (float midiNote) noexcept
+{
+    cutoff = static_cast<float> (440.0 * std::pow (2.0, (static_cast<double> (midiNote) - 69.0) / 12.0));
+    updateCoefficients();
+}
+
+void StateVariableFilter::setFilter (int32_t newType, float newCutoff, float newResonance, float newShelfGain) noexcept
+{
+    type = newType;
+    cutoff = newCutoff;
+    q = qFromResonance (newResonance);
+    shelfGain = newShelfGain;
+    updateCoefficients();
+}
+
+void StateVariableFilter::setRampTime (float seconds) noexcept
+{
+    rampSeconds = seconds;
+    deriveRamps();
+}
+
+float StateVariableFilter::processSampleRamped (float sample, int32_t channel) noexcept
+{
+    if (channel == 0)
+        advanceRamps();
+
+    return processSample (sample, channel);
+}
+
+void StateVariableFilter::processChannel (float* data, int32_t numSamples, int32_t channel) noexcept
+{
+    for (int32_t i = 0; i < numSamples; ++i)
+        data[i] = processSampleRamped (data[i], channel);
+}
+
+float StateVariableFilter::getMagnitudeDb (float frequencyHz) const noexcept
+{
+    if (type != lowPass && type != highPass)
+        return -100.0f;
+
+    const double T = 1.0 / sampleRate;
+    const double wc = (2.0 / T) * std::tan (pi * static_cast<double> (cutoffRamp.target) * T);
+    const double w = (2.0 / T) * std::tan (pi * static_cast<double> (frequencyHz) * T);
+    const double ratio = type == lowPass ? wc / (w + wc) : w / (w + wc);
+
+    if (ratio > 0.0)
+    {
+        const double db = 20.0 * std::log10 (ratio);
+
+        if (db > -100.0)
+            return static_cast<float> (db);
+    }
+
+    return -100.0f;
+}
+} // namespace halvex

@@ -1,0 +1,148 @@
+#include "FilterResponse.h"
+
+#include "framework/dsp/StateVariableFilter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using halvex::StateVariableFilter;
+using tolvane::test::magnitudeDbAt;
+
+TEST (StateVariableFilter, CutoffSettersKeepToTheRateLimits)
+{
+    StateVariableFilter filter;
+    filter.setCutoff (0.5f);
+    EXPECT_EQ (filter.getCutoffRamp().target, 1.0f);
+    filter.setCutoff (30000.0f);
+    EXPECT_EQ (filter.getCutoffRamp().target, 22000.0f);
+
+    filter.prepare (96000.0);
+    EXPECT_EQ (filter.getMaxCutoff(), 22000.0f);
+
+    StateVariableFilter lowRate;
+    lowRate.prepare (32000.0);
+    EXPECT_EQ (lowRate.getMaxCutoff(), 15999.0f);
+    lowRate.setCutoffNow (false, 20000.0f);
+    EXPECT_EQ (lowRate.getCutoff(), 15999.0f);
+}
+
+TEST (StateVariableFilter, ResonanceNowCoversTheEnds)
+{
+    StateVariableFilter filter;
+    filter.setResonanceNow (true, 1.0f);
+    EXPECT_EQ (filter.getDamping(), 0.0f);
+
+    filter.setResonanceNow (true, -0.2f);
+    EXPECT_EQ (filter.getResonance(), 0.0f);
+    EXPECT_EQ (filter.getQ(), 0.5f);
+}
+
+TEST (StateVariableFilter, LowPassAndHighPassHaveTheirSecondOrderShape)
+{
+    const double rate = 48000.0;
+    const float cutoff = 1000.0f;
+
+    for (int type : { StateVariableFilter::lowPass, StateVariableFilter::highPass })
+    {
+        StateVariableFilter filter;
+        filter.prepare (rate);
+        filter.setType (type);
+        filter.setCutoffNow (false, cutoff);
+        filter.setResonanceNow (false, 1.0f - 1.0f / (2.0f * 0.70710678f)); // Butterworth q
+        filter.updateCoefficients();
+
+        const auto tick = [&filter] (float x) { return filter.processSample (x, 0); };
+        const bool low = type == StateVariableFilter::lowPass;
+
+        EXPECT_NEAR (magnitudeDbAt (tick, cutoff, rate), -3.01, 0.05);
+        filter.reset (true);
+        EXPECT_NEAR (magnitudeDbAt (tick, low ? 50.0 : 15000.0, rate), 0.0, 0.05);
+        filter.reset (true);
+        // 12 dB per octave: two decades away is about -80 dB.
+        EXPECT_LT (magnitudeDbAt (tick, low ? 20000.0 : 10.0, rate), -50.0);
+    }
+}
+
+TEST (StateVariableFilter, ChannelsKeepTheirOwnState)
+{
+    StateVariableFilter filter;
+    filter.prepare (48000.0);
+    filter.setCutoffNow (true, 500.0f);
+
+    EXPECT_NE (filter.processSample (1.0f, 0), 0.0f);
+    EXPECT_EQ (filter.processSample (0.0f, 1), 0.0f) << "channel 1 must not see channel 0's impulse";
+}
+
+TEST (StateVariableFilter, UnknownTypeIsSilentWhileTheStateAdvances)
+{
+    StateVariableFilter filter;
+    filter.prepare (48000.0);
+    filter.setCutoffNow (true, 2000.0f);
+    filter.setType (8);
+
+    EXPECT_EQ (filter.processSample (1.0f, 0), 0.0f);
+    EXPECT_EQ (filter.processSample (0.0f, 0), 0.0f);
+
+    filter.setType (StateVariableFilter::lowPass);
+    EXPECT_NE (filter.processSample (0.0f, 0), 0.0f) << "the impulse is still ringing in the state";
+}
+
+TEST (StateVariableFilter, PreparingAtTheStoredRateChangesNothing)
+{
+    StateVariableFilter filter;
+    filter.setRampTime (0.05f);
+    filter.setCutoff (5000.0f);
+    filter.prepare (44100.0);
+
+    EXPECT_EQ (filter.getCutoffRamp().length, 2205);
+    EXPECT_TRUE (filter.getCutoffRamp().isRamping());
+}
+
+class CutoffRampLength : public testing::TestWithParam<std::pair<double, int>> {};
+
+TEST_P (CutoffRampLength, ReachesTheTargetAfterExactlyOneRampOfFrames)
+{
+    const auto [rate, frames] = GetParam();
+    StateVariableFilter filter;
+    filter.prepare (rate);
+    filter.setCutoffNow (true, 1000.0f);
+    filter.setCutoff (3000.0f);
+
+    std::vector<float> left (static_cast<size_t> (frames - 1)), right (left.size());
+    filter.processBlock (left.data(), right.data(), frames - 1);
+    EXPECT_LT (filter.getCutoff(), 3000.0f);
+    EXPECT_GT (filter.getCutoff(), 2990.0f);
+
+    float l = 0.0f, r = 0.0f;
+    filter.processBlock (&l, &r, 1);
+    EXPECT_EQ (filter.getCutoff(), 3000.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, CutoffRampLength,
+                          testing::Values (std::make_pair (44100.0, 441), std::make_pair (48000.0, 480), std::make_pair (96000.0, 960)));
+
+TEST (StateVariableFilter, UnpreparedFilterGlidesUpFromTheRampsStartingValue)
+{
+    StateVariableFilter filter;
+    filter.setCutoff (20000.0f);
+
+    float l = 0.0f, r = 0.0f;
+    filter.processBlock (&l, &r, 1);
+    EXPECT_NEAR (filter.getCutoff(), 0.01f + (20000.0f - 0.01f) / 441.0f, 0.01f);
+
+    std::vector<float> left (440), right (440);
+    filter.processBlock (left.data(), right.data(), 440);
+    EXPECT_EQ (filter.getCutoff(), 20000.0f);
+}
+
+TEST (StateVariableFilter, MagnitudeEstimate)
+{
+    StateVariableFilter filter;
+    filter.prepare (48000.0);
+    filter.setCutoffNow (true, 1000.0f);
+    EXPECT_NEAR (filter.getMagnitudeDb (1000.0f), -6.02f, 0.01f);
+    filter.setType (StateVariableFilter::notch);
+    EXPECT_EQ (filter.getMagnitudeDb (1000.0f), -100.0f);
+}
+} // namespace
