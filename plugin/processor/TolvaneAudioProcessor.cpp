@@ -126,7 +126,7 @@ void TolvaneAudioProcessor::buildSpringTypeNames()
 
 void TolvaneAudioProcessor::onParameterChanged (const juce::String&, float)
 {
-    parametersChanged.store (true);
+    markParametersChanged();
 }
 
 void TolvaneAudioProcessor::triggerCaseSound (float randomValue)

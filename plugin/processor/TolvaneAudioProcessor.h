@@ -33,7 +33,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 /** The spring-reverb processor: parameters, the per-block chain, spring-model switching,
     host state and presets. The editor reads and writes the public members directly. */
@@ -246,8 +245,6 @@ private:
     };
 
     void createParameters();
-    /** Hands the values set on other threads to the smoothers; only where they are drawn. */
-    void syncParameterSmoothers() noexcept;
     void decodeCaseSounds();
     void buildSpringTypeNames();
 
@@ -257,7 +254,6 @@ private:
     void processNoise (float* left, float* right, int numSamples);
     void processHighQuality (juce::AudioBuffer<float>& buffer, int numSamples);
     void processWidth (juce::AudioBuffer<float>& buffer, int numSamples);
-    void applyPowerCrossfade (juce::AudioBuffer<float>& buffer, int numSamples);
 
     void resetState();
     void reloadForNewFormat();
@@ -272,7 +268,6 @@ private:
     void installSelectedModelNow();
     void makeCurrentValuesDefaults();
 
-    std::vector<halvex::SmoothedParameter*> smoothedParameters;
     std::atomic<WorkOwner> workOwner { WorkOwner::none };
     /** Set once the host has given a sample rate and block size to load the responses for. */
     std::atomic<bool> formatPrepared { false };

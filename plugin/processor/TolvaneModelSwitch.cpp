@@ -78,7 +78,7 @@ void TolvaneAudioProcessor::adoptSelection (int modelIndex, int slot)
     // The wet signal is silent here, so the new model's output gain and emphasis centre can
     // take over before it fades back in.
     setModelOutputGainFor (modelIndex, false);
-    parametersChanged.store (true);
+    markParametersChanged();
 }
 
 void TolvaneAudioProcessor::loadSpringImpulse (int modelIndex)
@@ -116,7 +116,7 @@ void TolvaneAudioProcessor::loadSpringImpulse (int modelIndex)
     }
 
     auto& player = noisePlayers[(size_t) modelIndex];
-    if (! player.loaded)
+    if (! player.isLoaded())
     {
         player.prepare (sampleRate);
         player.loadFromMemory (model.noiseData, (size_t) model.noiseSize);
@@ -191,7 +191,7 @@ void TolvaneAudioProcessor::timerCallback (int timerID)
     if (! claim.isHeld())
         return;
 
-    syncParameterSmoothers();
+    takeParameterChanges();
     updateParameters();
     updateModelSwitch();
 

@@ -1,11 +1,12 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
+#include "plugin/processor/TolvaneParameter.h"
 #include "plugin/processor/TolvaneParameterTexts.h"
 
-using halvex::HalvexParameterBool;
-using halvex::HalvexParameterChoice;
-using halvex::HalvexParameterFloat;
 using halvex::ParameterUnit;
+using FloatParameter = TolvaneParameter<halvex::HalvexParameterFloat>;
+using ChoiceParameter = TolvaneParameter<halvex::HalvexParameterChoice>;
+using BoolParameter = TolvaneParameter<halvex::HalvexParameterBool>;
 
 void TolvaneAudioProcessor::createParameters()
 {
@@ -18,21 +19,21 @@ void TolvaneAudioProcessor::createParameters()
     };
 
     const auto unitFloat = [&] (const char* name, ParameterUnit unit, float lower, float upper)
-    { return add (new HalvexParameterFloat ({ name, 1 }, onChange, unit, lower, upper)); };
+    { return add (new FloatParameter ({ name, 1 }, onChange, unit, lower, upper)); };
 
     const auto unitFloatWithDefault = [&] (const char* name, ParameterUnit unit, float normalisedDefault,
                                            float lower, float upper)
-    { return add (new HalvexParameterFloat ({ name, 1 }, onChange, unit, false, normalisedDefault, lower, upper)); };
+    { return add (new FloatParameter ({ name, 1 }, onChange, unit, false, normalisedDefault, lower, upper)); };
 
     const auto percent = [&] (const char* name, float normalisedDefault)
     { return unitFloatWithDefault (name, ParameterUnit::percent, normalisedDefault, 0.0f, 1.0f); };
 
     const auto explicitFloat = [&] (const char* name, float normalisedDefault, juce::NormalisableRange<float> range,
                                     halvex::ValueToTextFunction toText, halvex::TextToValueFunction toValue)
-    { return add (new HalvexParameterFloat ({ name, 1 }, normalisedDefault, range, toText, toValue, onChange, false)); };
+    { return add (new FloatParameter ({ name, 1 }, normalisedDefault, range, toText, toValue, onChange, false)); };
 
     const auto toggle = [&] (const char* name, bool defaultOn, const char* offLabel, const char* onLabel)
-    { return add (new HalvexParameterBool ({ name, 1 }, defaultOn, onChange, juce::StringArray { offLabel, onLabel })); };
+    { return add (new BoolParameter ({ name, 1 }, defaultOn, onChange, juce::StringArray { offLabel, onLabel })); };
 
     const juce::NormalisableRange<float> unitRange (0.0f, 1.0f, 0.0f, 1.0f);
     const juce::NormalisableRange<float> passThroughRange (
@@ -42,7 +43,7 @@ void TolvaneAudioProcessor::createParameters()
     drive = percent ("Drive", 0.0f);
     inputLowPassFrequency = unitFloatWithDefault ("Input LP", ParameterUnit::frequency, 1.0f, 1000.0f, 20000.0f);
     inputHighPassFrequency = unitFloatWithDefault ("Input HP", ParameterUnit::frequency, 0.0f, 10.0f, 500.0f);
-    springType = add (new HalvexParameterChoice ({ "Spring Type", 1 }, 0.0f, onChange, springTypeNames, true));
+    springType = add (new ChoiceParameter ({ "Spring Type", 1 }, 0.0f, onChange, springTypeNames, true));
     decay = toggle ("Decay", true, "Short", "Long");
     phaseInvert = toggle ("Phase Invert", false, "off", "on");
     hq = toggle ("HQ", false, "off", "on");
@@ -77,14 +78,4 @@ void TolvaneAudioProcessor::createParameters()
     irFadeOut = percent ("IR Fade Out", 1.0f);
     irFadeOutCurve = unitFloat ("IR Fade Out Curve", ParameterUnit::percent, 0.0f, 1.0f);
     irEditorEnable = toggle ("IR Editor Enable", true, "disabled", "enabled");
-
-    for (auto* parameter : getParameters())
-        if (auto* smoothed = dynamic_cast<halvex::SmoothedParameter*> (parameter))
-            smoothedParameters.push_back (smoothed);
-}
-
-void TolvaneAudioProcessor::syncParameterSmoothers() noexcept
-{
-    for (auto* parameter : smoothedParameters)
-        parameter->syncSmoothers();
 }

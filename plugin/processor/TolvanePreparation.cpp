@@ -6,25 +6,7 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
 {
     const WorkClaim claim (workOwner, WorkOwner::host, true);
 
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    blockSize = maximumBlockSize > 0 ? maximumBlockSize : 256;
-
-    for (auto* buffer : { &stereoWorkBuffer, &dryBuffer })
-        if (buffer->getNumChannels() != 2 || buffer->getNumSamples() != blockSize)
-            buffer->setSize (2, blockSize, false, false, true);
-
-    for (auto* parameter : smoothedParameters)
-        parameter->prepareSmoothers (sampleRate);
-
-    const float powerFadeStep = 1.0f / (0.02f * (float) sampleRate);
-    for (auto* ramp : { &wetFadeIn, &dryFadeIn, &wetFadeOut, &dryFadeOut })
-        ramp->step = powerFadeStep;
-    wetFadeIn.descending = dryFadeIn.descending = 0;
-    wetFadeIn.value = dryFadeIn.value = 1.0f;
-    wetFadeOut.descending = dryFadeOut.descending = 1;
-    wetFadeOut.value = wetFadeOut.floor;
-    dryFadeOut.value = dryFadeOut.floor;
-
+    prepareBase (newSampleRate, maximumBlockSize);
     configureSwitchFades();
 
     emphasisFilter.prepare (sampleRate, 0.01f);
@@ -86,8 +68,8 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
     }
 
     resetState();
+    takeParameterChanges();
     updateParameters();
-    parametersChanged.store (false);
 }
 
 void TolvaneAudioProcessor::reloadForNewFormat()
@@ -97,10 +79,7 @@ void TolvaneAudioProcessor::reloadForNewFormat()
     loaderThread.finishRunningLoad();
 
     for (auto& player : noisePlayers)
-    {
-        player.waitForThreadToExit (-1);
         player.prepare (sampleRate);
-    }
 
     const int model = getSelectedModelIndex();
     loadedModelIndex = -1;

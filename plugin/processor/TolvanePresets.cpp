@@ -1,5 +1,7 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
+#include "plugin/processor/TolvaneParameter.h"
+
 namespace
 {
 /** Hexadecimal rendering of "<?x", the start of the XML declaration every saved preset has. */
@@ -71,21 +73,8 @@ void TolvaneAudioProcessor::loadInitPreset()
 void TolvaneAudioProcessor::makeCurrentValuesDefaults()
 {
     for (auto* parameter : getParameters())
-    {
-        if (auto* floatParameter = dynamic_cast<halvex::HalvexParameterFloat*> (parameter))
-        {
-            const auto& range = floatParameter->range;
-            floatParameter->defaultValue = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, floatParameter->getValue())));
-        }
-        else if (auto* boolParameter = dynamic_cast<halvex::HalvexParameterBool*> (parameter))
-        {
-            boolParameter->defaultValue = boolParameter->value.load();
-        }
-        else if (auto* choiceParameter = dynamic_cast<halvex::HalvexParameterChoice*> (parameter))
-        {
-            choiceParameter->defaultValue = choiceParameter->range.convertFrom0to1 (choiceParameter->getValue());
-        }
-    }
+        if (auto* adoptable = dynamic_cast<TolvaneAdoptableDefault*> (parameter))
+            adoptable->adoptCurrentValueAsDefault();
 }
 
 juce::Result TolvaneAudioProcessor::savePresetFile (const juce::File& target)

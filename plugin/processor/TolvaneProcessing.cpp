@@ -1,7 +1,5 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
-#include "plugin/dsp/StereoBufferOps.h"
-
 #include <cmath>
 
 namespace
@@ -40,11 +38,8 @@ void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return;
     }
 
-    if (parametersChanged.exchange (false))
-    {
-        syncParameterSmoothers();
+    if (takeParameterChanges())
         updateParameters();
-    }
 
     // Hosts keep to the prepared block size; a longer block is run in prepared-size pieces
     // rather than overrunning the work buffers and the engines.
@@ -92,25 +87,19 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
     const juce::ScopedNoDenormals noDenormals;
     noAudioTicks.store (0);
 
-    if (bypassComplete)
+    if (isBypassComplete())
     {
         processSwitchedOff (numSamples);
         return;
     }
 
     buffer.setNotClear();
-    dryBuffer.setNotClear();
+    captureDryInput (buffer, numSamples);
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
-    float* dryLeft = dryBuffer.getWritePointer (0);
-    float* dryRight = dryBuffer.getWritePointer (1);
-
-    if (numSamples > 0)
-    {
-        juce::FloatVectorOperations::copy (dryLeft, left, numSamples);
-        juce::FloatVectorOperations::copy (dryRight, right, numSamples);
-    }
+    const float* dryLeft = dryBuffer.getReadPointer (0);
+    const float* dryRight = dryBuffer.getReadPointer (1);
 
     const int modelCount = sharedData->modelCount;
     const int blockModel = currentModelIndex.load();
@@ -367,31 +356,4 @@ void TolvaneAudioProcessor::processWidth (juce::AudioBuffer<float>& buffer, int 
 
     for (int i = 0; i < numSamples; ++i)
         widthStage.delayLine.processFrame (right[i]);
-}
-
-void TolvaneAudioProcessor::applyPowerCrossfade (juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    if (bypassed)
-    {
-        if (! wetFadeOut.isFinished() || ! dryFadeIn.isFinished())
-        {
-            wetFadeOut.apply (buffer, numSamples);
-            dryFadeIn.apply (dryBuffer, numSamples);
-            StereoBufferOps::add (buffer, dryBuffer, numSamples);
-        }
-        else
-        {
-            buffer.clear (0, numSamples);
-            StereoBufferOps::add (buffer, dryBuffer, numSamples);
-            bypassComplete = true;
-        }
-        return;
-    }
-
-    if (! wetFadeIn.isFinished() || ! dryFadeOut.isFinished())
-    {
-        wetFadeIn.apply (buffer, numSamples);
-        dryFadeOut.apply (dryBuffer, numSamples);
-        StereoBufferOps::add (buffer, dryBuffer, numSamples);
-    }
 }

@@ -21,7 +21,7 @@ struct ScopedSuspend
 
 juce::String TolvaneAudioProcessor::getSettingsTag() const
 {
-    return settings.pluginName + "_SETTINGS";
+    return settings.getPluginName() + "_SETTINGS";
 }
 
 std::unique_ptr<juce::XmlElement> TolvaneAudioProcessor::createSettingsXml()
