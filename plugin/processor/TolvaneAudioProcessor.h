@@ -271,6 +271,8 @@ private:
     std::atomic<WorkOwner> workOwner { WorkOwner::none };
     /** Set once the host has given a sample rate and block size to load the responses for. */
     std::atomic<bool> formatPrepared { false };
+    /** A reset that found the engine work taken; the next block performs it. */
+    std::atomic<bool> resetRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneAudioProcessor)
 };

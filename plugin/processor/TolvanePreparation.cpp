@@ -7,6 +7,7 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
     const WorkClaim claim (workOwner, WorkOwner::host, true);
 
     prepareBase (newSampleRate, maximumBlockSize);
+    resetRequested.store (false);
     configureSwitchFades();
 
     emphasisFilter.prepare (sampleRate, 0.01f);
@@ -106,8 +107,14 @@ void TolvaneAudioProcessor::loadAuxiliaryImpulses()
 
 void TolvaneAudioProcessor::reset()
 {
-    const WorkClaim claim (workOwner, WorkOwner::host, true);
-    resetState();
+    // Hosts may reset from the audio thread, which must not wait for timer 1's engine work:
+    // then the next block resets before it processes.
+    const WorkClaim claim (workOwner, WorkOwner::host, false);
+
+    if (claim.isHeld())
+        resetState();
+    else
+        resetRequested.store (true);
 }
 
 void TolvaneAudioProcessor::resetState()

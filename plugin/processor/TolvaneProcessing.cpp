@@ -38,6 +38,9 @@ void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return;
     }
 
+    if (resetRequested.exchange (false))
+        resetState();
+
     if (takeParameterChanges())
         updateParameters();
 
