@@ -21,6 +21,11 @@ TEST (DelayRingBuffer, FirstThreeSamplesAreMirroredBehindTheEnd)
     EXPECT_EQ (ring.at (10), 3.0f);
     EXPECT_EQ (ring.read (1), 4.0f);
     EXPECT_EQ (ring.read (4), 1.0f);
+
+    for (int i = 0; i < 6; ++i) // wraps round to index 1 without touching its mirror
+        ring.pushPlain (9.0f);
+    EXPECT_EQ (ring.at (1), 9.0f);
+    EXPECT_EQ (ring.at (9), 2.0f);
 }
 
 TEST (ModulatedDelay, PrepareScalesTheSwingAndTheDepthGlide)

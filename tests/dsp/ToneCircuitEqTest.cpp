@@ -278,3 +278,13 @@ TEST (ToneCircuitEq, NonFiniteInputDoesNotBreakTheFilterAndResetClearsIt)
     EXPECT_EQ (l, 0.0f);
     EXPECT_EQ (r, 0.0f);
 }
+
+TEST (ToneCircuitEq, GainsBeyondTheTrackKeepTheWipersAtItsEnds)
+{
+    // -100 dB (a zero parameter value) would push the bass wiper past its track and turn a
+    // resistance negative; the wiper stops at the end instead.
+    const auto floored = modelWith (48000.0, { -100, 141, -100, 1000, 1, -100, 5000 });
+    EXPECT_NEAR (gainDbAt (floored, 0.0), 20.0 * std::log10 (11000.0 / 111000.0), 1e-6);
+    for (double c : floored)
+        EXPECT_TRUE (std::isfinite (c));
+}

@@ -29,6 +29,9 @@ public:
     juce::String getNote() const { return note; }
     void setNote (const juce::String& newNote);
 
+    juce::String getTrackName() const { return trackName; }
+    void updateTrackProperties (const TrackProperties& properties) override { trackName = properties.name; }
+
     int getLargestBlockSeen() const noexcept { return largestBlock.load(); }
     int getPreparedBlockSize() const noexcept { return preparedBlockSize.load(); }
     int getResetCount() const noexcept { return resets.load(); }
@@ -65,6 +68,7 @@ private:
     juce::AudioParameterChoice* modeParameter = nullptr;
     juce::AudioParameterBool* invertParameter = nullptr;
     juce::String note;
+    juce::String trackName;
     std::atomic<int> largestBlock { 0 };
     std::atomic<int> preparedBlockSize { 0 };
     std::atomic<int> resets { 0 };

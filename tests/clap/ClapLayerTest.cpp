@@ -1,0 +1,460 @@
+// The CLAP layer in process: our host drives the adapter directly, and the tests reach into the
+// test processor behind it to see what the host cannot.
+
+#include "ClapTestSupport.h"
+#include "processor/ClapTestProcessor.h"
+
+#include <cmath>
+#include <random>
+
+extern "C" const halvex::clap::clap_plugin_entry clap_entry;
+
+namespace tolvane::test
+{
+namespace
+{
+HostedInstance makeInstance (const host::HostOptions& options = {})
+{
+    return HostedInstance (host::PluginLibrary::wrap (clap_entry, "in-process"), options);
+}
+
+std::vector<OutputEvents::Event> flushOut (HostedPlugin& plugin, const InputEvents& events = {})
+{
+    OutputEvents out;
+    plugin.flush (events, out);
+    return out.events;
+}
+
+std::vector<uint8_t> validState (HostedPlugin& plugin)
+{
+    auto state = plugin.saveState();
+    EXPECT_TRUE (state.has_value());
+    return state.value_or (std::vector<uint8_t> {});
+}
+} // namespace
+
+// Parameters ------------------------------------------------------------------------------------
+
+TEST (ClapParameters, AreListedInOrderWithHashedIdsRangesAndDefaultTexts)
+{
+    auto instance = makeInstance();
+    const auto parameters = instance->parameters();
+    ASSERT_EQ (parameters.size(), 4u);
+
+    struct Expected
+    {
+        const char* name;
+        double max, defaultValue;
+        bool stepped;
+        const char* defaultText;
+    };
+
+    const Expected expected[] {
+        { "Gain", 1.0, 24.0 / 36.0, false, "0.0 dB" },
+        { "Mix", 1.0, 1.0, false, "100%" },
+        { "Mode", 2.0, 0.0, true, "Clean" },
+        { "Invert", 1.0, 0.0, true, "Off" },
+    };
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        const auto& p = parameters[i];
+        SCOPED_TRACE (expected[i].name);
+        EXPECT_EQ (p.name, expected[i].name);
+        EXPECT_EQ (p.id, static_cast<clap::clap_id> (juce::String (expected[i].name).hashCode()));
+        EXPECT_EQ (p.minValue, 0.0);
+        EXPECT_EQ (p.maxValue, expected[i].max);
+        EXPECT_NEAR (p.defaultValue, expected[i].defaultValue, 1e-6);
+        EXPECT_EQ ((p.flags & clap::CLAP_PARAM_IS_STEPPED) != 0, expected[i].stepped);
+        EXPECT_NE (p.flags & clap::CLAP_PARAM_IS_AUTOMATABLE, 0u);
+        EXPECT_EQ (p.defaultText, expected[i].defaultText);
+    }
+}
+
+TEST (ClapParameters, TextsGoThroughTheParametersOwnConversions)
+{
+    auto instance = makeInstance();
+    const auto mode = parameterId (*instance, "Mode");
+    const auto gain = parameterId (*instance, "Gain");
+    const auto invert = parameterId (*instance, "Invert");
+
+    EXPECT_EQ (instance->valueText (mode, 0.0), "Clean");
+    EXPECT_EQ (instance->valueText (mode, 1.0), "Half");
+    EXPECT_EQ (instance->valueText (mode, 2.0), "Silent");
+    EXPECT_EQ (instance->textToValue (mode, "Silent"), 2.0);
+    EXPECT_EQ (instance->textToValue (invert, "On"), 1.0);
+    EXPECT_EQ (instance->valueText (gain, 0.0), "-24.0 dB");
+
+    const auto minusSix = instance->textToValue (gain, "-6 dB");
+    ASSERT_TRUE (minusSix.has_value());
+    EXPECT_NEAR (*minusSix, 18.0 / 36.0, 1e-6);
+    EXPECT_FALSE (instance->textToValue (gain, "").has_value());
+    EXPECT_FALSE (instance->textToValue (0x12345u, "1").has_value());
+    EXPECT_EQ (instance->valueText (0x12345u, 0.5), "");
+}
+
+TEST (ClapParameters, EventsTakeEffectAtTheirOwnFrame)
+{
+    auto instance = makeInstance();
+    const auto invert = parameterId (*instance, "Invert");
+    const auto mode = parameterId (*instance, "Mode");
+    ASSERT_TRUE (instance->activate (48000.0, 256));
+
+    // One block, two changes inside it, a third exactly on the last frame.
+    std::vector<float> left (256, 0.5f), right (256, 0.5f);
+    std::vector<float*> ins { left.data(), right.data() };
+    std::vector<float> outLeft (256), outRight (256);
+    std::vector<float*> outs { outLeft.data(), outRight.data() };
+    InputEvents events;
+    events.addParameterValue (100, invert, 1.0);
+    events.addParameterValue (200, mode, 1.0);
+    events.addParameterValue (255, mode, 2.0);
+    OutputEvents out;
+    ASSERT_EQ (instance->process (ins, outs, 256, events, out), clap::CLAP_PROCESS_CONTINUE);
+
+    for (int i = 0; i < 256; ++i)
+    {
+        const float expected = i < 100 ? 0.5f : i < 200 ? -0.5f : i < 255 ? -0.25f : 0.0f;
+        ASSERT_FLOAT_EQ (outLeft[static_cast<size_t> (i)], expected) << "frame " << i;
+        ASSERT_FLOAT_EQ (outRight[static_cast<size_t> (i)], expected) << "frame " << i;
+    }
+
+    EXPECT_TRUE (out.events.empty()) << "host changes must not come back to the host";
+    EXPECT_EQ (instance->parameterValue (mode), 2.0);
+    EXPECT_LE (ClapTestProcessor::latest()->getLargestBlockSeen(), 256);
+}
+
+TEST (ClapParameters, FlushAppliesChangesWithoutAudioAndTellsTheEditor)
+{
+    auto instance = makeInstance();
+    auto& processor = *ClapTestProcessor::latest();
+    const auto gain = parameterId (*instance, "Gain");
+
+    struct Listener final : juce::AudioProcessorParameter::Listener
+    {
+        int changes = 0;
+        void parameterValueChanged (int, float) override { ++changes; }
+        void parameterGestureChanged (int, bool) override {}
+    } listener;
+
+    processor.gain().addListener (&listener);
+    InputEvents events;
+    events.addParameterValue (0, gain, 0.25);
+    EXPECT_TRUE (flushOut (*instance, events).empty());
+    EXPECT_FLOAT_EQ (processor.gain().get(), -15.0f);
+    EXPECT_EQ (instance->parameterValue (gain), 0.25);
+    EXPECT_EQ (listener.changes, 1);
+    processor.gain().removeListener (&listener);
+}
+
+TEST (ClapParameters, EditorChangesReachTheHostAsGestures)
+{
+    auto instance = makeInstance();
+    auto& processor = *ClapTestProcessor::latest();
+    const auto mix = parameterId (*instance, "Mix");
+    const auto mode = parameterId (*instance, "Mode");
+
+    const auto flushesBefore = instance->requests().flushes.load();
+    processor.mix().beginChangeGesture();
+    processor.mix().setValueNotifyingHost (0.25f);
+    processor.mix().endChangeGesture();
+    processor.mode().beginChangeGesture();
+    processor.mode().setValueNotifyingHost (1.0f);
+    processor.mode().endChangeGesture();
+    EXPECT_GT (instance->requests().flushes.load(), flushesBefore);
+
+    const auto events = flushOut (*instance);
+    ASSERT_EQ (events.size(), 6u);
+    EXPECT_EQ (events[0].type, clap::CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ (events[0].id, mix);
+    EXPECT_EQ (events[1].type, clap::CLAP_EVENT_PARAM_VALUE);
+    EXPECT_DOUBLE_EQ (events[1].value, 0.25);
+    EXPECT_EQ (events[2].type, clap::CLAP_EVENT_PARAM_GESTURE_END);
+    EXPECT_EQ (events[4].id, mode);
+    EXPECT_EQ (events[4].value, 2.0) << "a choice travels as its index";
+
+    // While processing, the same changes arrive with the next block.
+    ASSERT_TRUE (instance->activate (48000.0, 64));
+    processor.invert().setValueNotifyingHost (1.0f);
+    std::vector<float> l (64), r (64);
+    std::vector<float*> io { l.data(), r.data() };
+    OutputEvents out;
+    instance->process (io, io, 64, InputEvents {}, out);
+    ASSERT_EQ (out.events.size(), 1u);
+    EXPECT_EQ (out.events[0].value, 1.0);
+}
+
+// State -----------------------------------------------------------------------------------------
+
+TEST (ClapState, RoundTripsThroughASecondInstanceInAnyPieceSize)
+{
+    auto first = makeInstance();
+    auto& processor = *ClapTestProcessor::latest();
+    processor.gain().setValueNotifyingHost (0.3f);
+    processor.mode().setValueNotifyingHost (1.0f);
+    processor.setNote (juce::CharPointer_UTF8 ("h\xc3\xa9llo"));
+
+    for (size_t chunk : { size_t { 1 }, size_t { 3 }, size_t { 1 } << 20 })
+    {
+        SCOPED_TRACE (chunk);
+        const auto saved = first->saveState (chunk);
+        ASSERT_TRUE (saved.has_value());
+
+        auto second = makeInstance();
+        flushOut (*second);
+        const auto rescansBefore = second->requests().rescans.size();
+        ASSERT_TRUE (second->loadState (*saved, chunk));
+        EXPECT_EQ (second->saveState (chunk), saved);
+        EXPECT_EQ (ClapTestProcessor::latest()->getNote(), processor.getNote());
+
+        ASSERT_GT (second->requests().rescans.size(), rescansBefore);
+        EXPECT_NE (second->requests().rescans.back() & clap::CLAP_PARAM_RESCAN_VALUES, 0u);
+        EXPECT_TRUE (flushOut (*second).empty()) << "a state load is not a user edit";
+    }
+}
+
+TEST (ClapState, GarbageIsRejectedAndChangesNothing)
+{
+    auto instance = makeInstance();
+    auto& processor = *ClapTestProcessor::latest();
+    processor.gain().setValueNotifyingHost (0.4f);
+    processor.invert().setValueNotifyingHost (1.0f);
+    const auto before = validState (*instance);
+    ASSERT_TRUE (instance->activate (48000.0, 128));
+    const auto soundBefore = renderConstant (*instance, 0.5f, 128, 2, 2);
+
+    std::vector<uint8_t> random (300);
+    std::mt19937 generator (7);
+    for (auto& byte : random)
+        byte = static_cast<uint8_t> (generator());
+
+    juce::MemoryBlock wrongTag;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SOMETHING_ELSE"), wrongTag);
+
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases {
+        { "empty", {} },
+        { "truncated", std::vector<uint8_t> (before.begin(), before.begin() + static_cast<std::ptrdiff_t> (before.size() / 2)) },
+        { "random", random },
+        { "wrong tag", std::vector<uint8_t> (static_cast<const uint8_t*> (wrongTag.getData()),
+                                             static_cast<const uint8_t*> (wrongTag.getData()) + wrongTag.getSize()) },
+    };
+
+    for (const auto& [name, bytes] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto rescansBefore = instance->requests().rescans.size();
+        EXPECT_FALSE (instance->loadState (bytes, 7));
+        EXPECT_EQ (validState (*instance), before);
+        EXPECT_EQ (instance->requests().rescans.size(), rescansBefore);
+        EXPECT_EQ (renderConstant (*instance, 0.5f, 128, 2, 2), soundBefore);
+    }
+}
+
+TEST (ClapState, NonParameterChangesMarkTheProjectDirty)
+{
+    auto instance = makeInstance();
+    ClapTestProcessor::latest()->setNote ("changed");
+    EXPECT_TRUE (pumpUntil (*instance, [&] { return instance->requests().dirtyMarks > 0; }));
+}
+
+// Audio -----------------------------------------------------------------------------------------
+
+TEST (ClapAudio, EveryOfferedLayoutRendersWhatTheProcessorComputes)
+{
+    struct Case
+    {
+        uint32_t inputs, outputs;
+    };
+
+    for (auto [inputs, outputs] : { Case { 1, 1 }, Case { 1, 2 }, Case { 2, 2 } })
+    {
+        SCOPED_TRACE (std::to_string (inputs) + "x" + std::to_string (outputs));
+        auto instance = makeInstance();
+        ASSERT_TRUE (instance->selectLayout (inputs, outputs));
+        ASSERT_EQ (instance->mainChannels (true), inputs);
+        ASSERT_EQ (instance->mainChannels (false), outputs);
+        ASSERT_TRUE (instance->activate (44100.0, 100));
+
+        const auto output = renderConstant (*instance, 0.5f, 1000, inputs, outputs, { { 0, parameterId (*instance, "Mode"), 1.0 } });
+        ASSERT_EQ (output.size(), outputs);
+
+        for (auto& channel : output)
+            for (float sample : channel)
+                ASSERT_FLOAT_EQ (sample, 0.25f);
+    }
+}
+
+TEST (ClapAudio, LayoutsAreOfferedOnlyAsTheProcessorAllowsAndNotWhileActive)
+{
+    auto instance = makeInstance();
+    EXPECT_FALSE (instance->selectLayout (2, 1));
+    ASSERT_TRUE (instance->activate (48000.0, 64));
+    EXPECT_FALSE (instance->selectLayout (1, 1));
+    instance->deactivate();
+    EXPECT_TRUE (instance->selectLayout (1, 1));
+
+    const auto* configs = instance->extension<clap::clap_plugin_audio_ports_config> (clap::CLAP_EXT_AUDIO_PORTS_CONFIG);
+    EXPECT_FALSE (configs->select (&instance->plugin(), 99));
+}
+
+TEST (ClapAudio, RandomBlockSizesGiveTheSameFiniteOutput)
+{
+    auto instance = makeInstance();
+    ASSERT_TRUE (instance->activate (48000.0, 512));
+    const auto input = host::generateSignal ("noise", 2, 20000, 48000.0);
+    const auto invert = parameterId (*instance, "Invert");
+    const std::vector<host::ScheduledChange> changes { { 0, parameterId (*instance, "Gain"), 0.5 },
+                                                       { 0, invert, 0.0 },
+                                                       { 7777, invert, 1.0 } };
+
+    host::RenderSettings fixed;
+    fixed.blockSize = 512;
+    const auto reference = host::renderThrough (*instance, *input, 2, changes, fixed);
+
+    host::RenderSettings random = fixed;
+    random.randomBlockSeed = 1234;
+    const auto varied = host::renderThrough (*instance, *input, 2, changes, random);
+
+    ASSERT_TRUE (reference && varied);
+    EXPECT_EQ (*reference, *varied);
+
+    for (auto& channel : *varied)
+        for (float sample : channel)
+            ASSERT_TRUE (std::isfinite (sample));
+
+    EXPECT_LE (ClapTestProcessor::latest()->getLargestBlockSeen(), 512);
+    EXPECT_FLOAT_EQ ((*varied)[0][7776], (*input)[0][7776] * juce::Decibels::decibelsToGain (-6.0f));
+    EXPECT_FLOAT_EQ ((*varied)[0][7777], -(*input)[0][7777] * juce::Decibels::decibelsToGain (-6.0f));
+}
+
+TEST (ClapAudio, ProcessingBeforeActivationFailsCleanly)
+{
+    auto instance = makeInstance();
+    std::vector<float> l (16), r (16);
+    std::vector<float*> io { l.data(), r.data() };
+    OutputEvents out;
+    EXPECT_EQ (instance->process (io, io, 16, InputEvents {}, out), clap::CLAP_PROCESS_ERROR);
+}
+
+TEST (ClapAudio, TailIsInfiniteLatencyZeroAndOfflineRenderingIsNonRealtime)
+{
+    auto instance = makeInstance();
+    ASSERT_TRUE (instance->activate (48000.0, 256));
+    const auto& plugin = instance->plugin();
+    EXPECT_EQ (instance->extension<clap::clap_plugin_tail> (clap::CLAP_EXT_TAIL)->get (&plugin), 0x7fffffffu);
+    EXPECT_EQ (instance->extension<clap::clap_plugin_latency> (clap::CLAP_EXT_LATENCY)->get (&plugin), 0u);
+
+    const auto* render = instance->extension<clap::clap_plugin_render> (clap::CLAP_EXT_RENDER);
+    EXPECT_FALSE (render->has_hard_realtime_requirement (&plugin));
+    EXPECT_TRUE (render->set (&plugin, clap::CLAP_RENDER_OFFLINE));
+    EXPECT_TRUE (ClapTestProcessor::latest()->isNonRealtime());
+    EXPECT_TRUE (render->set (&plugin, clap::CLAP_RENDER_REALTIME));
+    EXPECT_FALSE (ClapTestProcessor::latest()->isNonRealtime());
+
+    const auto* notePorts = instance->extension<clap::clap_plugin_note_ports> (clap::CLAP_EXT_NOTE_PORTS);
+    EXPECT_EQ (notePorts->count (&plugin, true) + notePorts->count (&plugin, false), 0u);
+    EXPECT_EQ (instance->extension<clap::clap_plugin_note_name> (clap::CLAP_EXT_NOTE_NAME)->count (&plugin), 0u);
+}
+
+TEST (ClapAudio, ResetReachesTheProcessor)
+{
+    auto instance = makeInstance();
+    ASSERT_TRUE (instance->activate (48000.0, 256));
+    const auto before = ClapTestProcessor::latest()->getResetCount();
+    instance->plugin().reset (&instance->plugin());
+    EXPECT_EQ (ClapTestProcessor::latest()->getResetCount(), before + 1);
+}
+
+// Host services ---------------------------------------------------------------------------------
+
+TEST (ClapHostLoop, JuceMessagesRunOnTheHostsMainThreadThroughTimerAndDescriptors)
+{
+    auto instance = makeInstance();
+    EXPECT_EQ (instance->registeredTimers(), 1u);
+    EXPECT_GE (instance->registeredFileDescriptors(), 1u);
+    EXPECT_EQ (ClapTestProcessor::latest()->getTrackName(), "Track 1");
+
+    std::atomic<bool> ran { false };
+    std::atomic<bool> onMainThread { false };
+    const auto mainThread = juce::Thread::getCurrentThreadId();
+    juce::MessageManager::callAsync ([&] {
+        onMainThread = juce::Thread::getCurrentThreadId() == mainThread;
+        ran = true;
+    });
+
+    EXPECT_TRUE (pumpUntil (*instance, [&] { return ran.load(); }));
+    EXPECT_TRUE (onMainThread.load());
+}
+
+TEST (ClapHostLoop, WithoutHostSupportOurOwnThreadRunsTheMessages)
+{
+    host::HostOptions options;
+    options.timerSupport = false;
+    options.fileDescriptorSupport = false;
+    auto instance = makeInstance (options);
+    EXPECT_EQ (instance->registeredTimers(), 0u);
+    EXPECT_EQ (instance->registeredFileDescriptors(), 0u);
+
+    juce::WaitableEvent ran;
+    juce::MessageManager::callAsync ([&] { ran.signal(); });
+    EXPECT_TRUE (ran.wait (2000));
+
+    // Host changes still reach the processor's listeners, through the host's callback.
+    InputEvents events;
+    events.addParameterValue (0, parameterId (*instance, "Invert"), 1.0);
+    ASSERT_TRUE (instance->activate (48000.0, 32));
+    renderConstant (*instance, 0.1f, 32, 2, 2, { { 0, parameterId (*instance, "Invert"), 1.0 } });
+    EXPECT_GT (instance->requests().callbacks.load(), 0);
+    EXPECT_TRUE (ClapTestProcessor::latest()->invert().get());
+}
+
+// Editor ----------------------------------------------------------------------------------------
+
+TEST (ClapGui, EmbedsTheEditorWithItsSizeScaleAndAspectRatio)
+{
+    auto instance = makeInstance();
+    const auto& plugin = instance->plugin();
+    const auto* gui = instance->extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI);
+    ASSERT_NE (gui, nullptr);
+
+    EXPECT_TRUE (gui->is_api_supported (&plugin, "x11", false));
+    EXPECT_FALSE (gui->is_api_supported (&plugin, "x11", true));
+    EXPECT_FALSE (gui->is_api_supported (&plugin, "wayland", false));
+    EXPECT_FALSE (gui->create (&plugin, "x11", true));
+
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE (gui->get_size (&plugin, &width, &height)) << "no editor yet";
+    ASSERT_TRUE (gui->create (&plugin, "x11", false));
+    ASSERT_TRUE (gui->set_scale (&plugin, 1.0));
+    ASSERT_TRUE (gui->get_size (&plugin, &width, &height));
+    EXPECT_EQ (width, 515u);
+    EXPECT_EQ (height, 250u);
+    EXPECT_TRUE (gui->can_resize (&plugin));
+
+    clap::clap_gui_resize_hints hints {};
+    ASSERT_TRUE (gui->get_resize_hints (&plugin, &hints));
+    EXPECT_TRUE (hints.preserve_aspect_ratio);
+    EXPECT_EQ (hints.aspect_ratio_width, 103u);
+    EXPECT_EQ (hints.aspect_ratio_height, 50u);
+
+    uint32_t w = 1000, h = 1000;
+    ASSERT_TRUE (gui->adjust_size (&plugin, &w, &h));
+    EXPECT_NEAR (static_cast<double> (w) / h, 2.06, 0.01);
+    EXPECT_TRUE (gui->set_size (&plugin, w, h));
+    ASSERT_TRUE (gui->get_size (&plugin, &width, &height));
+    EXPECT_EQ (width, w);
+    EXPECT_EQ (height, h);
+
+    ASSERT_TRUE (gui->set_size (&plugin, 515, 250));
+    ASSERT_TRUE (gui->set_scale (&plugin, 2.0));
+    ASSERT_TRUE (gui->get_size (&plugin, &width, &height));
+    EXPECT_EQ (width, 1030u);
+    EXPECT_EQ (height, 500u);
+    EXPECT_FALSE (gui->set_scale (&plugin, 0.0));
+
+    gui->destroy (&plugin);
+    EXPECT_FALSE (gui->get_size (&plugin, &width, &height));
+    EXPECT_TRUE (gui->create (&plugin, "x11", false)) << "an editor can be built again";
+    gui->destroy (&plugin);
+}
+} // namespace tolvane::test

@@ -1,0 +1,429 @@
+#include "HostedPlugin.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace tolvane::host
+{
+namespace
+{
+double nowMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli> (steady_clock::now().time_since_epoch()).count();
+}
+
+struct MemoryInput
+{
+    const std::vector<uint8_t>& bytes;
+    size_t position;
+    size_t chunk;
+};
+
+struct MemoryOutput
+{
+    std::vector<uint8_t>& bytes;
+    size_t chunk;
+};
+} // namespace
+
+HostedPlugin::HostedPlugin (const HostOptions& optionsToUse) : options (optionsToUse)
+{
+    host.clap_version = clap::CLAP_VERSION;
+    host.host_data = this;
+    host.name = "Tolvane clap-host";
+    host.vendor = "Marrowkind";
+    host.url = "";
+    host.version = "1.0";
+    host.get_extension = &hostExtension;
+    host.request_restart = [] (const clap::clap_host* h) { ++self (h).asked.restarts; };
+    host.request_process = [] (const clap::clap_host*) {};
+    host.request_callback = [] (const clap::clap_host* h)
+    {
+        ++self (h).asked.callbacks;
+        self (h).callbackPending = true;
+    };
+}
+
+std::unique_ptr<HostedPlugin> HostedPlugin::create (const PluginLibrary& library, const std::string& pluginId,
+                                                    const HostOptions& options, std::string& error)
+{
+    const auto* factory = library.getFactory();
+
+    if (factory == nullptr)
+    {
+        error = "no plug-in factory";
+        return nullptr;
+    }
+
+    std::unique_ptr<HostedPlugin> hosted (new HostedPlugin (options));
+    hosted->instance = factory->create_plugin (factory, &hosted->host, pluginId.c_str());
+
+    if (hosted->instance == nullptr)
+    {
+        error = "the factory cannot create " + pluginId;
+        return nullptr;
+    }
+
+    if (! hosted->instance->init (hosted->instance))
+    {
+        error = "the plug-in failed to initialise";
+        return nullptr;
+    }
+
+    return hosted;
+}
+
+HostedPlugin::~HostedPlugin()
+{
+    if (instance == nullptr)
+        return;
+
+    deactivate();
+    instance->destroy (instance);
+}
+
+// The host's extensions ------------------------------------------------------------------------
+
+const void* HostedPlugin::hostExtension (const clap::clap_host* h, const char* id)
+{
+    static const clap::clap_host_params params {
+        [] (const clap::clap_host* host, clap::clap_param_rescan_flags flags) { self (host).asked.rescans.push_back (flags); },
+        [] (const clap::clap_host*, clap::clap_id, clap::clap_param_clear_flags) {},
+        [] (const clap::clap_host* host) { ++self (host).asked.flushes; },
+    };
+    static const clap::clap_host_state state { [] (const clap::clap_host* host) { ++self (host).asked.dirtyMarks; } };
+    static const clap::clap_host_latency latency { [] (const clap::clap_host*) {} };
+    static const clap::clap_host_tail tail { [] (const clap::clap_host*) {} };
+    static const clap::clap_host_gui gui {
+        [] (const clap::clap_host*) {},
+        [] (const clap::clap_host* host, uint32_t width, uint32_t height)
+        {
+            self (host).asked.resizes.emplace_back (width, height);
+            return true;
+        },
+        [] (const clap::clap_host*) { return false; },
+        [] (const clap::clap_host*) { return false; },
+        [] (const clap::clap_host*, bool) {},
+    };
+    static const clap::clap_host_timer_support timerSupport {
+        [] (const clap::clap_host* host, uint32_t periodMs, clap::clap_id* timerId)
+        {
+            auto& hosted = self (host);
+
+            if (timerId == nullptr)
+                return false;
+
+            *timerId = hosted.nextTimerId++;
+            hosted.timers[*timerId] = { std::max (periodMs, 1u), nowMs() + periodMs };
+            return true;
+        },
+        [] (const clap::clap_host* host, clap::clap_id timerId) { return self (host).timers.erase (timerId) == 1; },
+    };
+    static const clap::clap_host_posix_fd_support fdSupport {
+        [] (const clap::clap_host* host, int fd, clap::clap_posix_fd_flags flags)
+        { return self (host).fds.emplace (fd, flags).second; },
+        [] (const clap::clap_host* host, int fd, clap::clap_posix_fd_flags flags)
+        {
+            auto& fds = self (host).fds;
+            const auto it = fds.find (fd);
+
+            if (it == fds.end())
+                return false;
+
+            it->second = flags;
+            return true;
+        },
+        [] (const clap::clap_host* host, int fd) { return self (host).fds.erase (fd) == 1; },
+    };
+    static const clap::clap_host_track_info trackInfo {
+        [] (const clap::clap_host* host, clap::clap_track_info* info)
+        {
+            if (info == nullptr)
+                return false;
+
+            std::memset (info, 0, sizeof (*info));
+            info->flags = clap::CLAP_TRACK_INFO_HAS_TRACK_NAME;
+            std::snprintf (info->name, sizeof (info->name), "%s", self (host).options.trackName.c_str());
+            return true;
+        },
+    };
+    static const clap::clap_host_thread_check threadCheck {
+        [] (const clap::clap_host* host) { return ! self (host).processing; },
+        [] (const clap::clap_host* host) { return self (host).processing; },
+    };
+    static const clap::clap_host_log log {
+        [] (const clap::clap_host*, clap::clap_log_severity severity, const char* message)
+        { std::fprintf (stderr, "plug-in log (%d): %s\n", severity, message != nullptr ? message : ""); },
+    };
+
+    if (id == nullptr)
+        return nullptr;
+
+    const auto& options = self (h).options;
+    const std::string wanted (id);
+
+    if (wanted == clap::CLAP_EXT_PARAMS) return &params;
+    if (wanted == clap::CLAP_EXT_STATE) return &state;
+    if (wanted == clap::CLAP_EXT_LATENCY) return &latency;
+    if (wanted == clap::CLAP_EXT_TAIL) return &tail;
+    if (wanted == clap::CLAP_EXT_GUI) return &gui;
+    if (wanted == clap::CLAP_EXT_THREAD_CHECK) return &threadCheck;
+    if (wanted == clap::CLAP_EXT_LOG) return &log;
+    if (wanted == clap::CLAP_EXT_TIMER_SUPPORT && options.timerSupport) return &timerSupport;
+    if (wanted == clap::CLAP_EXT_POSIX_FD_SUPPORT && options.fileDescriptorSupport) return &fdSupport;
+    if (wanted == clap::CLAP_EXT_TRACK_INFO && options.trackInfo) return &trackInfo;
+    return nullptr;
+}
+
+// Parameters -----------------------------------------------------------------------------------
+
+std::vector<ParameterInfo> HostedPlugin::parameters() const
+{
+    std::vector<ParameterInfo> result;
+    const auto* params = extension<clap::clap_plugin_params> (clap::CLAP_EXT_PARAMS);
+
+    if (params == nullptr)
+        return result;
+
+    const auto count = params->count (instance);
+
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        clap::clap_param_info info {};
+
+        if (! params->get_info (instance, i, &info))
+            continue;
+
+        info.name[sizeof (info.name) - 1] = '\0';
+        result.push_back ({ info.id, info.name, info.min_value, info.max_value, info.default_value, info.flags,
+                            valueText (info.id, info.default_value) });
+    }
+
+    return result;
+}
+
+std::optional<ParameterInfo> HostedPlugin::findParameter (const std::string& name) const
+{
+    for (auto& parameter : parameters())
+        if (parameter.name == name)
+            return parameter;
+
+    return std::nullopt;
+}
+
+std::optional<double> HostedPlugin::parameterValue (clap::clap_id id) const
+{
+    const auto* params = extension<clap::clap_plugin_params> (clap::CLAP_EXT_PARAMS);
+    double value = 0.0;
+
+    if (params == nullptr || ! params->get_value (instance, id, &value))
+        return std::nullopt;
+
+    return value;
+}
+
+std::string HostedPlugin::valueText (clap::clap_id id, double value) const
+{
+    const auto* params = extension<clap::clap_plugin_params> (clap::CLAP_EXT_PARAMS);
+    char text[256] {};
+
+    if (params == nullptr || ! params->value_to_text (instance, id, value, text, sizeof (text)))
+        return {};
+
+    return text;
+}
+
+std::optional<double> HostedPlugin::textToValue (clap::clap_id id, const std::string& text) const
+{
+    const auto* params = extension<clap::clap_plugin_params> (clap::CLAP_EXT_PARAMS);
+    double value = 0.0;
+
+    if (params == nullptr || ! params->text_to_value (instance, id, text.c_str(), &value))
+        return std::nullopt;
+
+    return value;
+}
+
+// Layouts and activation -----------------------------------------------------------------------
+
+bool HostedPlugin::selectLayout (uint32_t inputs, uint32_t outputs)
+{
+    const auto* configs = extension<clap::clap_plugin_audio_ports_config> (clap::CLAP_EXT_AUDIO_PORTS_CONFIG);
+
+    if (configs == nullptr || active)
+        return false;
+
+    for (uint32_t i = 0; i < configs->count (instance); ++i)
+    {
+        clap::clap_audio_ports_config config {};
+
+        if (configs->get (instance, i, &config) && config.main_input_channel_count == inputs
+            && config.main_output_channel_count == outputs)
+            return configs->select (instance, config.id);
+    }
+
+    return false;
+}
+
+uint32_t HostedPlugin::mainChannels (bool isInput) const
+{
+    const auto* ports = extension<clap::clap_plugin_audio_ports> (clap::CLAP_EXT_AUDIO_PORTS);
+    clap::clap_audio_port_info info {};
+
+    if (ports == nullptr || ports->count (instance, isInput) == 0 || ! ports->get (instance, 0, isInput, &info))
+        return 0;
+
+    return info.channel_count;
+}
+
+bool HostedPlugin::activate (double sampleRate, uint32_t maxFrames)
+{
+    if (active)
+        return true;
+
+    active = instance->activate (instance, sampleRate, 1, maxFrames);
+
+    if (active)
+        active = instance->start_processing (instance);
+
+    return active;
+}
+
+void HostedPlugin::deactivate()
+{
+    if (! active)
+        return;
+
+    instance->stop_processing (instance);
+    instance->deactivate (instance);
+    active = false;
+}
+
+clap::clap_process_status HostedPlugin::process (std::vector<float*>& inputs, std::vector<float*>& outputs, uint32_t frames,
+                                                 const InputEvents& events, OutputEvents& out)
+{
+    clap::clap_audio_buffer inputBuffer { inputs.data(), nullptr, static_cast<uint32_t> (inputs.size()), 0, 0 };
+    clap::clap_audio_buffer outputBuffer { outputs.data(), nullptr, static_cast<uint32_t> (outputs.size()), 0, 0 };
+
+    clap::clap_process data {};
+    data.steady_time = static_cast<int64_t> (steadyTime);
+    data.frames_count = frames;
+    data.audio_inputs = &inputBuffer;
+    data.audio_outputs = &outputBuffer;
+    data.audio_inputs_count = 1;
+    data.audio_outputs_count = 1;
+    data.in_events = events.list();
+    data.out_events = out.list();
+
+    processing = true;
+    const auto status = instance->process (instance, &data);
+    processing = false;
+    steadyTime += frames;
+    return status;
+}
+
+void HostedPlugin::flush (const InputEvents& events, OutputEvents& out)
+{
+    if (const auto* params = extension<clap::clap_plugin_params> (clap::CLAP_EXT_PARAMS))
+        params->flush (instance, events.list(), out.list());
+}
+
+// State ----------------------------------------------------------------------------------------
+
+std::optional<std::vector<uint8_t>> HostedPlugin::saveState (size_t chunk) const
+{
+    const auto* state = extension<clap::clap_plugin_state> (clap::CLAP_EXT_STATE);
+
+    if (state == nullptr)
+        return std::nullopt;
+
+    std::vector<uint8_t> bytes;
+    MemoryOutput output { bytes, std::max<size_t> (chunk, 1) };
+    const clap::clap_ostream stream { &output, [] (const clap::clap_ostream* s, const void* buffer, uint64_t size) -> int64_t
+    {
+        auto& target = *static_cast<MemoryOutput*> (s->ctx);
+        const auto count = std::min<uint64_t> (size, target.chunk);
+        const auto* data = static_cast<const uint8_t*> (buffer);
+        target.bytes.insert (target.bytes.end(), data, data + count);
+        return static_cast<int64_t> (count);
+    } };
+
+    if (! state->save (instance, &stream))
+        return std::nullopt;
+
+    return bytes;
+}
+
+bool HostedPlugin::loadState (const std::vector<uint8_t>& bytes, size_t chunk)
+{
+    const auto* state = extension<clap::clap_plugin_state> (clap::CLAP_EXT_STATE);
+
+    if (state == nullptr)
+        return false;
+
+    MemoryInput input { bytes, 0, std::max<size_t> (chunk, 1) };
+    const clap::clap_istream stream { &input, [] (const clap::clap_istream* s, void* buffer, uint64_t size) -> int64_t
+    {
+        auto& source = *static_cast<MemoryInput*> (s->ctx);
+        const auto count = std::min<uint64_t> ({ size, source.chunk, source.bytes.size() - source.position });
+
+        if (count > 0)
+            std::memcpy (buffer, source.bytes.data() + source.position, count);
+
+        source.position += count;
+        return static_cast<int64_t> (count);
+    } };
+
+    return state->load (instance, &stream);
+}
+
+// Main loop ------------------------------------------------------------------------------------
+
+void HostedPlugin::pumpMainThread()
+{
+    if (! fds.empty())
+    {
+        if (const auto* fdSupport = extension<clap::clap_plugin_posix_fd_support> (clap::CLAP_EXT_POSIX_FD_SUPPORT))
+        {
+            std::vector<pollfd> watched;
+
+            for (auto [fd, flags] : fds)
+                watched.push_back ({ fd, static_cast<short> (((flags & clap::CLAP_POSIX_FD_READ) != 0 ? POLLIN : 0)
+                                                             | ((flags & clap::CLAP_POSIX_FD_WRITE) != 0 ? POLLOUT : 0)), 0 });
+
+            if (poll (watched.data(), watched.size(), 0) > 0)
+                for (auto& ready : watched)
+                    if (ready.revents != 0 && fds.count (ready.fd) != 0)
+                        fdSupport->on_fd (instance, ready.fd, (ready.revents & POLLIN) != 0 ? clap::CLAP_POSIX_FD_READ : clap::CLAP_POSIX_FD_ERROR);
+        }
+    }
+
+    if (! timers.empty())
+    {
+        if (const auto* timerSupport = extension<clap::clap_plugin_timer_support> (clap::CLAP_EXT_TIMER_SUPPORT))
+        {
+            const auto now = nowMs();
+            std::vector<clap::clap_id> due;
+
+            for (auto& [id, timer] : timers)
+                if (timer.due <= now)
+                {
+                    due.push_back (id);
+                    timer.due = now + timer.periodMs;
+                }
+
+            for (auto id : due)
+                if (timers.count (id) != 0)
+                    timerSupport->on_timer (instance, id);
+        }
+    }
+
+    if (callbackPending.exchange (false))
+        instance->on_main_thread (instance);
+}
+} // namespace tolvane::host

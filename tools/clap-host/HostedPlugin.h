@@ -1,0 +1,127 @@
+#pragma once
+
+#include "EventLists.h"
+#include "PluginLibrary.h"
+#include "clap/abi/ClapAudioExtensions.h"
+#include "clap/abi/ClapGui.h"
+#include "clap/abi/ClapHostServices.h"
+#include "clap/abi/ClapParamsAndState.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tolvane::host
+{
+/** Which services our host offers the plug-in; switching them off imitates simpler hosts. */
+struct HostOptions
+{
+    bool timerSupport = true;
+    bool fileDescriptorSupport = true;
+    bool trackInfo = true;
+    std::string trackName = "Track 1";
+};
+
+struct ParameterInfo
+{
+    clap::clap_id id;
+    std::string name;
+    double minValue;
+    double maxValue;
+    double defaultValue;
+    uint32_t flags;
+    std::string defaultText;
+};
+
+/** One plug-in instance in our host: the clap_host it sees, the extensions it offers, and the
+    calls a host makes, each on the thread CLAP assigns (here the calling thread does both the
+    main-thread and the audio-thread work, never at the same time). */
+class HostedPlugin
+{
+public:
+    static std::unique_ptr<HostedPlugin> create (const PluginLibrary& library, const std::string& pluginId,
+                                                 const HostOptions& options, std::string& error);
+    ~HostedPlugin();
+
+    HostedPlugin (const HostedPlugin&) = delete;
+    HostedPlugin& operator= (const HostedPlugin&) = delete;
+
+    const clap::clap_plugin& plugin() const noexcept { return *instance; }
+
+    template <typename Extension>
+    const Extension* extension (const char* id) const
+    {
+        return static_cast<const Extension*> (instance->get_extension (instance, id));
+    }
+
+    std::vector<ParameterInfo> parameters() const;
+    std::optional<ParameterInfo> findParameter (const std::string& name) const;
+    std::optional<double> parameterValue (clap::clap_id id) const;
+    std::string valueText (clap::clap_id id, double value) const;
+    std::optional<double> textToValue (clap::clap_id id, const std::string& text) const;
+
+    /** Chooses the main-bus layout through audio-ports-config; false when it is not offered. */
+    bool selectLayout (uint32_t inputs, uint32_t outputs);
+    uint32_t mainChannels (bool isInput) const;
+
+    bool activate (double sampleRate, uint32_t maxFrames);
+    void deactivate();
+    bool isActive() const noexcept { return active; }
+
+    /** One block of audio, with parameter events at their frames. */
+    clap::clap_process_status process (std::vector<float*>& inputs, std::vector<float*>& outputs, uint32_t frames,
+                                       const InputEvents& events, OutputEvents& out);
+    void flush (const InputEvents& events, OutputEvents& out);
+
+    /** State through a stream that moves at most chunk bytes per call. */
+    std::optional<std::vector<uint8_t>> saveState (size_t chunk = 1 << 20) const;
+    bool loadState (const std::vector<uint8_t>& bytes, size_t chunk = 1 << 20);
+
+    /** Runs what a host's main loop would: due timers, ready file descriptors, callbacks. */
+    void pumpMainThread();
+
+    // What the plug-in asked of the host so far.
+    struct Requests
+    {
+        // A plug-in may ask for these from any thread.
+        std::atomic<int> flushes { 0 };
+        std::atomic<int> callbacks { 0 };
+        int dirtyMarks = 0;
+        int restarts = 0;
+        std::vector<uint32_t> rescans;
+        std::vector<std::pair<uint32_t, uint32_t>> resizes;
+    };
+
+    const Requests& requests() const noexcept { return asked; }
+    size_t registeredTimers() const noexcept { return timers.size(); }
+    size_t registeredFileDescriptors() const noexcept { return fds.size(); }
+
+private:
+    HostedPlugin (const HostOptions& options);
+    static HostedPlugin& self (const clap::clap_host* host) { return *static_cast<HostedPlugin*> (host->host_data); }
+    static const void* hostExtension (const clap::clap_host* host, const char* id);
+
+    HostOptions options;
+    clap::clap_host host {};
+    const clap::clap_plugin* instance = nullptr;
+    bool active = false;
+    bool processing = false;
+    std::atomic<bool> callbackPending { false };
+    uint64_t steadyTime = 0;
+    Requests asked;
+
+    struct Timer
+    {
+        uint32_t periodMs;
+        double due;
+    };
+
+    std::map<clap::clap_id, Timer> timers;
+    clap::clap_id nextTimerId = 1;
+    std::map<int, clap::clap_posix_fd_flags> fds;
+};
+} // namespace tolvane::host

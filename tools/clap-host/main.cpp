@@ -1,0 +1,416 @@
+// clap-host: loads any .clap as a host does and lists it, renders audio through it, and saves
+// and loads its state. Run without arguments for the usage.
+
+#include "HostedPlugin.h"
+#include "Rendering.h"
+#include "WavFiles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+using namespace tolvane::host;
+
+namespace
+{
+const char* usage = R"(usage:
+  clap-host list <plugin.clap>
+  clap-host render <plugin.clap> <out.wav> [--in <in.wav> | --signal sine|noise|impulse|dc|silence]
+            [--seconds S] [--rate R] [--block N] [--random-blocks SEED] [--layout 1x1|1x2|2x2]
+            [--set Name=text]... [--at FRAME:Name=text]... [--load-state F] [--save-state F] [--offline]
+  clap-host save-state <plugin.clap> <file> [--set Name=text]... [--chunk N]
+  clap-host load-state <plugin.clap> <file> [--chunk N] [--save-state F]
+common options: --id <plug-in id> (default: the first one), --no-host-loop (offer no timer or fd support)
+)";
+
+struct Arguments
+{
+    std::string command, pluginPath, target;
+    std::multimap<std::string, std::string> options;
+    std::vector<std::string> flags;
+
+    std::string option (const std::string& name, const std::string& fallback = {}) const
+    {
+        const auto it = options.find (name);
+        return it != options.end() ? it->second : fallback;
+    }
+
+    bool has (const std::string& flag) const { return std::find (flags.begin(), flags.end(), flag) != flags.end(); }
+};
+
+[[noreturn]] void fail (const std::string& message, int code = 1)
+{
+    std::cerr << "clap-host: " << message << "\n";
+    std::exit (code);
+}
+
+Arguments parse (int argc, char** argv)
+{
+    Arguments args;
+    std::vector<std::string> positional;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg (argv[i]);
+
+        if (arg == "--offline" || arg == "--no-host-loop")
+            args.flags.push_back (arg);
+        else if (arg.rfind ("--", 0) == 0)
+        {
+            if (i + 1 >= argc)
+                fail ("option " + arg + " needs a value", 2);
+
+            args.options.emplace (arg, argv[++i]);
+        }
+        else
+            positional.push_back (arg);
+    }
+
+    if (positional.size() < 2)
+        fail (usage, 2);
+
+    args.command = positional[0];
+    args.pluginPath = positional[1];
+    args.target = positional.size() > 2 ? positional[2] : "";
+    return args;
+}
+
+double number (const std::string& text, const std::string& what)
+{
+    char* end = nullptr;
+    const auto value = std::strtod (text.c_str(), &end);
+
+    if (text.empty() || *end != '\0')
+        fail ("bad " + what + ": " + text, 2);
+
+    return value;
+}
+
+std::vector<uint8_t> readFile (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+
+    if (! in)
+        fail ("cannot read " + path);
+
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+void writeFile (const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out (path, std::ios::binary);
+    out.write (reinterpret_cast<const char*> (bytes.data()), static_cast<std::streamsize> (bytes.size()));
+
+    if (! out)
+        fail ("cannot write " + path);
+}
+
+ScheduledChange changeFrom (const HostedPlugin& plugin, const std::string& assignment, uint64_t frame)
+{
+    const auto equals = assignment.find ('=');
+
+    if (equals == std::string::npos)
+        fail ("expected Name=text, got " + assignment, 2);
+
+    const auto name = assignment.substr (0, equals);
+    const auto parameter = plugin.findParameter (name);
+
+    if (! parameter)
+        fail ("no parameter named " + name);
+
+    const auto value = plugin.textToValue (parameter->id, assignment.substr (equals + 1));
+
+    if (! value)
+        fail ("parameter " + name + " does not accept " + assignment.substr (equals + 1));
+
+    return { frame, parameter->id, *value };
+}
+
+std::vector<ScheduledChange> scheduledChanges (const HostedPlugin& plugin, const Arguments& args)
+{
+    std::vector<ScheduledChange> changes;
+
+    for (auto [it, end] = args.options.equal_range ("--set"); it != end; ++it)
+        changes.push_back (changeFrom (plugin, it->second, 0));
+
+    for (auto [it, end] = args.options.equal_range ("--at"); it != end; ++it)
+    {
+        const auto colon = it->second.find (':');
+
+        if (colon == std::string::npos)
+            fail ("expected FRAME:Name=text, got " + it->second, 2);
+
+        changes.push_back (changeFrom (plugin, it->second.substr (colon + 1),
+                                       static_cast<uint64_t> (number (it->second.substr (0, colon), "frame"))));
+    }
+
+    return changes;
+}
+
+void applyNow (HostedPlugin& plugin, const std::vector<ScheduledChange>& changes)
+{
+    InputEvents events;
+
+    for (auto& change : changes)
+        events.addParameterValue (0, change.id, change.value);
+
+    OutputEvents ignored;
+    plugin.flush (events, ignored);
+}
+
+std::string flagNames (uint32_t flags)
+{
+    static const std::pair<uint32_t, const char*> names[] {
+        { clap::CLAP_PARAM_IS_STEPPED, "stepped" },   { clap::CLAP_PARAM_IS_ENUM, "enum" },
+        { clap::CLAP_PARAM_IS_AUTOMATABLE, "automatable" }, { clap::CLAP_PARAM_IS_HIDDEN, "hidden" },
+        { clap::CLAP_PARAM_IS_READONLY, "readonly" }, { clap::CLAP_PARAM_IS_BYPASS, "bypass" },
+        { clap::CLAP_PARAM_IS_MODULATABLE, "modulatable" },
+    };
+    std::string text;
+
+    for (auto [bit, name] : names)
+        if ((flags & bit) != 0)
+            text += (text.empty() ? "" : ",") + std::string (name);
+
+    return text;
+}
+
+int list (const PluginLibrary& library, HostedPlugin& plugin)
+{
+    const auto& d = *plugin.plugin().desc;
+    std::cout << "clap_entry version: " << library.getEntry().clap_version.major << '.' << library.getEntry().clap_version.minor
+              << '.' << library.getEntry().clap_version.revision << "\n";
+    std::cout << "descriptor\n  id: " << d.id << "\n  name: " << d.name << "\n  vendor: " << d.vendor << "\n  version: " << d.version
+              << "\n  features:";
+
+    for (auto* feature = d.features; feature != nullptr && *feature != nullptr; ++feature)
+        std::cout << ' ' << *feature;
+
+    std::cout << "\nextensions\n";
+    const char* known[] { clap::CLAP_EXT_AUDIO_PORTS, clap::CLAP_EXT_AUDIO_PORTS_CONFIG, clap::CLAP_EXT_PARAMS,
+                          clap::CLAP_EXT_STATE, clap::CLAP_EXT_LATENCY, clap::CLAP_EXT_TAIL, clap::CLAP_EXT_RENDER,
+                          clap::CLAP_EXT_NOTE_PORTS, clap::CLAP_EXT_NOTE_NAME, clap::CLAP_EXT_TRACK_INFO,
+                          clap::CLAP_EXT_TRACK_INFO_COMPAT, clap::CLAP_EXT_TIMER_SUPPORT, clap::CLAP_EXT_POSIX_FD_SUPPORT,
+                          clap::CLAP_EXT_GUI };
+
+    for (auto* id : known)
+        if (plugin.extension<void> (id) != nullptr)
+            std::cout << "  " << id << "\n";
+
+    if (const auto* configs = plugin.extension<clap::clap_plugin_audio_ports_config> (clap::CLAP_EXT_AUDIO_PORTS_CONFIG))
+    {
+        std::cout << "audio port configurations\n";
+
+        for (uint32_t i = 0; i < configs->count (&plugin.plugin()); ++i)
+        {
+            clap::clap_audio_ports_config config {};
+
+            if (configs->get (&plugin.plugin(), i, &config))
+                std::cout << "  " << config.id << " \"" << config.name << "\" " << config.main_input_channel_count << " -> "
+                          << config.main_output_channel_count << "\n";
+        }
+    }
+
+    std::cout << "audio ports: " << plugin.mainChannels (true) << " in, " << plugin.mainChannels (false) << " out\n";
+
+    if (const auto* latency = plugin.extension<clap::clap_plugin_latency> (clap::CLAP_EXT_LATENCY))
+        std::cout << "latency: " << latency->get (&plugin.plugin()) << "\n";
+
+    plugin.activate (48000.0, 512);
+
+    if (const auto* tail = plugin.extension<clap::clap_plugin_tail> (clap::CLAP_EXT_TAIL))
+    {
+        const auto samples = tail->get (&plugin.plugin());
+        std::cout << "tail: " << (samples >= 0x7fffffffu ? std::string ("infinite") : std::to_string (samples)) << "\n";
+    }
+
+    plugin.deactivate();
+    std::cout << "parameters\n";
+
+    for (auto& p : plugin.parameters())
+        std::cout << "  id=" << p.id << " name=\"" << p.name << "\" min=" << p.minValue << " max=" << p.maxValue
+                  << " default=" << p.defaultValue << " default-text=\"" << p.defaultText << "\" flags=" << flagNames (p.flags) << "\n";
+
+    return 0;
+}
+
+int render (HostedPlugin& plugin, const Arguments& args)
+{
+    RenderSettings settings;
+    settings.sampleRate = number (args.option ("--rate", "48000"), "rate");
+    settings.blockSize = static_cast<uint32_t> (number (args.option ("--block", "512"), "block size"));
+    settings.offline = args.has ("--offline");
+
+    if (settings.sampleRate <= 0 || settings.blockSize == 0)
+        fail ("rate and block size must be positive", 2);
+
+    if (const auto seed = args.option ("--random-blocks"); ! seed.empty())
+        settings.randomBlockSeed = static_cast<uint32_t> (number (seed, "seed"));
+
+    uint32_t inputs = 2, outputs = 2;
+
+    if (const auto layout = args.option ("--layout"); ! layout.empty())
+    {
+        if (layout.size() != 3 || layout[1] != 'x')
+            fail ("layout must look like 2x2", 2);
+
+        inputs = static_cast<uint32_t> (layout[0] - '0');
+        outputs = static_cast<uint32_t> (layout[2] - '0');
+
+        if (! plugin.selectLayout (inputs, outputs))
+            fail ("the plug-in offers no layout " + layout);
+    }
+
+    inputs = plugin.mainChannels (true);
+    outputs = plugin.mainChannels (false);
+
+    if (const auto statePath = args.option ("--load-state"); ! statePath.empty())
+        if (! plugin.loadState (readFile (statePath)))
+            fail ("the plug-in refused the state in " + statePath);
+
+    Channels input;
+    std::string error;
+
+    if (const auto inPath = args.option ("--in"); ! inPath.empty())
+    {
+        auto wav = readWav (inPath, error);
+
+        if (! wav)
+            fail (error);
+
+        // Fit the file to the plug-in's input: repeat a mono file, or keep the first channels.
+        input.resize (inputs);
+
+        for (uint32_t c = 0; c < inputs; ++c)
+            input[c] = wav->channels[std::min<size_t> (c, wav->channels.size() - 1)];
+    }
+    else
+    {
+        const auto seconds = number (args.option ("--seconds", "1"), "seconds");
+        auto signal = generateSignal (args.option ("--signal", "sine"), inputs, static_cast<uint64_t> (seconds * settings.sampleRate),
+                                      settings.sampleRate);
+
+        if (! signal)
+            fail ("unknown signal " + args.option ("--signal"), 2);
+
+        input = std::move (*signal);
+    }
+
+    if (const auto* renderMode = plugin.extension<clap::clap_plugin_render> (clap::CLAP_EXT_RENDER))
+        renderMode->set (&plugin.plugin(), settings.offline ? clap::CLAP_RENDER_OFFLINE : clap::CLAP_RENDER_REALTIME);
+
+    const auto changes = scheduledChanges (plugin, args);
+
+    if (! plugin.activate (settings.sampleRate, settings.blockSize))
+        fail ("the plug-in refused to activate");
+
+    const auto output = renderThrough (plugin, input, outputs, changes, settings);
+    plugin.deactivate();
+
+    if (! output)
+        fail ("the plug-in reported an error while processing");
+
+    if (! writeWav (args.target, *output, settings.sampleRate, error))
+        fail (error);
+
+    if (const auto statePath = args.option ("--save-state"); ! statePath.empty())
+    {
+        const auto state = plugin.saveState();
+
+        if (! state)
+            fail ("the plug-in could not save its state");
+
+        writeFile (statePath, *state);
+    }
+
+    return 0;
+}
+
+int saveState (HostedPlugin& plugin, const Arguments& args)
+{
+    applyNow (plugin, scheduledChanges (plugin, args));
+    const auto state = plugin.saveState (static_cast<size_t> (number (args.option ("--chunk", "1048576"), "chunk")));
+
+    if (! state)
+        fail ("the plug-in could not save its state");
+
+    writeFile (args.target, *state);
+    return 0;
+}
+
+int loadState (HostedPlugin& plugin, const Arguments& args)
+{
+    const auto chunk = static_cast<size_t> (number (args.option ("--chunk", "1048576"), "chunk"));
+
+    if (! plugin.loadState (readFile (args.target), chunk))
+        fail ("the plug-in refused the state in " + args.target);
+
+    if (const auto again = args.option ("--save-state"); ! again.empty())
+    {
+        const auto state = plugin.saveState (chunk);
+
+        if (! state)
+            fail ("the plug-in could not save its state");
+
+        writeFile (again, *state);
+    }
+
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto args = parse (argc, argv);
+
+    if ((args.command == "render" || args.command == "save-state" || args.command == "load-state") && args.target.empty())
+        fail (usage, 2);
+
+    std::string error;
+    auto library = PluginLibrary::open (args.pluginPath, error);
+
+    if (! library.isOpen())
+        fail (error);
+
+    std::string id = args.option ("--id");
+
+    if (id.empty())
+    {
+        const auto* factory = library.getFactory();
+        const auto* descriptor = factory != nullptr && factory->get_plugin_count (factory) > 0 ? factory->get_plugin_descriptor (factory, 0) : nullptr;
+
+        if (descriptor == nullptr)
+            fail ("the library offers no plug-in");
+
+        id = descriptor->id;
+    }
+
+    HostOptions options;
+    options.timerSupport = options.fileDescriptorSupport = ! args.has ("--no-host-loop");
+    auto plugin = HostedPlugin::create (library, id, options, error);
+
+    if (plugin == nullptr)
+        fail (error);
+
+    int result = 2;
+
+    if (args.command == "list")
+        result = list (library, *plugin);
+    else if (args.command == "render")
+        result = render (*plugin, args);
+    else if (args.command == "save-state")
+        result = saveState (*plugin, args);
+    else if (args.command == "load-state")
+        result = loadState (*plugin, args);
+    else
+        fail (usage, 2);
+
+    plugin->pumpMainThread();
+    plugin.reset();
+    return result;
+}
