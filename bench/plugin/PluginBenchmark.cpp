@@ -217,17 +217,13 @@ public:
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf (stderr, "usage: %s <path of Tolvane.clap>\n", argv[0]);
-        return 2;
-    }
-
+    // The built plug-in by default; another .clap (an installed one) by argument.
+    const char* path = argc > 1 ? argv[1] : TOLVANE_CLAP_PATH;
     std::string error;
-    auto library = PluginLibrary::open (argv[1], error);
+    auto library = PluginLibrary::open (path, error);
     if (! library.isOpen())
     {
-        std::fprintf (stderr, "cannot open %s: %s\n", argv[1], error.c_str());
+        std::fprintf (stderr, "cannot open %s: %s\n", path, error.c_str());
         return 1;
     }
 

@@ -254,6 +254,8 @@ private:
     void processNoise (float* left, float* right, int numSamples);
     void processHighQuality (juce::AudioBuffer<float>& buffer, int numSamples);
     void processWidth (juce::AudioBuffer<float>& buffer, int numSamples);
+    void blendStereoResponse (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& response, int startSample,
+                              int numSamples) noexcept;
 
     void resetState();
     void reloadForNewFormat();
@@ -261,7 +263,6 @@ private:
 
     bool adoptedModelNeedsLoad() const;
     void adoptSelection (int modelIndex, int slot);
-    static void clearSlot (halvex::ConvolverEngine& engine);
 
     juce::String getSettingsTag() const;
     void applyStoredValues (const juce::XmlElement& xml, bool isPresetLoad);
@@ -269,6 +270,10 @@ private:
     void makeCurrentValuesDefaults();
 
     std::atomic<WorkOwner> workOwner { WorkOwner::none };
+    /** Built once, so the audio thread never constructs a function object. */
+    const halvex::ConvolverEngine::WetBlend widthBlend { [this] (juce::AudioBuffer<float>& buffer,
+                                                                 const juce::AudioBuffer<float>& response, int start, int count)
+                                                         { blendStereoResponse (buffer, response, start, count); } };
     /** Set once the host has given a sample rate and block size to load the responses for. */
     std::atomic<bool> formatPrepared { false };
     /** A reset that found the engine work taken; the next block performs it. */

@@ -92,7 +92,7 @@ void TolvaneAudioProcessor::loadSpringImpulse (int modelIndex)
     if (modelIndex >= sharedData->modelCount)
     {
         for (auto& engine : springEngines)
-            clearSlot (engine);
+            engine.clearImpulseResponse();
         return;
     }
 
@@ -124,16 +124,6 @@ void TolvaneAudioProcessor::loadSpringImpulse (int modelIndex)
     }
 
     applyImpulseEdits (activeSlot.load(), true);
-}
-
-void TolvaneAudioProcessor::clearSlot (halvex::ConvolverEngine& engine)
-{
-    // A slot the switch has just deactivated would ignore a plain clear and keep its old
-    // response; requesting the rebuild directly empties it either way.
-    if (engine.isActive)
-        engine.clearImpulseResponse();
-    else
-        engine.rebuildRequested = 1;
 }
 
 void TolvaneAudioProcessor::applyImpulseEdits (int slot, bool force)

@@ -330,23 +330,10 @@ void TolvaneAudioProcessor::processHighQuality (juce::AudioBuffer<float>& buffer
 
 void TolvaneAudioProcessor::processWidth (juce::AudioBuffer<float>& buffer, int numSamples)
 {
+    widthEngine.process (buffer, numSamples, halvex::ConvolverEngine::Variant::auxiliaryA, widthBlend);
+
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
-
-    if (widthEngine.process (buffer, numSamples, halvex::ConvolverEngine::Variant::auxiliaryA))
-    {
-        const float* wetLeft = widthEngine.wetBuffer.getReadPointer (0);
-        const float* wetRight = widthEngine.wetBuffer.getReadPointer (1);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float blend = widthStage.blendAmount.getNextValue();
-            left[i] += (wetLeft[i] - left[i]) * blend;
-            right[i] += (wetRight[i] - right[i]) * blend;
-        }
-
-        widthEngine.applyLoadFades (buffer, numSamples);
-    }
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -359,4 +346,22 @@ void TolvaneAudioProcessor::processWidth (juce::AudioBuffer<float>& buffer, int 
 
     for (int i = 0; i < numSamples; ++i)
         widthStage.delayLine.processFrame (right[i]);
+}
+
+void TolvaneAudioProcessor::blendStereoResponse (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& response,
+                                                 int startSample, int numSamples) noexcept
+{
+    // Leans the signal towards its convolution with a short decorrelating response, by the
+    // share that "Stereo Width" asks for above its centre.
+    float* left = buffer.getWritePointer (0, startSample);
+    float* right = buffer.getWritePointer (1, startSample);
+    const float* wetLeft = response.getReadPointer (0);
+    const float* wetRight = response.getReadPointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float share = widthStage.blendAmount.getNextValue();
+        left[i] += (wetLeft[i] - left[i]) * share;
+        right[i] += (wetRight[i] - right[i]) * share;
+    }
 }

@@ -55,7 +55,9 @@ void settle (TolvaneAudioProcessor& processor)
     {
         auto& engine = processor.springEngines[(size_t) processor.activeSlot.load()];
         return processor.switchState.load() == TolvaneAudioProcessor::SwitchState::idle
-               && ! processor.loaderThread.isThreadRunning() && engine.isSettled();
+               && ! processor.loaderThread.isThreadRunning() && ! engine.isBusy.load()
+               && engine.getLoadState() == halvex::ConvolverEngine::LoadState::idle
+               && engine.getSamplesUntilApply() == halvex::ConvolverEngine::noCountdown;
     };
 
     while (! isSettled() && juce::Time::getMillisecondCounter() < deadline)
