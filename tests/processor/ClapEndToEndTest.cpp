@@ -34,7 +34,9 @@ protected:
         EXPECT_NE (plugin, nullptr) << error;
 
         if (plugin != nullptr && (inputs != 2 || outputs != 2))
+        {
             EXPECT_TRUE (plugin->selectLayout (inputs, outputs));
+        }
 
         return plugin;
     }
