@@ -43,6 +43,10 @@ bool BlockRenderer::beginBlock (const clap_process& process) noexcept
     for (int channel = 0; channel < numChannels; ++channel)
     {
         float* target = channel < hostOutputs ? hostOutput->data32[channel] : scratch.getWritePointer (channel);
+
+        if (target == nullptr)
+            return false;
+
         channels[static_cast<size_t> (channel)] = target;
 
         const float* source = channel < numInputs && channel < hostInputs ? hostInput->data32[channel] : nullptr;

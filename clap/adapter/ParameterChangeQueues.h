@@ -75,6 +75,8 @@ public:
         any.store (true, std::memory_order_release);
     }
 
+    bool anyMarked() const noexcept { return any.load (std::memory_order_acquire); }
+
     template <typename Callback>
     void forEachMarked (Callback&& callback)
     {

@@ -276,7 +276,10 @@ void PluginInstance::requestMainThreadWork() noexcept
     if (eventLoop != nullptr && eventLoop->isDrivenByHost())
         return;
 
-    if (host.request_callback != nullptr && ! callbackRequested.exchange (true))
+    const bool hasWork = (hostChanged != nullptr && hostChanged->anyMarked()) || rescanValuesPending.load()
+                      || rescanInfoPending.load() || stateDirtyPending.load() || latencyChangedPending.load();
+
+    if (hasWork && host.request_callback != nullptr && ! callbackRequested.exchange (true))
         host.request_callback (&host);
 }
 

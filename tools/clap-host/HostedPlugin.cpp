@@ -154,7 +154,7 @@ const void* HostedPlugin::hostExtension (const clap::clap_host* h, const char* i
     };
     static const clap::clap_host_thread_check threadCheck {
         [] (const clap::clap_host* host) { return ! self (host).processing; },
-        [] (const clap::clap_host* host) { return self (host).processing; },
+        [] (const clap::clap_host* host) { return self (host).processing.load(); },
     };
     static const clap::clap_host_log log {
         [] (const clap::clap_host*, clap::clap_log_severity severity, const char* message)

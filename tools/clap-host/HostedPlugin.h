@@ -109,7 +109,7 @@ private:
     clap::clap_host host {};
     const clap::clap_plugin* instance = nullptr;
     bool active = false;
-    bool processing = false;
+    std::atomic<bool> processing { false };
     std::atomic<bool> callbackPending { false };
     uint64_t steadyTime = 0;
     Requests asked;

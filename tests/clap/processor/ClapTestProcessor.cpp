@@ -1,5 +1,7 @@
 #include "ClapTestProcessor.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <limits>
 
@@ -81,6 +83,11 @@ void ClapTestProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (n > largestBlock.load())
         largestBlock.store (n);
+
+    // Flush-to-zero and denormals-are-zero, as the host's caller must have set them.
+    constexpr unsigned int flushBits = 0x8040;
+    if ((_mm_getcsr() & flushBits) != flushBits)
+        denormalsAlwaysFlushed.store (false);
 
     const int inputs = getTotalNumInputChannels();
     const int outputs = getTotalNumOutputChannels();

@@ -35,6 +35,7 @@ public:
     int getLargestBlockSeen() const noexcept { return largestBlock.load(); }
     int getPreparedBlockSize() const noexcept { return preparedBlockSize.load(); }
     int getResetCount() const noexcept { return resets.load(); }
+    bool wereDenormalsFlushedInEveryBlock() const noexcept { return denormalsAlwaysFlushed.load(); }
 
     const juce::String getName() const override { return "ClapTest"; }
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -72,6 +73,7 @@ private:
     std::atomic<int> largestBlock { 0 };
     std::atomic<int> preparedBlockSize { 0 };
     std::atomic<int> resets { 0 };
+    std::atomic<bool> denormalsAlwaysFlushed { true };
 
     static std::atomic<ClapTestProcessor*> latestInstance;
 };

@@ -1,0 +1,529 @@
+#include "framework/convolution/ConvolverEngine.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace halvex
+{
+namespace
+{
+void waitBriefly()
+{
+    std::this_thread::sleep_for (std::chrono::microseconds (100));
+}
+} // namespace
+
+/** Marks a per-block step or a reset as a user of the convolver pair for its whole duration,
+    so a thread replacing the pair can wait until no user is left. */
+class ConvolverEngine::ScopedBlock
+{
+public:
+    explicit ScopedBlock (ConvolverEngine& e) : engine (e) { engine.usersInside.fetch_add (1); }
+    ~ScopedBlock() { engine.usersInside.fetch_sub (1); }
+
+    ScopedBlock (const ScopedBlock&) = delete;
+    ScopedBlock& operator= (const ScopedBlock&) = delete;
+
+    bool pairIsBeingReplaced() const noexcept { return engine.replacing.load(); }
+
+private:
+    ConvolverEngine& engine;
+};
+
+ConvolverEngine::ConvolverEngine()
+    : juce::Thread ("ConvolverEngineParameters")
+{
+    formatManager.registerFormat (new juce::WavAudioFormat(), true);
+    formatManager.registerFormat (new juce::AiffAudioFormat(), false);
+    formatManager.registerFormat (new juce::FlacAudioFormat(), false);
+    formatManager.registerFormat (new juce::OggVorbisAudioFormat(), false);
+
+    outputGain.setCurrentAndTarget (1.0f);
+
+    leftConvolver = std::make_unique<Convolver>();
+    rightConvolver = std::make_unique<Convolver>();
+}
+
+ConvolverEngine::~ConvolverEngine()
+{
+    if (isThreadRunning())
+        stopThread (3000);
+
+    reader.reset();
+    rightConvolver.reset();
+    leftConvolver.reset();
+}
+
+//==============================================================================
+bool ConvolverEngine::claimBusy()
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        bool expected = false;
+
+        if (isBusy.compare_exchange_strong (expected, true))
+            return true;
+
+        if (attempt == 15)
+            return false;
+
+        juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + 110);
+    }
+}
+
+void ConvolverEngine::releaseBusy()
+{
+    isBusy = false;
+
+    // A clear that could not claim the engine while this load ran has left its request:
+    // honour it now rather than letting the response just loaded play on.
+    if (rebuildRequested.load() != 0)
+    {
+        bool expected = false;
+
+        if (isBusy.compare_exchange_strong (expected, true))
+        {
+            rebuildConvolvers();
+            isBusy = false;
+        }
+    }
+}
+
+ConvolverEngine::ConvolverPair ConvolverEngine::makeConvolvers (const juce::AudioBuffer<float>& response, int channels,
+                                                               int head, int tail)
+{
+    ConvolverPair pair { std::make_unique<Convolver>(), std::make_unique<Convolver>() };
+    const int length = response.getNumSamples();
+
+    if (length > 0 && response.getNumChannels() > 0)
+    {
+        pair.left->init (head, tail, response.getReadPointer (0), length);
+        pair.right->init (head, tail, response.getReadPointer (channels >= 2 && response.getNumChannels() >= 2 ? 1 : 0), length);
+    }
+
+    return pair;
+}
+
+void ConvolverEngine::whileAudioThreadExcluded (const std::function<void()>& change)
+{
+    replacing = true;
+
+    while (usersInside.load() > 0)
+        waitBriefly();
+
+    change();
+    replacing = false;
+}
+
+void ConvolverEngine::replaceConvolvers (ConvolverPair& newPair, bool holdsResponse)
+{
+    // The old pair ends up in newPair; the caller deletes it once no block can reach it.
+    whileAudioThreadExcluded ([&]
+                              {
+                                  std::swap (leftConvolver, newPair.left);
+                                  std::swap (rightConvolver, newPair.right);
+                                  pairHoldsResponse = holdsResponse;
+                              });
+}
+
+void ConvolverEngine::rebuildConvolvers()
+{
+    isActive = false;
+
+    ConvolverPair empty { std::make_unique<Convolver>(), std::make_unique<Convolver>() };
+    replaceConvolvers (empty, false);
+    empty = {};
+
+    preparedImpulseResponse.setSize (2, 1);
+    preparedImpulseResponse.clear();
+
+    // Without its raw response a later preparation cannot bring the old sound back.
+    rawImpulseResponse.setSize (rawImpulseResponse.getNumChannels(), 0);
+    rawLength = 0;
+
+    rebuildRequested = 0;
+    sendChangeMessage();
+}
+
+void ConvolverEngine::clearImpulseResponse()
+{
+    isActive = false;
+
+    if (isThreadRunning())
+        stopThread (1000);
+
+    if (claimBusy())
+    {
+        rebuildConvolvers();
+        isBusy = false;
+    }
+    else
+    {
+        // The load holding the engine rebuilds when it finishes.
+        rebuildRequested = 1;
+    }
+}
+
+//==============================================================================
+void ConvolverEngine::resetConvolverState()
+{
+    if (leftConvolver != nullptr || rightConvolver != nullptr)
+    {
+        if (leftConvolver != nullptr)
+            leftConvolver->reset();
+
+        if (rightConvolver != nullptr)
+            rightConvolver->reset();
+    }
+
+    loadState = LoadState::idle;
+}
+
+void ConvolverEngine::resetConvolvers()
+{
+    if (! isActive.load())
+        return;
+
+    bool expected = false;
+
+    if (! isResetting.compare_exchange_strong (expected, true))
+        return;
+
+    {
+        ScopedBlock use (*this);
+
+        if (use.pairIsBeingReplaced())
+        {
+            loadState = LoadState::idle;
+        }
+        else
+        {
+            // A block that began before the flag went up may still be convolving.
+            while (audioInside.load())
+                waitBriefly();
+
+            resetConvolverState();
+        }
+    }
+
+    isResetting = false;
+}
+
+//==============================================================================
+bool ConvolverEngine::convolversAreReady() const noexcept
+{
+    return isPrepared.load() && leftConvolver != nullptr && rightConvolver != nullptr
+           && leftConvolver->isReady() && rightConvolver->isReady();
+}
+
+void ConvolverEngine::convolveInto (juce::AudioBuffer<float>& buffer, int offset, int count, Variant variant,
+                                    bool mayConvolve, const WetBlend& blend)
+{
+    const int channels = buffer.getNumChannels();
+    const float* inLeft = buffer.getReadPointer (0, offset);
+    const float* inRight = buffer.getReadPointer (std::min (1, channels - 1), offset);
+    float* wetLeft = wetBuffer.getWritePointer (0);
+    float* wetRight = wetBuffer.getWritePointer (1);
+
+    const bool ready = mayConvolve && convolversAreReady() && (variant != Variant::auxiliaryA || isActive.load());
+    // A response that was entirely near-silent builds convolvers that are never ready; its
+    // wet signal is silence, not the input.
+    const bool silentResponse = mayConvolve && ! ready && isPrepared.load() && pairHoldsResponse.load();
+
+    if (ready)
+    {
+        leftConvolver->process (inLeft, wetLeft, count);
+        rightConvolver->process (inRight, wetRight, count);
+    }
+    else if (variant == Variant::auxiliaryA || silentResponse)
+    {
+        std::fill (wetLeft, wetLeft + count, 0.0f);
+        std::fill (wetRight, wetRight + count, 0.0f);
+    }
+    else
+    {
+        std::copy (inLeft, inLeft + count, wetLeft);
+        std::copy (inRight, inRight + count, wetRight);
+    }
+
+    switch (variant)
+    {
+        case Variant::main:
+            for (int i = 0; i < count; ++i)
+            {
+                const float g = outputGain.getNextValue();
+                buffer.getWritePointer (0)[offset + i] = g * wetLeft[i];
+
+                if (channels > 1)
+                    buffer.getWritePointer (1)[offset + i] = g * wetRight[i];
+            }
+            break;
+
+        case Variant::auxiliaryA:
+            if (blend)
+                blend (buffer, wetBuffer, offset, count);
+            break;
+
+        case Variant::auxiliaryB:
+            buffer.copyFrom (0, offset, wetLeft, count);
+
+            if (channels > 1)
+                buffer.copyFrom (1, offset, wetRight, count);
+            break;
+    }
+}
+
+bool ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples, Variant variant, const WetBlend& blend)
+{
+    numSamples = std::min (numSamples, buffer.getNumSamples());
+
+    if (numSamples <= 0 || buffer.getNumChannels() == 0)
+        return true;
+
+    ScopedBlock use (*this);
+
+    if (use.pairIsBeingReplaced() || rebuildRequested.load() != 0)
+        return false;
+
+    if (variant != Variant::auxiliaryA && ! isActive.load())
+        return true;
+
+    // A reset from another thread waits while this flag is up, and a block that sees the reset
+    // coming leaves the convolvers and the load state alone.
+    audioInside = true;
+    const bool resetRunning = isResetting.load();
+
+    if (resetRunning)
+        audioInside = false;
+    else
+        updateLoadState();
+
+    const int chunk = wetBuffer.getNumSamples();
+
+    for (int done = 0; done < numSamples; done += chunk)
+        convolveInto (buffer, done, std::min (chunk, numSamples - done), variant, ! resetRunning, blend);
+
+    audioInside = false;
+
+    if (! resetRunning)
+        applyLoadFades (buffer, numSamples);
+
+    return true;
+}
+
+//==============================================================================
+void ConvolverEngine::updateLoadState()
+{
+    switch (loadState.load())
+    {
+        case LoadState::idle:
+            break;
+
+        case LoadState::requested:
+            // Never wait for a thread here: a running preparation is asked to stop, and the
+            // fade-out below waits for it to end before the next one starts.
+            if (isThreadRunning())
+                signalThreadShouldExit();
+
+            fadeOutRamp.restart();
+            loadState = LoadState::fadingOut;
+            break;
+
+        case LoadState::fadingOut:
+            if (fadeOutRamp.isFinished() && ! isThreadRunning())
+            {
+                if (isActive.load())
+                    resetConvolverState();
+
+                isPrepared = false;
+                timerTicks = 0;
+
+                if (! startThread (juce::Thread::Priority::highest))
+                    isPrepared = true;
+
+                loadState = LoadState::applying;
+            }
+            break;
+
+        case LoadState::applying:
+            if (isPrepared.load() && ! isThreadRunning())
+            {
+                fadeInRamp.restart();
+                loadState = LoadState::fadingIn;
+            }
+            break;
+
+        case LoadState::fadingIn:
+            if (fadeInRamp.isFinished())
+                loadState = LoadState::idle;
+            break;
+    }
+}
+
+void ConvolverEngine::applyLoadFades (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto state = loadState.load();
+
+    if (state == LoadState::fadingIn)
+        fadeInRamp.apply (buffer, numSamples);
+    else if (state == LoadState::fadingOut || state == LoadState::applying)
+        fadeOutRamp.apply (buffer, numSamples);
+
+    const int countdown = samplesUntilApply.load();
+
+    if (countdown > 0)
+    {
+        if (state == LoadState::idle)
+            samplesUntilApply.fetch_sub (numSamples);
+
+        return;
+    }
+
+    if (countdown == noCountdown)
+        return;
+
+    samplesUntilApply = noCountdown;
+
+    if (isThreadRunning())
+    {
+        // Still preparing the previous change: ask it to stop and try again in 1.5 s.
+        signalThreadShouldExit();
+        samplesUntilApply = static_cast<int> (1.5 * hostSampleRate);
+    }
+    else
+    {
+        loadState = LoadState::requested;
+    }
+}
+
+//==============================================================================
+void ConvolverEngine::armCountdown (float pitchForDelay)
+{
+    int samples = static_cast<int> ((pitchForDelay < 0.5f ? 0.016 : 0.01) * hostSampleRate);
+
+    if (isThreadRunning())
+        samples += static_cast<int> (0.5 * hostSampleRate);
+
+    samplesUntilApply = samples;
+}
+
+void ConvolverEngine::setParameters (bool newReverse, bool newInvertPolarity, bool force, bool newFilterEnabled,
+                                     int newFilterType, float newGain, float newPitch, float newStart, float newEnd,
+                                     float newFadeIn, float newFadeInCurve, float newFadeOut, float newFadeOutCurve,
+                                     float newFilterFrequency, float newFilterResonance,
+                                     bool newPreFilterEnabled, int newPreFilterLength, float newPreFilterFrequency)
+{
+    if (! isActive.load())
+        return;
+
+    const bool filterUnchanged = newFilterEnabled
+                                     ? (filterEnabled.load() && newFilterType == filterType.load()
+                                        && newFilterFrequency == filterFrequency.load() && newFilterResonance == filterResonance.load())
+                                     : ! filterEnabled.load();
+    const bool preFilterUnchanged = newPreFilterEnabled
+                                        ? (preFilterEnabled.load() && newPreFilterLength == preFilterLength.load()
+                                           && newPreFilterFrequency == preFilterFrequency.load())
+                                        : ! preFilterEnabled.load();
+
+    const bool unchanged = newGain == gain.load() && newPitch == pitch.load() && newStart == start.load() && newEnd == end.load()
+                           && newFadeIn == fadeIn.load() && newFadeInCurve == fadeInCurve.load()
+                           && newFadeOut == fadeOut.load() && newFadeOutCurve == fadeOutCurve.load()
+                           && newReverse == reverse.load() && newInvertPolarity == invertPolarity.load()
+                           && filterUnchanged && preFilterUnchanged;
+
+    if (! force && unchanged)
+    {
+        if (pendingChangeMessage.exchange (false))
+            sendChangeMessage();
+
+        return;
+    }
+
+    reverse = newReverse;
+    invertPolarity = newInvertPolarity;
+    filterEnabled = newFilterEnabled;
+    filterType = newFilterType;
+    gain = newGain;
+    pitch = newPitch;
+    start = newStart;
+    end = newEnd;
+    fadeIn = newFadeIn;
+    fadeInCurve = newFadeInCurve;
+    fadeOut = newFadeOut;
+    fadeOutCurve = newFadeOutCurve;
+    filterFrequency = newFilterFrequency;
+    filterResonance = newFilterResonance;
+    preFilterEnabled = newPreFilterEnabled;
+    preFilterLength = newPreFilterLength;
+    preFilterFrequency = newPreFilterFrequency;
+
+    pendingChangeMessage = true;
+    fadeSettings.set (newFadeIn, newFadeInCurve, newFadeOut, newFadeOutCurve, 80.0f);
+    armCountdown (newPitch);
+}
+
+void ConvolverEngine::setPreFilter (bool force, bool enabled, int length, float frequency)
+{
+    if (! isActive.load())
+        return;
+
+    const bool unchanged = enabled ? (preFilterEnabled.load() && length == preFilterLength.load() && frequency == preFilterFrequency.load())
+                                   : ! preFilterEnabled.load();
+
+    if (! force && unchanged)
+    {
+        if (pendingChangeMessage.exchange (false))
+            sendChangeMessage();
+
+        return;
+    }
+
+    preFilterFrequency = frequency;
+    preFilterEnabled = enabled;
+    preFilterLength = length;
+    pendingChangeMessage = true;
+    armCountdown (pitch.load());
+}
+
+//==============================================================================
+void ConvolverEngine::run()
+{
+    if (threadShouldExit())
+        return;
+
+    applyParameters();
+}
+
+void ConvolverEngine::timerCallback()
+{
+    if (timerTicks < 2)
+    {
+        ++timerTicks;
+        return;
+    }
+
+    if (loadState.load() == LoadState::idle)
+    {
+        loadState = LoadState::requested;
+        stopTimer();
+        ++timerTicks;
+    }
+    else
+    {
+        timerTicks = 3;
+    }
+}
+
+int ConvolverEngine::getSkippedTailBlocks() const noexcept
+{
+    int skipped = 0;
+
+    if (leftConvolver != nullptr)
+        skipped += leftConvolver->getSkippedTailBlocks();
+
+    if (rightConvolver != nullptr)
+        skipped += rightConvolver->getSkippedTailBlocks();
+
+    return skipped;
+}
+} // namespace halvex

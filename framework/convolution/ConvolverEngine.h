@@ -1,0 +1,227 @@
+#pragma once
+
+#include "framework/convolution/Convolver.h"
+#include "framework/convolution/FadeSettings.h"
+#include "framework/dsp/StateVariableFilter.h"
+#include "framework/parameters/RampedValue.h"
+#include "framework/processor/FadeRamp.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace halvex
+{
+/** Owns one impulse response and the pair of convolvers (left, right) that runs it: decodes
+    and prepares responses, swaps edited versions in behind a 25 ms fade-out and fade-in, and
+    runs the per-block step on the audio thread.
+
+    No mutex is taken. Loads and preparations claim isBusy atomically; the audio thread marks
+    the time it spends in the per-block step, and a thread that replaces the convolver pair
+    waits for it to leave before deleting the old pair. Resets from other threads wait for the
+    audio thread the same way, so resets and replacements never overlap a block. */
+class ConvolverEngine : public juce::Timer,
+                        public juce::Thread,
+                        public juce::ChangeBroadcaster
+{
+public:
+    enum class LoadState : int32_t
+    {
+        idle = -1,
+        requested = 0,
+        fadingOut = 1,
+        applying = 2,
+        fadingIn = 3
+    };
+
+    /** The three ways the processor runs an engine. */
+    enum class Variant
+    {
+        main,       // spring slot: the buffer becomes outputGain x wet
+        auxiliaryA, // width stage: the wet signal is blended in by the caller's blend function
+        auxiliaryB  // pre-amp: the buffer becomes the wet signal
+    };
+
+    /** Blends wet samples [start, start + count) into the buffer (auxiliary A only). */
+    using WetBlend = std::function<void (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& wet, int start, int count)>;
+
+    ConvolverEngine();
+    ~ConvolverEngine() override;
+
+    //==============================================================================
+    /** Decodes a WAV, AIFF, FLAC or Ogg Vorbis image held in memory (not copied) and hands it
+        to setImpulseResponse at the file's rate. An image that no format accepts leaves the
+        engine inactive with its previous convolvers. */
+    void loadImpulseResponse (const void* data, size_t sizeInBytes, int rampInSamples, bool fullPipeline, bool reverse,
+                              double hostSampleRate, double hostBlockSize, float irGain,
+                              float gain, float pitch, float start, float end,
+                              float fadeIn, float fadeInCurve, float fadeOut, float fadeOutCurve,
+                              bool invertPolarity, bool filterEnabled, int filterType, float filterFrequency, float filterResonance);
+
+    /** Stores a response (after its gain stage) and builds convolvers for it: resampled to the
+        host rate on the fast path, through the whole preparation on the full path. */
+    void setImpulseResponse (const juce::AudioBuffer<float>& buffer, int rampInSamples, bool fullPipeline, bool reverse,
+                             bool invertPolarity, double irSampleRate, double hostSampleRate, double hostBlockSize, float irGain,
+                             float gain, float pitch, float start, float end,
+                             float fadeIn, float fadeInCurve, float fadeOut, float fadeOutCurve,
+                             bool filterEnabled, int filterType, float filterFrequency, float filterResonance,
+                             bool preFilterEnabled, int preFilterLength, float preFilterFrequency);
+
+    /** The preparation pipeline over the raw response with the stored edit values: crop,
+        pre-filter, pitch, reverse, fades, resampling, gain, polarity, filter, new convolvers. */
+    void applyParameters();
+
+    /** Stores changed edit values and arms the debounce countdown; ignored while inactive. */
+    void setParameters (bool reverse, bool invertPolarity, bool force, bool filterEnabled, int filterType,
+                        float gain, float pitch, float start, float end,
+                        float fadeIn, float fadeInCurve, float fadeOut, float fadeOutCurve,
+                        float filterFrequency, float filterResonance,
+                        bool preFilterEnabled, int preFilterLength, float preFilterFrequency);
+
+    void setPreFilter (bool force, bool enabled, int length, float frequency);
+
+    /** Deactivates the engine and replaces its response by silence, whether or not it was
+        active; never on the audio thread (it stops threads). */
+    void clearImpulseResponse();
+
+    void deactivate() noexcept { isActive = false; }
+
+    /** New empty convolvers and a silent prepared response. The caller holds isBusy; never on
+        the audio thread. */
+    void rebuildConvolvers();
+
+    /** Clears the convolvers' signal history (keeping the response) and abandons a load in
+        progress. From any thread; waits for a running block to finish. */
+    void resetConvolvers();
+
+    /** The per-block step on the audio thread. Blocks longer than the wet buffer are run in
+        pieces. Returns false when the step did nothing this block (a rebuild is pending or the
+        convolvers are being replaced), so the caller skips its blend. */
+    bool process (juce::AudioBuffer<float>& buffer, int numSamples, Variant variant = Variant::main,
+                  const WetBlend& blend = {});
+
+    /** Advances the load state machine once per block (audio thread). */
+    void updateLoadState();
+
+    /** Applies the load fades to the buffer and runs the debounce countdown (audio thread). */
+    void applyLoadFades (juce::AudioBuffer<float>& buffer, int numSamples);
+
+    /** destination = source at toRate (Lagrange interpolation, scaled by fromRate / toRate). */
+    void resampleImpulseResponse (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
+                                  double fromRate, double toRate);
+
+    /** The end-of-preparation settings: prepared, not busy, progress 10. */
+    void finishApply();
+
+    /** A window [start, end) of the source (fractions of its length) with a fade-in over the
+        first fadeIn of the window and a fade-out over its last fadeOutLength, each linear for a
+        curve of exactly 0.5 and exponential otherwise. */
+    static juce::AudioBuffer<float> cropWithFades (const juce::AudioBuffer<float>& source, float start, float end,
+                                                   float fadeIn, float fadeInCurve, float fadeOutLength, float fadeOutCurve);
+
+    //==============================================================================
+    void timerCallback() override;
+    void run() override;
+
+    //==============================================================================
+    // Shared with the processor and the editor.
+    std::atomic<double> progress { 10.0 };        // 0.5 .. 10 while loading; 10 means finished
+    std::atomic<bool> isActive { false };
+    std::atomic<bool> isPrepared { false };
+    std::atomic<bool> isBusy { false };
+    std::atomic<bool> isResetting { false };
+    std::atomic<int> rebuildRequested { 0 };
+    std::atomic<double> rawSeconds { 42.42 };     // 42.42: not yet set
+    std::atomic<double> preparedSeconds { 42.42 };
+    std::atomic<int64_t> preparedLength { 0 };
+    std::atomic<int> tailBlockSize { 8192 };
+    RampedValue<float> outputGain;
+    FadeSettings fadeSettings;
+
+    /** The response the convolvers were built from, at the host rate. Replaced by loads and
+        preparations; read it after their change message. */
+    juce::AudioBuffer<float> preparedImpulseResponse;
+
+    // Read access for the processor's checks and for tests.
+    LoadState getLoadState() const noexcept { return loadState.load(); }
+    int getSamplesUntilApply() const noexcept { return samplesUntilApply.load(); }
+    int getHeadSize() const noexcept { return headSize; }
+    int getTailSize() const noexcept { return tailSize; }
+    int getWetBufferLength() const noexcept { return wetBuffer.getNumSamples(); }
+    const juce::AudioBuffer<float>& getWetBuffer() const noexcept { return wetBuffer; }
+    const juce::AudioBuffer<float>& getRawImpulseResponse() const noexcept { return rawImpulseResponse; }
+    double getHostSampleRate() const noexcept { return hostSampleRate; }
+    const FadeRamp& getFadeInRamp() const noexcept { return fadeInRamp; }
+    const FadeRamp& getFadeOutRamp() const noexcept { return fadeOutRamp; }
+
+    /** Rest-tail blocks the convolvers had to leave out because a job ran late. */
+    int getSkippedTailBlocks() const noexcept;
+
+    static constexpr int noCountdown = -9999999;
+
+private:
+    class ScopedBlock;
+    struct ConvolverPair
+    {
+        std::unique_ptr<Convolver> left, right;
+    };
+
+    bool claimBusy();
+    void releaseBusy();
+    void whileAudioThreadExcluded (const std::function<void()>& change);
+    void replaceConvolvers (ConvolverPair& newPair, bool holdsResponse);
+    bool handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared);
+    void finishPreparation();
+    void resetConvolverState();
+    bool convolversAreReady() const noexcept;
+    void convolveInto (juce::AudioBuffer<float>& buffer, int offset, int count, Variant variant, bool mayConvolve,
+                       const WetBlend& blend);
+    void armCountdown (float pitchForDelay);
+    bool shouldExitPreparation() const;
+    void resampleChannel (int channel, const float* source, int sourceLength, float* destination, int destinationLength, double ratio);
+    static ConvolverPair makeConvolvers (const juce::AudioBuffer<float>& response, int channels, int head, int tail);
+
+    std::atomic<LoadState> loadState { LoadState::idle };
+    std::atomic<int> samplesUntilApply { noCountdown };
+    FadeRamp fadeInRamp { 0.01f, 1.0f, 0.0f, 0 };
+    FadeRamp fadeOutRamp { 0.01f, 1.0f, 0.0f, 0 };
+    double hostSampleRate = 44100.0;
+    double irSampleRate = 44100.0;
+    int rawChannelCount = 0;
+    int rawLength = 0;
+    int headSize = 256;
+    int tailSize = 512;
+    juce::AudioBuffer<float> rawImpulseResponse;
+    juce::AudioBuffer<float> wetBuffer { 2, 4096 };
+    juce::AudioBuffer<float> decodeBuffer;
+    std::unique_ptr<Convolver> leftConvolver;
+    std::unique_ptr<Convolver> rightConvolver;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioFormatManager formatManager;
+    juce::LagrangeInterpolator interpolators[2];
+    StateVariableFilter irFilters[2];
+    StateVariableFilter preFilter;
+
+    // Edit values; a negative gain, pitch, start or end reads as neutral.
+    std::atomic<float> gain { -1.0f }, pitch { -1.0f }, start { -1.0f }, end { -1.0f };
+    std::atomic<float> fadeIn { -1.0f }, fadeInCurve { -1.0f }, fadeOut { -1.0f }, fadeOutCurve { -1.0f };
+    std::atomic<bool> reverse { false }, invertPolarity { false }, filterEnabled { false };
+    std::atomic<int> filterType { -1 };
+    std::atomic<float> filterFrequency { 20000.0f }, filterResonance { 0.707f };
+    std::atomic<bool> preFilterEnabled { false };
+    std::atomic<int> preFilterLength { 100 };
+    std::atomic<float> preFilterFrequency { 20000.0f };
+
+    int timerTicks = 0;
+    std::atomic<bool> pendingChangeMessage { true };
+
+    // Hand-over between the audio thread and threads that replace or reset the convolvers.
+    std::atomic<bool> audioInside { false };
+    std::atomic<bool> replacing { false };
+    std::atomic<int> usersInside { 0 };
+    std::atomic<bool> pairHoldsResponse { false };
+};
+} // namespace halvex

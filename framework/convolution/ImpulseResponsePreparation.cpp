@@ -1,0 +1,522 @@
+// How an engine turns an impulse response into the prepared response its convolvers run:
+// decoding, the gain stage and the fast path of a load, and the full preparation pipeline.
+
+#include "framework/convolution/ConvolverEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace halvex
+{
+namespace
+{
+// Longer responses are refused as undecodable: no reverb needs them, and a corrupt header must
+// not make the engine try to allocate gigabytes.
+constexpr juce::int64 longestResponse = 1 << 24;
+
+// Host blocks beyond this still run (the per-block step works in pieces); they just do not
+// make the head partition or the wet buffer any larger.
+constexpr int largestPlannedBlock = 1 << 16;
+
+bool isUsableRate (double rate) noexcept
+{
+    return std::isfinite (rate) && rate > 0.0;
+}
+
+int nextPowerOfTwoAtLeast (int value) noexcept
+{
+    int power = 1;
+
+    while (power < value)
+        power <<= 1;
+
+    return power;
+}
+
+double sumOfSquares (const float* samples, int numSamples) noexcept
+{
+    double sum = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+        sum += static_cast<double> (samples[i] * samples[i]);
+
+    return sum;
+}
+
+/** The channels a stage works on: 0, and 1 when the response has two or more. */
+int workingChannels (int rawChannelCount) noexcept
+{
+    return std::min (rawChannelCount, 2);
+}
+} // namespace
+
+//==============================================================================
+void ConvolverEngine::loadImpulseResponse (const void* data, size_t sizeInBytes, int rampInSamples, bool fullPipeline,
+                                           bool newReverse, double newHostSampleRate, double hostBlockSize, float irGain,
+                                           float newGain, float newPitch, float newStart, float newEnd,
+                                           float newFadeIn, float newFadeInCurve, float newFadeOut, float newFadeOutCurve,
+                                           bool newInvertPolarity, bool newFilterEnabled, int newFilterType,
+                                           float newFilterFrequency, float newFilterResonance)
+{
+    if (! claimBusy())
+        return;
+
+    isActive = false;
+
+    std::unique_ptr<juce::AudioFormatReader> newReader;
+
+    if (data != nullptr && sizeInBytes > 0)
+        newReader.reset (formatManager.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, sizeInBytes, false)));
+
+    reader = std::move (newReader);
+
+    if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples <= 0
+        || reader->lengthInSamples > longestResponse || ! isUsableRate (reader->sampleRate))
+    {
+        releaseBusy();
+        return;
+    }
+
+    rawLength = static_cast<int> (reader->lengthInSamples);
+    decodeBuffer.setSize (static_cast<int> (reader->numChannels), rawLength);
+    decodeBuffer.clear();
+    reader->read (&decodeBuffer, 0, rawLength, 0, true, true);
+    const double fileRate = reader->sampleRate;
+
+    releaseBusy();
+
+    setImpulseResponse (decodeBuffer, rampInSamples, fullPipeline, newReverse, newInvertPolarity, fileRate, newHostSampleRate,
+                        hostBlockSize, irGain, newGain, newPitch, newStart, newEnd, newFadeIn, newFadeInCurve, newFadeOut,
+                        newFadeOutCurve, newFilterEnabled, newFilterType, newFilterFrequency, newFilterResonance,
+                        false, 100, 20000.0f);
+}
+
+void ConvolverEngine::setImpulseResponse (const juce::AudioBuffer<float>& buffer, int rampInSamples, bool fullPipeline,
+                                          bool newReverse, bool newInvertPolarity, double newIrSampleRate,
+                                          double newHostSampleRate, double hostBlockSize, float irGain,
+                                          float newGain, float newPitch, float newStart, float newEnd,
+                                          float newFadeIn, float newFadeInCurve, float newFadeOut, float newFadeOutCurve,
+                                          bool newFilterEnabled, int newFilterType, float newFilterFrequency,
+                                          float newFilterResonance, bool newPreFilterEnabled, int newPreFilterLength,
+                                          float newPreFilterFrequency)
+{
+    if (! isUsableRate (newIrSampleRate) || ! isUsableRate (newHostSampleRate) || std::isnan (hostBlockSize))
+        return;
+
+    if (! claimBusy())
+        return;
+
+    isActive = false;
+    rebuildRequested = 0; // this load supersedes an earlier clear
+
+    const int b = static_cast<int> (std::clamp (hostBlockSize, -1.0, static_cast<double> (largestPlannedBlock)));
+    int floorSize = 2;
+
+    if (b < 0)
+    {
+        headSize = 128;
+        floorSize = 256;
+    }
+    else if (b <= 1)
+    {
+        headSize = 1;
+    }
+    else
+    {
+        headSize = nextPowerOfTwoAtLeast (b);
+        floorSize = 2 * headSize;
+    }
+
+    tailSize = std::max (tailBlockSize.load(), floorSize);
+
+    // Everything the audio thread reads even while the engine is inactive changes here.
+    whileAudioThreadExcluded ([&]
+                              {
+                                  outputGain.prepare (newHostSampleRate, 0.01);
+
+                                  if (b > wetBuffer.getNumSamples())
+                                  {
+                                      wetBuffer.setSize (2, b + 1);
+                                      wetBuffer.clear();
+                                  }
+
+                                  loadState = LoadState::idle;
+
+                                  const float step = 1.0f / (static_cast<float> (newHostSampleRate) * 0.025f);
+                                  fadeInRamp.descending = 0;
+                                  fadeInRamp.value = fadeInRamp.floor;
+                                  fadeInRamp.step = step;
+                                  fadeOutRamp.descending = 1;
+                                  fadeOutRamp.value = 1.0f;
+                                  fadeOutRamp.step = step;
+                              });
+
+    progress = 0.5;
+    progress = 2.0;
+
+    // The caller may hand in this engine's own raw response; keep it readable while replacing it.
+    const juce::AudioBuffer<float> aliasCopy (&buffer == &rawImpulseResponse ? buffer : juce::AudioBuffer<float>());
+    const auto& source = &buffer == &rawImpulseResponse ? aliasCopy : buffer;
+
+    rawChannelCount = source.getNumChannels();
+    rawLength = source.getNumSamples();
+    hostSampleRate = newHostSampleRate;
+    irSampleRate = newIrSampleRate;
+
+    rawImpulseResponse.setSize (rawChannelCount, rawLength);
+    rawImpulseResponse.clear();
+
+    for (int ch = 0; ch < workingChannels (rawChannelCount); ++ch)
+        rawImpulseResponse.copyFrom (ch, 0, source, ch, 0, rawLength);
+
+    progress = 3.0;
+    rawSeconds = rawLength / irSampleRate;
+    progress = 4.0;
+
+    if (irGain > 0.0f)
+    {
+        rawImpulseResponse.applyGain (irGain);
+    }
+    else if (rawChannelCount > 0)
+    {
+        const auto inverseNorm = [this] (int ch)
+        {
+            const double energy = sumOfSquares (rawImpulseResponse.getReadPointer (ch), rawLength);
+            return energy > 0.0 ? 1.0 / std::sqrt (energy) : std::numeric_limits<double>::infinity();
+        };
+
+        double g = inverseNorm (0);
+
+        if (rawChannelCount >= 2)
+            g = std::min (g, inverseNorm (1));
+
+        rawImpulseResponse.applyGain (static_cast<float> (std::clamp (g, 0.005, 2.0)));
+    }
+
+    if (rampInSamples > 0)
+    {
+        const int rampLength = std::min (rampInSamples, rawLength);
+
+        for (int ch = 0; ch < rawChannelCount; ++ch)
+            for (int i = 0; i < rampLength; ++i)
+                rawImpulseResponse.getWritePointer (ch)[i] *= static_cast<float> (i) / static_cast<float> (rampInSamples);
+    }
+
+    progress = 5.0;
+
+    if (fullPipeline)
+    {
+        reverse = newReverse;
+        invertPolarity = newInvertPolarity;
+        gain = newGain;
+        pitch = newPitch;
+        start = newStart;
+        end = newEnd;
+        fadeIn = newFadeIn;
+        fadeInCurve = newFadeInCurve;
+        fadeOut = newFadeOut;
+        fadeOutCurve = newFadeOutCurve;
+        filterEnabled = newFilterEnabled;
+        filterType = newFilterType;
+        filterFrequency = newFilterFrequency;
+        filterResonance = newFilterResonance;
+        preFilterEnabled = newPreFilterEnabled;
+        preFilterLength = newPreFilterLength;
+        preFilterFrequency = newPreFilterFrequency;
+        fadeSettings.set (newFadeIn, newFadeInCurve, newFadeOut, newFadeOutCurve, 80.0f);
+
+        isBusy = false;
+
+        if (isThreadRunning())
+            stopThread (400);
+
+        applyParameters();
+        return;
+    }
+
+    juce::AudioBuffer<float> prepared;
+    resampleImpulseResponse (rawImpulseResponse, prepared, irSampleRate, hostSampleRate);
+    progress = 6.0;
+
+    auto pair = makeConvolvers (prepared, rawChannelCount, headSize, tailSize);
+    progress = 7.0;
+    preparedLength = prepared.getNumSamples();
+    progress = 8.0;
+
+    if (handOver (pair, prepared))
+    {
+        isActive = true;
+        isPrepared = true;
+        sendChangeMessage();
+    }
+
+    releaseBusy();
+    progress = 10.0;
+}
+
+//==============================================================================
+bool ConvolverEngine::shouldExitPreparation() const
+{
+    return isThreadRunning() && threadShouldExit();
+}
+
+void ConvolverEngine::finishPreparation()
+{
+    isPrepared = true;
+    releaseBusy();
+    progress = 10.0;
+}
+
+void ConvolverEngine::finishApply()
+{
+    isPrepared = true;
+    isBusy = false;
+    progress = 10.0;
+}
+
+bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared)
+{
+    // A clear arrived while this load held the engine: the clear is the newer request.
+    if (rebuildRequested.load() != 0)
+    {
+        rebuildConvolvers();
+        return false;
+    }
+
+    replaceConvolvers (newPair, true);
+    preparedImpulseResponse = std::move (newPrepared);
+    newPair = {}; // deletes the old pair; no block can reach it any more
+    return true;
+}
+
+void ConvolverEngine::applyParameters()
+{
+    progress = 0.5;
+
+    if (shouldExitPreparation() || ! claimBusy())
+    {
+        // Releases a load state machine waiting in `applying`; isBusy stays with its holder.
+        isPrepared = true;
+        progress = 10.0;
+        return;
+    }
+
+    isPrepared = false;
+
+    const float g = gain.load() < 0.0f ? 1.0f : gain.load();
+    const float p = pitch.load() < 0.0f ? 0.5f : std::min (pitch.load(), 1.0f);
+    float s = std::max (start.load(), 0.0f);
+    float e = end.load() < 0.0f ? 1.0f : end.load();
+    const bool reversed = reverse.load();
+    const bool inverted = invertPolarity.load();
+
+    const int N = rawImpulseResponse.getNumSamples();
+    const int channels = workingChannels (rawChannelCount);
+
+    if (N == 0 || rawChannelCount == 0 || shouldExitPreparation())
+        return finishPreparation();
+
+    // Crop.
+    if (s >= 1.0f)
+    {
+        s = 0.99999f;
+
+        if (e <= 0.0f)
+            e = 1.0f;
+    }
+    else if (e <= 0.0f)
+    {
+        e = 0.00001f;
+    }
+
+    if (e <= s)
+        e = s + 0.00001f;
+
+    const int first = std::min (static_cast<int> (s * static_cast<float> (N)), N);
+    const int last = std::min (static_cast<int> (static_cast<float> (N) * e), N);
+    int n = last - first;
+
+    if (n < 1)
+        n = N <= 64 ? 1 : 64;
+
+    juce::AudioBuffer<float> crop (rawChannelCount, n);
+    crop.clear();
+
+    if (! rawImpulseResponse.hasBeenCleared())
+    {
+        const int available = std::min (n, N - first);
+
+        for (int ch = 0; ch < channels; ++ch)
+            crop.copyFrom (ch, 0, rawImpulseResponse, ch, first, available);
+    }
+
+    progress = 1.0;
+
+    if (shouldExitPreparation())
+        return finishPreparation();
+
+    // Pre-filter over the first samples of the crop.
+    if (preFilterEnabled.load())
+    {
+        preFilter.prepare (hostSampleRate);
+        preFilter.reset (false);
+        preFilter.setCutoffNow (false, preFilterFrequency.load());
+        preFilter.updateCoefficients();
+
+        const int count = std::min (preFilterLength.load(), n);
+
+        for (int i = 0; i < count; ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                crop.getWritePointer (ch)[i] = preFilter.processSample (crop.getReadPointer (ch)[i], ch);
+    }
+
+    // Pitch: a speed factor from 0.5 (pitch 1, half as long) to 8 (pitch 0, eight times as long).
+    juce::AudioBuffer<float> pitched;
+    int m = n;
+
+    if (p == 0.5f)
+    {
+        pitched.makeCopyOf (crop);
+    }
+    else
+    {
+        const float c = p > 0.5f ? 1.5f - p : 1.0f + (p - 0.5f) * -14.0f;
+        const double ratio = irSampleRate / (static_cast<double> (c) * irSampleRate);
+        m = static_cast<int> (std::ceil (n / ratio));
+        pitched.setSize (rawChannelCount, m);
+        pitched.clear();
+
+        for (int ch = 0; ch < channels; ++ch)
+            resampleChannel (ch, crop.getReadPointer (ch), n, pitched.getWritePointer (ch), m, ratio);
+
+        pitched.applyGain (static_cast<float> (ratio));
+    }
+
+    progress = 2.0;
+
+    if (shouldExitPreparation())
+        return finishPreparation();
+
+    if (reversed && ! pitched.hasBeenCleared())
+        pitched.reverse (0, m);
+
+    progress = 3.0;
+    fadeSettings.apply (pitched, m);
+
+    if (shouldExitPreparation())
+        return finishPreparation();
+
+    progress = 4.0;
+    juce::AudioBuffer<float> prepared;
+    resampleImpulseResponse (pitched, prepared, irSampleRate, hostSampleRate);
+
+    progress = 5.0;
+
+    if (g != 1.0f)
+        prepared.applyGain (g);
+
+    progress = 6.0;
+
+    if (inverted && ! prepared.hasBeenCleared())
+        prepared.applyGain (-1.0f);
+
+    progress = 7.0;
+
+    if (shouldExitPreparation())
+        return finishPreparation();
+
+    if (filterEnabled.load())
+    {
+        const int type = filterType.load();
+        static constexpr int32_t typeTable[] = { StateVariableFilter::lowPass, StateVariableFilter::highPass,
+                                                 StateVariableFilter::unitGainBandPass, StateVariableFilter::notch };
+        const int stages = (type % 2 != 0) ? 2 : 1;
+
+        for (auto& filter : irFilters)
+        {
+            filter.prepare (hostSampleRate);
+
+            if (type >= 0 && type <= 7)
+                filter.setType (typeTable[type / 2]);
+
+            filter.reset (false);
+            filter.setCutoffNow (false, filterFrequency.load());
+            filter.setResonanceNow (false, filterResonance.load());
+            filter.updateCoefficients();
+        }
+
+        const int length = prepared.getNumSamples();
+
+        for (int i = 0; i < length; ++i)
+            for (int stage = 0; stage < stages; ++stage)
+                for (int ch = 0; ch < channels; ++ch)
+                    prepared.getWritePointer (ch)[i] = irFilters[stage].processSample (prepared.getReadPointer (ch)[i], ch);
+    }
+
+    progress = 8.0;
+    const int M = prepared.getNumSamples();
+    preparedSeconds = M / hostSampleRate;
+    preparedLength = M;
+
+    if (shouldExitPreparation())
+        return finishPreparation();
+
+    auto pair = makeConvolvers (prepared, rawChannelCount, headSize, tailSize);
+
+    if (shouldExitPreparation())
+    {
+        // Asked to stop after the work was done: the new convolvers stay, inactive as before.
+        handOver (pair, prepared);
+        return finishPreparation();
+    }
+
+    progress = 9.0;
+    const bool installed = handOver (pair, prepared);
+
+    if (installed)
+    {
+        isActive = true;
+        isPrepared = true;
+        sendChangeMessage();
+    }
+
+    finishPreparation();
+}
+
+//==============================================================================
+void ConvolverEngine::resampleChannel (int channel, const float* source, int sourceLength, float* destination,
+                                       int destinationLength, double ratio)
+{
+    // The interpolator reads as far as the output needs, which can be a little past the end of
+    // the source: give it silence there instead of whatever follows in memory.
+    const auto needed = static_cast<size_t> (std::ceil (destinationLength * ratio)) + 8;
+    std::vector<float> padded (std::max (static_cast<size_t> (sourceLength), needed), 0.0f);
+    std::copy (source, source + sourceLength, padded.begin());
+
+    auto& interpolator = interpolators[channel != 0 ? 1 : 0];
+    interpolator.reset();
+    interpolator.process (ratio, padded.data(), destination, destinationLength);
+}
+
+void ConvolverEngine::resampleImpulseResponse (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
+                                               double fromRate, double toRate)
+{
+    if (std::abs (fromRate - toRate) < 0.000001)
+    {
+        destination.makeCopyOf (source);
+        return;
+    }
+
+    const double ratio = fromRate / toRate;
+    const int length = static_cast<int> (std::ceil (source.getNumSamples() / ratio));
+    destination.setSize (source.getNumChannels(), length);
+    destination.clear();
+
+    for (int ch = 0; ch < workingChannels (std::min (rawChannelCount, source.getNumChannels())); ++ch)
+        resampleChannel (ch, source.getReadPointer (ch), source.getNumSamples(), destination.getWritePointer (ch), length, ratio);
+
+    destination.applyGain (static_cast<float> (ratio));
+}
+} // namespace halvex
