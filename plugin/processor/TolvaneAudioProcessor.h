@@ -24,6 +24,7 @@
 #include "plugin/dsp/WidthStage.h"
 #include "plugin/editor/TolvaneEditableProcessor.h"
 #include "plugin/processor/SharedData.h"
+#include "plugin/processor/TolvaneImpulseEdits.h"
 #include "plugin/processor/TolvaneThread.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -96,7 +97,11 @@ public:
     // Spring-model switching
     void updateModelSwitch();
     void loadSpringImpulse (int modelIndex);
-    void applyImpulseEdits (int slot, bool force);
+    /** Hands the impulse-response editor's values to a slot's engine when they differ from the
+        values its response was prepared with. */
+    void applyImpulseEdits (int slot);
+    /** The editor's values, or the neutral ones while "IR Editor Enable" is off. */
+    TolvaneImpulseEdits getImpulseEdits() const;
     void configureSwitchFades();
 
     /** Has the switch reload the adopted model into both slots, with its fades; for option
@@ -168,6 +173,7 @@ public:
 
     TolvaneThread loaderThread { *this };
     std::array<halvex::ConvolverEngine, 2> springEngines;
+    std::array<TolvaneAppliedImpulseEdits, 2> appliedImpulseEdits;
 
     std::atomic<int32_t> currentModelIndex { 0 };
     std::atomic<int32_t> loadedModelIndex { -1 };

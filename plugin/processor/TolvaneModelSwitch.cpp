@@ -123,26 +123,40 @@ void TolvaneAudioProcessor::loadSpringImpulse (int modelIndex)
         player.restart();
     }
 
-    applyImpulseEdits (activeSlot.load(), true);
+    // Both slots now hold the response as recorded; only edits that differ from that call for
+    // a second preparation (with its fades and a cleared tail).
+    for (auto& applied : appliedImpulseEdits)
+        applied.store (TolvaneImpulseEdits::neutral());
+
+    applyImpulseEdits (activeSlot.load());
 }
 
-void TolvaneAudioProcessor::applyImpulseEdits (int slot, bool force)
+TolvaneImpulseEdits TolvaneAudioProcessor::getImpulseEdits() const
 {
-    float pitch = 0.5f, start = 0.0f, end = 1.0f, fadeIn = 0.0f, fadeInCurve = 0.5f, fadeOut = 1.0f, fadeOutCurve = 0.5f;
+    if (! irEditorEnable->get())
+        return TolvaneImpulseEdits::neutral();
 
-    if (irEditorEnable->get())
-    {
-        pitch = irPitch->getValue();
-        start = irStart->getValue() * irStart->getValue();
-        end = irEnd->getValue();
-        fadeIn = irFadeIn->getValue();
-        fadeInCurve = irFadeInCurve->getValue();
-        fadeOut = irFadeOut->getValue();
-        fadeOutCurve = irFadeOutCurve->getValue();
-    }
+    const float start = irStart->getValue();
+    return { irPitch->getValue(),    start * start,           irEnd->getValue(),       irFadeIn->getValue(),
+             irFadeInCurve->getValue(), irFadeOut->getValue(), irFadeOutCurve->getValue() };
+}
 
-    springEngines[(size_t) slot].setParameters (false, false, force, false, 0, 1.0f, pitch, start, end, fadeIn, fadeInCurve,
-                                                fadeOut, fadeOutCurve, 20000.0f, 0.707f, false, 100, 20000.0f);
+void TolvaneAudioProcessor::applyImpulseEdits (int slot)
+{
+    // A running load applies the edits itself when it has filled the slots.
+    if (loaderThread.isThreadRunning() && juce::Thread::getCurrentThread() != &loaderThread)
+        return;
+
+    auto& engine = springEngines[(size_t) slot];
+    auto& applied = appliedImpulseEdits[(size_t) slot];
+    const auto edits = getImpulseEdits();
+
+    if (! engine.isActive || edits == applied.load())
+        return;
+
+    engine.setParameters (false, false, true, false, 0, 1.0f, edits.pitch, edits.start, edits.end, edits.fadeIn,
+                          edits.fadeInCurve, edits.fadeOut, edits.fadeOutCurve, 20000.0f, 0.707f, false, 100, 20000.0f);
+    applied.store (edits);
 }
 
 void TolvaneAudioProcessor::configureSwitchFades()
@@ -190,7 +204,7 @@ void TolvaneAudioProcessor::timerCallback (int timerID)
 
     if (! engine.isBusy)
     {
-        applyImpulseEdits (slot, false);
+        applyImpulseEdits (slot);
         engine.applyParameters();
     }
 

@@ -49,7 +49,7 @@ void TolvaneAudioProcessor::updateParameters()
 
     driveShaper.setFromSettings (sharedData->driveSettings[getSelectedModelIndex()]);
 
-    applyImpulseEdits (activeSlot.load(), false);
+    applyImpulseEdits (activeSlot.load());
 
     setBypassed (! bypass->get());
 }

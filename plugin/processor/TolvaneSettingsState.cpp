@@ -72,7 +72,6 @@ bool TolvaneAudioProcessor::loadStateIfValid (const void* data, int sizeInBytes)
     presetName = xml->getStringAttribute ("Preset");
 
     applySettingsXml (xml.get(), false);
-    applyImpulseEdits (getSelectedSlot(), true);
     return true;
 }
 
