@@ -75,7 +75,7 @@ HalvexParameterFloat::HalvexParameterFloat (const juce::ParameterID& identifier,
     defaultValue = convertFrom0to1 (normalisedDefault);
     value.store (defaultValue);
 
-    // Owners rely on hearing about every parameter once it exists, before any host change.
+    // Tells the owner the parameter exists, so its first block applies it even when no host ever changes it.
     if (onValueChange)
         onValueChange (getName (50), getValue());
 

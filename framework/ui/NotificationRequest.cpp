@@ -1,17 +1,21 @@
 #include "framework/ui/NotificationRequest.h"
 
+#include <dlfcn.h>
+
 namespace halvex
 {
 namespace
 {
 // JUCE loads libcurl when the first stream is made and cannot cope with its absence, so a
-// machine without it simply gets no notifications. The names are the ones JUCE tries.
+// machine without it simply gets no notifications. The names are the ones JUCE tries. The
+// library is pinned: unloading it (and the TLS libraries under it) while the process lives
+// would strand their global state.
 bool isHttpClientAvailable()
 {
     static const bool available = []
     {
         for (auto* name : { "libcurl.so", "libcurl.so.4", "libcurl.so.3" })
-            if (juce::DynamicLibrary library; library.open (name))
+            if (dlopen (name, RTLD_LAZY | RTLD_NODELETE) != nullptr)
                 return true;
 
         return false;
