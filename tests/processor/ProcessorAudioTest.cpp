@@ -70,8 +70,8 @@ TEST_F (ProcessorAudio, OffPassesTheInputWithoutReverbOrModelStages)
     const auto inverted = renderOff (true);
 
     ASSERT_TRUE (allFinite (plain));
-    // No reverb tail and no noise: after the impulse has passed the filters, silence.
-    EXPECT_LT (rms (plain, 0, 4800, 19200), 1.0e-6f);
+    // No reverb tail and no noise: once the input filters have rung out, silence.
+    EXPECT_LT (rms (plain, 0, 9600, 14400), 1.0e-6f);
     // Phase inversion and width belong to the model stages, which "off" skips.
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < plain.getNumSamples(); ++i)

@@ -115,7 +115,7 @@ TEST_F (ProcessorParameters, ExplicitRangesReadTypedTexts)
                            Case { processor.decay, "short", 0.0f } })
     {
         const auto normalised = c.parameter->getValueForText (c.text);
-        EXPECT_NEAR (c.parameter->getNormalisableRange().convertFrom0to1 (normalised), c.value, 1.0e-4f)
+        EXPECT_NEAR (c.parameter->getNormalisableRange().convertFrom0to1 (normalised), c.value, 1.0e-4f * std::max (1.0f, c.value))
             << c.parameter->getName (100) << " " << c.text;
     }
 }

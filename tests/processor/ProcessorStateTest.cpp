@@ -134,7 +134,12 @@ INSTANTIATE_TEST_SUITE_P (Processor, StateMigrationOnLoad,
                                              MigrationCase { "1.1.5", "0.0333", 0.6f, 0.25f, 0.3f, "RE-201 (dark)" },
                                              MigrationCase { "1.1.6", "0.5", 0.6f, 0.25f, 0.3f, "GBS (mono)" },
                                              MigrationCase { "1.3.5", "RE-201", 0.6f, 0.25f, 0.3f, "RE-201 (dark)" },
-                                             MigrationCase { "1.3.5", "0.1", 0.6f, 0.25f, 0.3f, "GBS (mono)" }));
+                                             MigrationCase { "1.3.5", "0.1", 0.6f, 0.25f, 0.3f, "GBS (mono)" }),
+                          [] (const ::testing::TestParamInfo<MigrationCase>& info)
+                          {
+                              const juce::String version (info.param.version != nullptr ? info.param.version : "none");
+                              return (version.removeCharacters (".") + "_" + juce::String (info.index)).toStdString();
+                          });
 
 TEST_F (ProcessorState, MissingAndNonFiniteAttributesGiveDefaults)
 {

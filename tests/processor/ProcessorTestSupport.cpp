@@ -54,13 +54,17 @@ void settle (TolvaneAudioProcessor& processor)
     const auto isSettled = [&processor]
     {
         auto& engine = processor.springEngines[(size_t) processor.activeSlot.load()];
-        return processor.switchState.load() == TolvaneAudioProcessor::SwitchState::idle
+        return processor.currentModelIndex.load() == processor.getSelectedModelIndex()
+               && processor.activeSlot.load() == processor.getSelectedSlot()
+               && processor.loadedModelIndex.load() == processor.currentModelIndex.load()
+               && processor.switchState.load() == TolvaneAudioProcessor::SwitchState::idle
                && ! processor.loaderThread.isThreadRunning() && ! engine.isBusy.load()
                && engine.getLoadState() == halvex::ConvolverEngine::LoadState::idle
                && engine.getSamplesUntilApply() == halvex::ConvolverEngine::noCountdown;
     };
 
-    while (! isSettled() && juce::Time::getMillisecondCounter() < deadline)
+    // At least one block, so a changed selection has been seen.
+    for (bool first = true; first || (! isSettled() && juce::Time::getMillisecondCounter() < deadline); first = false)
     {
         silence.clear();
         processor.processBlock (silence, midi);
