@@ -135,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P (Processor, StateMigrationOnLoad,
                                              MigrationCase { "1.1.6", "0.5", 0.6f, 0.25f, 0.3f, "GBS (mono)" },
                                              MigrationCase { "1.3.5", "RE-201", 0.6f, 0.25f, 0.3f, "RE-201 (dark)" },
                                              MigrationCase { "1.3.5", "0.1", 0.6f, 0.25f, 0.3f, "GBS (mono)" }),
-                          [] (const ::testing::TestParamInfo<MigrationCase>& info)
+                          [] (const ::testing::TestParamInfo<MigrationCase>& caseInfo)
                           {
-                              const juce::String version (info.param.version != nullptr ? info.param.version : "none");
-                              return (version.removeCharacters (".") + "_" + juce::String (info.index)).toStdString();
+                              const juce::String version (caseInfo.param.version != nullptr ? caseInfo.param.version : "none");
+                              return (version.removeCharacters (".") + "_" + juce::String (caseInfo.index)).toStdString();
                           });
 
 TEST_F (ProcessorState, MissingAndNonFiniteAttributesGiveDefaults)
