@@ -22,7 +22,7 @@ using namespace tolvane::host;
 using Clock = std::chrono::steady_clock;
 
 constexpr double sampleRate = 48000.0;
-constexpr double secondsPerRun = 20.0;
+constexpr double secondsPerRun = 10.0;
 
 double processCpuSeconds()
 {
@@ -148,7 +148,8 @@ public:
         }
     }
 
-    /** CPU per audio second and the worst callback, processing as fast as possible. */
+    /** CPU per audio second and the worst callback, with the blocks paced in real time as a
+        host's audio thread calls them (the convolution tail runs in the gaps). */
     void measure (const char* label, uint32_t blockSize)
     {
         Stereo in (blockSize), output (blockSize);
@@ -162,12 +163,16 @@ public:
 
         in.fillNoise (random);
         const double cpuBefore = processCpuSeconds();
+        const auto blockDuration = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
+        auto next = Clock::now();
 
         for (int b = 0; b < blocks; ++b)
         {
             const auto start = Clock::now();
             plugin->process (inputs, outputs, blockSize, none, out);
             worst = std::max (worst, std::chrono::duration<double> (Clock::now() - start).count());
+            next += blockDuration;
+            std::this_thread::sleep_until (next);
         }
 
         const double cpu = processCpuSeconds() - cpuBefore;
