@@ -22,6 +22,8 @@ protected:
                                                          const std::function<void (TolvaneAudioProcessor&)>& beforePreparing = {});
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    /** Held for the whole test, so processors built one after another share one table. */
+    std::shared_ptr<SharedData> sharedData = SharedData::getInstance();
 };
 
 /** Sets a parameter by its display name to a normalised value, as a host would. */
