@@ -221,7 +221,7 @@ public:
     bool editPanelOpen = false;
     int32_t tailBlockSizeSetting = 0;
 
-    halvex::PluginNotifications notifications { "TolvaneNews" };
+    halvex::PluginNotifications notifications { "Tolvane" };
     std::unique_ptr<halvex::HalvexLookAndFeel> lookAndFeel;
     std::shared_ptr<SharedData> sharedData = SharedData::getInstance();
     std::atomic<int32_t> noAudioTicks { 0 };

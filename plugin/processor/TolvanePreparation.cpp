@@ -124,6 +124,11 @@ void TolvaneAudioProcessor::resetState()
     preampEngine.resetConvolvers();
     widthEngine.resetConvolvers();
     compressor.resetEnvelope();
+
+    // A switch whose load is running finishes with its own fade-in.
+    if (loaderThread.isThreadRunning())
+        return;
+
     switchFadeIn.restart();
     currentModelIndex = getSelectedModelIndex();
     switchState = SwitchState::idle;

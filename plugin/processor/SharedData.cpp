@@ -1,0 +1,304 @@
+#include "plugin/processor/SharedData.h"
+
+#include "resources/EmbeddedData.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+
+namespace
+{
+struct InstanceHolder
+{
+    juce::SpinLock lock;
+    std::weak_ptr<SharedData> instance;
+};
+
+InstanceHolder& instanceHolder()
+{
+    static InstanceHolder holder;
+    return holder;
+}
+
+struct EmbeddedImage
+{
+    const char* data;
+    int size;
+};
+
+// Interface image sources by index; index 2 is a second, desaturated decoding of the VU meter.
+const EmbeddedImage interfaceImageSources[SharedData::numInterfaceImages] = {
+    { EmbeddedData::background_2x_png, EmbeddedData::background_2x_pngSize },
+    { EmbeddedData::vu_png, EmbeddedData::vu_pngSize },
+    { EmbeddedData::vu_png, EmbeddedData::vu_pngSize },
+    { EmbeddedData::main_knob_png, EmbeddedData::main_knob_pngSize },
+    { EmbeddedData::eq_small_png, EmbeddedData::eq_small_pngSize },
+    { EmbeddedData::eq_large_png, EmbeddedData::eq_large_pngSize },
+    { EmbeddedData::green_right_png, EmbeddedData::green_right_pngSize },
+    { EmbeddedData::green_left_png, EmbeddedData::green_left_pngSize },
+    { EmbeddedData::orange_knob_png, EmbeddedData::orange_knob_pngSize },
+    { EmbeddedData::orange_knob_2_png, EmbeddedData::orange_knob_2_pngSize },
+    { EmbeddedData::bg_switch_on_png, EmbeddedData::bg_switch_on_pngSize },
+    { EmbeddedData::bg_switch_off_png, EmbeddedData::bg_switch_off_pngSize },
+    { EmbeddedData::mainbox_switch_on_png, EmbeddedData::mainbox_switch_on_pngSize },
+    { EmbeddedData::mainbox_switch_off_png, EmbeddedData::mainbox_switch_off_pngSize },
+    { EmbeddedData::more_on_png, EmbeddedData::more_on_pngSize },
+    { EmbeddedData::more_off_png, EmbeddedData::more_off_pngSize },
+    { EmbeddedData::edit_on_png, EmbeddedData::edit_on_pngSize },
+    { EmbeddedData::edit_off_png, EmbeddedData::edit_off_pngSize },
+    { EmbeddedData::closebig_on_png, EmbeddedData::closebig_on_pngSize },
+    { EmbeddedData::closebig_off_png, EmbeddedData::closebig_off_pngSize },
+    { EmbeddedData::back_on_png, EmbeddedData::back_on_pngSize },
+    { EmbeddedData::back_off_png, EmbeddedData::back_off_pngSize },
+    { EmbeddedData::forward_on_png, EmbeddedData::forward_on_pngSize },
+    { EmbeddedData::forward_off_png, EmbeddedData::forward_off_pngSize },
+    { EmbeddedData::green_cover_png, EmbeddedData::green_cover_pngSize },
+    { EmbeddedData::off_png, EmbeddedData::off_pngSize },
+};
+
+constexpr int desaturatedVuIndex = 2;
+
+juce::Image decode (const void* data, juce::int64 size)
+{
+    if (data == nullptr || size <= 0)
+        return {};
+
+    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+} // namespace
+
+std::shared_ptr<SharedData> SharedData::getInstance()
+{
+    auto& holder = instanceHolder();
+    const juce::SpinLock::ScopedLockType lock (holder.lock);
+
+    if (auto living = holder.instance.lock())
+        return living;
+
+    std::shared_ptr<SharedData> created (new SharedData());
+    holder.instance = created;
+    return created;
+}
+
+SharedData::SharedData() : juce::Thread ("TolvaneGraphicUpdate")
+{
+    buildSpringModels();
+    loadImages();
+}
+
+SharedData::~SharedData()
+{
+    {
+        const juce::ScopedLock lock (requestLock);
+        queued.reset();
+    }
+
+    // A pass waiting for the message-manager lock gives up on the exit signal, so this cannot
+    // deadlock with the message thread; a pass that holds the lock is waited for.
+    signalThreadShouldExit();
+    notify();
+    stopThread (-1);
+}
+
+void SharedData::requestImageUpdate (float newBrightness, float newContrast, std::function<void()> onLoaded)
+{
+    RenderRequest request;
+
+    {
+        const juce::ScopedLock lock (requestLock);
+
+        // Non-finite values would turn every pixel into garbage: keep the previous ones. The
+        // contrast law has a pole at 2.59, so both stay within a range that keeps it sane.
+        if (std::isfinite (newBrightness))
+            brightness = juce::jlimit (-1.0f, 1.0f, newBrightness);
+
+        if (std::isfinite (newContrast))
+            contrast = juce::jlimit (-1.0f, 1.0f, newContrast);
+
+        request = { brightness, contrast, std::move (onLoaded), ++latestRequestId };
+
+        if (request.onLoaded != nullptr)
+        {
+            queued = std::move (request);
+
+            if (! isThreadRunning())
+                startThread();
+
+            notify();
+            return;
+        }
+
+        queued.reset(); // superseded by this one
+    }
+
+    auto images = renderInterfaceImages (request.brightness, request.contrast);
+    const juce::ScopedLock lock (requestLock);
+    publishIfLatest (images, request.id);
+}
+
+void SharedData::withdrawImageCallback()
+{
+    const juce::ScopedLock lock (requestLock);
+
+    if (queued.has_value())
+        queued->onLoaded = nullptr;
+
+    callbackInFlight = nullptr;
+}
+
+void SharedData::run()
+{
+    while (! threadShouldExit())
+    {
+        std::optional<RenderRequest> next;
+
+        {
+            const juce::ScopedLock lock (requestLock);
+            next.swap (queued);
+
+            if (next.has_value())
+                callbackInFlight = std::move (next->onLoaded);
+        }
+
+        if (next.has_value())
+            renderOnThread (std::move (*next));
+        else
+            wait (-1);
+    }
+}
+
+void SharedData::renderOnThread (RenderRequest request)
+{
+    auto images = renderInterfaceImages (request.brightness, request.contrast);
+
+    // Without a message manager there is no message thread to keep in step with.
+    std::unique_ptr<juce::MessageManagerLock> messageLock;
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        messageLock = std::make_unique<juce::MessageManagerLock> (this);
+
+        if (! messageLock->lockWasGained())
+            return; // told to exit while waiting
+    }
+
+    const juce::ScopedLock lock (requestLock);
+    publishIfLatest (images, request.id);
+
+    // Taken out of the member before it runs: a withdrawal or a new request can neither
+    // replace nor destroy it meanwhile (they wait for requestLock); it dies here afterwards.
+    if (auto callback = std::move (callbackInFlight))
+    {
+        callbackInFlight = nullptr;
+        callback();
+    }
+}
+
+std::array<juce::Image, SharedData::numInterfaceImages> SharedData::renderInterfaceImages (float b, float c) const
+{
+    const juce::ScopedLock lock (renderLock);
+    auto images = decodeInterfaceImages();
+
+    if (b != 0.0f || c != 0.0f)
+    {
+        for (auto& image : images)
+            image = applyBrightnessContrast (image, b, c);
+
+        images[desaturatedVuIndex].desaturate();
+    }
+
+    return images;
+}
+
+void SharedData::publishIfLatest (std::array<juce::Image, numInterfaceImages>& images, juce::uint64 requestId)
+{
+    // A pass overtaken by a newer request leaves the newer images in place.
+    if (requestId == latestRequestId)
+        uiImages.swap (images);
+}
+
+std::array<juce::Image, SharedData::numInterfaceImages> SharedData::decodeInterfaceImages() const
+{
+    std::array<juce::Image, numInterfaceImages> images;
+
+    for (int i = 0; i < numInterfaceImages; ++i)
+        images[(size_t) i] = decode (interfaceImageSources[i].data, interfaceImageSources[i].size);
+
+    if (images[desaturatedVuIndex].isValid())
+        images[desaturatedVuIndex].desaturate();
+
+    return images;
+}
+
+std::array<juce::Image, SharedData::numModelPictures> SharedData::decodeModelPictures() const
+{
+    std::array<juce::Image, numModelPictures> pictures;
+
+    for (int row = 0; row < juce::jmin (modelCount, numModelPictures); ++row)
+    {
+        const auto model = springModels[row];
+        pictures[(size_t) row] = decode (model.pictureData, model.pictureSize);
+    }
+
+    // Rows 8, 17 and 18 are the stereo units; 18 sums its input.
+    drawStereoMarks (pictures[8], false);
+    drawStereoMarks (pictures[17], false);
+    drawStereoMarks (pictures[18], true);
+    return pictures;
+}
+
+void SharedData::loadImages()
+{
+    uiImages = decodeInterfaceImages();
+    modelPictures = decodeModelPictures();
+}
+
+juce::Image SharedData::applyBrightnessContrast (const juce::Image& image, float b, float c)
+{
+    if (! image.isValid())
+        return {};
+
+    auto copy = image.createCopy();
+
+    const auto factor = 259.0f * (100.0f * c + 255.0f) / (255.0f * (259.0f - 100.0f * c));
+    const auto offset = 128.0f * b;
+    juce::uint8 table[256];
+
+    for (int v = 0; v < 256; ++v)
+    {
+        const auto adjusted = ((float) v - 128.0f) * factor + 128.0f + offset;
+        table[v] = adjusted <= 0.0f ? 0 : adjusted > 255.0f ? 255 : (juce::uint8) adjusted;
+    }
+
+    const juce::Image::BitmapData pixels (copy, juce::Image::BitmapData::readWrite);
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            // Through the unpremultiplied colour, as getPixelColour and setPixelColour do.
+            auto colour = pixels.getPixelColour (x, y);
+            pixels.setPixelColour (x, y, juce::Colour (table[colour.getRed()], table[colour.getGreen()],
+                                                       table[colour.getBlue()], colour.getAlpha()));
+        }
+    }
+
+    return copy;
+}
+
+void SharedData::drawStereoMarks (juce::Image& picture, bool summed)
+{
+    if (! picture.isValid())
+        return;
+
+    juce::Graphics g (picture);
+    g.setColour (juce::Colour (0xffd3d3d3).withAlpha (0.8f));
+    g.drawEllipse (564.0f, 40.0f, 20.0f, 20.0f, 2.5f);
+    g.drawEllipse (550.0f, 40.0f, 20.0f, 20.0f, 2.5f);
+
+    if (summed)
+    {
+        g.setFont (23.0f);
+        g.drawText ("L+R", juce::Rectangle<int> (502, 29, 40, 40), juce::Justification::centred, false);
+    }
+}
