@@ -10,8 +10,6 @@
 
 namespace halvex::clap
 {
-void fillPluginObject (clap_plugin& plugin, PluginInstance& instance, const clap_plugin_descriptor& descriptor);
-
 namespace
 {
 /** Main-thread calls touch JUCE objects that belong to the message thread. When our own thread
@@ -21,8 +19,8 @@ struct MessageThreadAccess
     juce::MessageManagerLock lock;
 };
 
-// Most of the block may pass before the audio thread gives up waiting for a short main-thread
-// operation to release the processor; a quarter of it, never more than a millisecond.
+// How long the audio thread may wait for a short main-thread operation (a state save) to release
+// the processor: a quarter of the block, never more than a millisecond.
 double lockWaitBudgetMs (double sampleRate, uint32_t frames)
 {
     return juce::jmin (1.0, 0.25 * 1000.0 * frames / juce::jmax (1.0, sampleRate));
@@ -320,8 +318,11 @@ void PluginInstance::runMainThreadWork()
     if (stateDirtyPending.exchange (false) && hostState != nullptr && hostState->mark_dirty != nullptr)
         hostState->mark_dirty (&host);
 
-    if (latencyChangedPending.exchange (false))
+    // A bare updateHostDisplay() claims every kind of change; only a real latency change counts.
+    if (latencyChangedPending.exchange (false) && processor->getLatencySamples() != reportedLatency)
     {
+        reportedLatency = processor->getLatencySamples();
+
         if (active.load())
         {
             if (host.request_restart != nullptr)
@@ -470,9 +471,13 @@ bool PluginInstance::loadState (const clap_istream& stream)
 
 // Latency, tail, render, track info, timers --------------------------------------------------
 
-uint32_t PluginInstance::getLatency() const
+uint32_t PluginInstance::getLatency()
 {
-    return processor != nullptr ? static_cast<uint32_t> (juce::jmax (0, processor->getLatencySamples())) : 0u;
+    if (processor == nullptr)
+        return 0;
+
+    reportedLatency = processor->getLatencySamples();
+    return static_cast<uint32_t> (juce::jmax (0, reportedLatency));
 }
 
 uint32_t PluginInstance::getTail() const

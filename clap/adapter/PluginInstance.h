@@ -56,7 +56,7 @@ public:
     bool loadState (const clap_istream& stream);
 
     // latency, tail, render, track info
-    uint32_t getLatency() const;
+    uint32_t getLatency();
     uint32_t getTail() const;
     void setRenderMode (clap_plugin_render_mode mode);
     void trackInfoChanged();
@@ -111,5 +111,9 @@ private:
     std::atomic<juce::Thread::ThreadID> processingThread { nullptr };
     double sampleRate = 44100.0;
     uint32_t maxFrames = 0;
+    int reportedLatency = 0; // main thread
 };
+
+/** Fills the C object whose functions and extension tables forward to the instance. */
+void fillPluginObject (clap_plugin& plugin, PluginInstance& instance, const clap_plugin_descriptor& descriptor);
 } // namespace halvex::clap

@@ -8,16 +8,6 @@ namespace halvex
 {
 namespace
 {
-int nextPowerOfTwoAtLeast (int value) noexcept
-{
-    int power = 1;
-
-    while (power < value)
-        power <<= 1;
-
-    return power;
-}
-
 void addInto (float* output, const float* source, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
@@ -36,8 +26,8 @@ bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* i
         return true;
 
     irLength = newIrLength;
-    headBlock = headBlockSize <= 1 ? 1 : nextPowerOfTwoAtLeast (headBlockSize);
-    tailBlock = tailBlockSize <= 1 ? 1 : nextPowerOfTwoAtLeast (tailBlockSize);
+    headBlock = headBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (headBlockSize);
+    tailBlock = tailBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (tailBlockSize);
 
     const int L = irLength;
     const int H = headBlock;

@@ -25,16 +25,6 @@ bool isUsableRate (double rate) noexcept
     return std::isfinite (rate) && rate > 0.0;
 }
 
-int nextPowerOfTwoAtLeast (int value) noexcept
-{
-    int power = 1;
-
-    while (power < value)
-        power <<= 1;
-
-    return power;
-}
-
 double sumOfSquares (const float* samples, int numSamples) noexcept
 {
     double sum = 0.0;
@@ -125,7 +115,7 @@ void ConvolverEngine::setImpulseResponse (const juce::AudioBuffer<float>& buffer
     }
     else
     {
-        headSize = nextPowerOfTwoAtLeast (b);
+        headSize = juce::nextPowerOfTwo (b);
         floorSize = 2 * headSize;
     }
 

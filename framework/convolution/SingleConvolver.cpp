@@ -11,19 +11,6 @@
 
 namespace halvex
 {
-namespace
-{
-int nextPowerOfTwoAtLeast (int value) noexcept
-{
-    int power = 1;
-
-    while (power < value)
-        power <<= 1;
-
-    return power;
-}
-} // namespace
-
 bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, bool trimAndRound)
 {
     waitWhileBusy (busy);
@@ -42,7 +29,7 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
         if (irLength <= 0)
             return true;
 
-        B = newBlockSize <= 1 ? 1 : nextPowerOfTwoAtLeast (newBlockSize);
+        B = newBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (newBlockSize);
     }
 
     if (B <= 0 || irLength <= 0 || ir == nullptr)

@@ -87,7 +87,8 @@ void Playback::applyRequests() noexcept
 {
     const bool pending = isLoadPending();
 
-    if (! pending && rateChanged.exchange (false))
+    // Plain loads first: the per-sample path should not pay for read-modify-writes.
+    if (! pending && rateChanged.load (std::memory_order_relaxed) && rateChanged.exchange (false))
     {
         const double rate = hostSampleRate.load();
         gainRamp.prepare (rate, 0.01);
@@ -97,7 +98,7 @@ void Playback::applyRequests() noexcept
             applyRate();
     }
 
-    if (restartRequested.exchange (false))
+    if (restartRequested.load (std::memory_order_relaxed) && restartRequested.exchange (false))
     {
         // A pending load starts at sample 0 anyway; the decoder owns the positions until then.
         if (! pending)

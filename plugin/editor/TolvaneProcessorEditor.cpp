@@ -33,6 +33,10 @@ TolvaneProcessorEditor::~TolvaneProcessorEditor()
 {
     setLookAndFeel (nullptr);
     stopTimer();
+
+    if (resizableCorner != nullptr)
+        resizableCorner->removeMouseListener (this);
+
     window.reset();
 }
 

@@ -275,6 +275,10 @@ TEST (ClapThirdPartyHost, QtractorsScannerFindsThePlugin)
     if (! std::filesystem::exists (scanner))
         GTEST_SKIP() << "qtractor is not installed";
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitized plug-in cannot load into the scanner's unsanitized process";
+#endif
+
     const auto command = "echo 'CLAP:" + pluginPath + "' | " + scanner + " 2>/dev/null";
     std::string output;
 

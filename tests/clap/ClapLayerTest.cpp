@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 extern "C" const halvex::clap::clap_plugin_entry clap_entry;
 
@@ -327,6 +328,40 @@ TEST (ClapAudio, RandomBlockSizesGiveTheSameFiniteOutput)
     EXPECT_FLOAT_EQ ((*varied)[0][7777], -(*input)[0][7777] * juce::Decibels::decibelsToGain (-6.0f));
 }
 
+TEST (ClapAudio, ABusyProcessorGivesSilenceInRealTimeButIsAwaitedOffline)
+{
+    auto instance = makeInstance();
+    auto& processor = *ClapTestProcessor::latest();
+    ASSERT_TRUE (instance->activate (48000.0, 64));
+    const auto* render = instance->extension<clap::clap_plugin_render> (clap::CLAP_EXT_RENDER);
+
+    // Another thread holds the processor, as a long state load on the main thread would.
+    juce::WaitableEvent held, release;
+    std::thread loader ([&] {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        held.signal();
+        release.wait (5000);
+    });
+    ASSERT_TRUE (held.wait (5000));
+
+    const auto realtime = renderConstant (*instance, 0.5f, 64, 2, 2);
+    EXPECT_EQ (realtime[0], std::vector<float> (64, 0.0f));
+
+    render->set (&instance->plugin(), clap::CLAP_RENDER_OFFLINE);
+    std::thread releaser ([&] {
+        juce::Thread::sleep (20);
+        release.signal();
+    });
+    const auto offline = renderConstant (*instance, 0.5f, 64, 2, 2);
+    EXPECT_EQ (offline[0], std::vector<float> (64, 0.5f));
+    loader.join();
+    releaser.join();
+
+    processor.suspendProcessing (true);
+    EXPECT_EQ (renderConstant (*instance, 0.5f, 64, 2, 2)[1], std::vector<float> (64, 0.0f));
+    processor.suspendProcessing (false);
+}
+
 TEST (ClapAudio, ProcessingBeforeActivationFailsCleanly)
 {
     auto instance = makeInstance();
@@ -354,6 +389,29 @@ TEST (ClapAudio, TailIsInfiniteLatencyZeroAndOfflineRenderingIsNonRealtime)
     const auto* notePorts = instance->extension<clap::clap_plugin_note_ports> (clap::CLAP_EXT_NOTE_PORTS);
     EXPECT_EQ (notePorts->count (&plugin, true) + notePorts->count (&plugin, false), 0u);
     EXPECT_EQ (instance->extension<clap::clap_plugin_note_name> (clap::CLAP_EXT_NOTE_NAME)->count (&plugin), 0u);
+}
+
+TEST (ClapAudio, LatencyChangesReachTheHostOnlyWhenTheLatencyChanged)
+{
+    auto instance = makeInstance();
+    auto& processor = *ClapTestProcessor::latest();
+    const auto* latency = instance->extension<clap::clap_plugin_latency> (clap::CLAP_EXT_LATENCY);
+
+    processor.updateHostDisplay();
+    processor.setLatencySamples (64);
+    instance->plugin().on_main_thread (&instance->plugin());
+    EXPECT_EQ (instance->requests().latencyChanges, 1);
+    EXPECT_EQ (latency->get (&instance->plugin()), 64u);
+
+    // While active the host must restart the plug-in to take a new latency.
+    ASSERT_TRUE (instance->activate (48000.0, 64));
+    processor.updateHostDisplay();
+    instance->plugin().on_main_thread (&instance->plugin());
+    EXPECT_EQ (instance->requests().restarts, 0);
+    processor.setLatencySamples (32);
+    instance->plugin().on_main_thread (&instance->plugin());
+    EXPECT_EQ (instance->requests().restarts, 1);
+    EXPECT_EQ (instance->requests().latencyChanges, 1);
 }
 
 TEST (ClapAudio, ResetReachesTheProcessor)

@@ -72,16 +72,17 @@ TEST_F (Engine, FreshEngineLeavesTheBlockUnchanged)
 // blocks (longer than the wet buffer, which must never be overrun).
 TEST_F (Engine, MainStepWritesTheConvolutionForAnyBlockSize)
 {
-    const auto hl = decayingResponse (9000, 2);
-    const auto hr = decayingResponse (9000, 3);
+    const auto hl = decayingResponse (5000, 2);
+    const auto hr = decayingResponse (5000, 3);
+    engine.tailBlockSize = 1024; // head, first tail and rest tail all take part
     load (engine, toBuffer ({ hl, hr }));
     ASSERT_TRUE (engine.isActive.load());
     EXPECT_EQ (changesAfterPumping(), 1);
     EXPECT_EQ (engine.progress.load(), 10.0);
-    EXPECT_NEAR (engine.rawSeconds.load(), 9000.0 / 48000.0, 1e-12);
+    EXPECT_NEAR (engine.rawSeconds.load(), 5000.0 / 48000.0, 1e-12);
 
-    const auto xl = noise (30000, 4);
-    const auto xr = noise (30000, 5);
+    const auto xl = noise (12000, 4);
+    const auto xr = noise (12000, 5);
 
     for (int block : { 512, 10000 })
     {

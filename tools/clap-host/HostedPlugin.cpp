@@ -97,7 +97,7 @@ const void* HostedPlugin::hostExtension (const clap::clap_host* h, const char* i
         [] (const clap::clap_host* host) { ++self (host).asked.flushes; },
     };
     static const clap::clap_host_state state { [] (const clap::clap_host* host) { ++self (host).asked.dirtyMarks; } };
-    static const clap::clap_host_latency latency { [] (const clap::clap_host*) {} };
+    static const clap::clap_host_latency latency { [] (const clap::clap_host* host) { ++self (host).asked.latencyChanges; } };
     static const clap::clap_host_tail tail { [] (const clap::clap_host*) {} };
     static const clap::clap_host_gui gui {
         [] (const clap::clap_host*) {},

@@ -92,6 +92,7 @@ public:
         std::atomic<int> callbacks { 0 };
         int dirtyMarks = 0;
         int restarts = 0;
+        int latencyChanges = 0;
         std::vector<uint32_t> rescans;
         std::vector<std::pair<uint32_t, uint32_t>> resizes;
     };

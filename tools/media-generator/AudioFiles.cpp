@@ -47,11 +47,12 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, in
     const auto frames = (uint32_t) audio.getNumSamples();
     const auto bytesPerSample = (uint32_t) bitsPerSample / 8;
     const auto dataSize = frames * channels * bytesPerSample;
+    const auto padding = dataSize & 1u; // RIFF chunks keep an even length
     const auto fullScale = (double) (1 << (bitsPerSample - 1));
 
     juce::MemoryOutputStream out;
     out.write ("RIFF", 4);
-    putLittleEndian (out, 36 + dataSize, 4);
+    putLittleEndian (out, 36 + dataSize + padding, 4);
     out.write ("WAVEfmt ", 8);
     putLittleEndian (out, 16, 4);
     putLittleEndian (out, 1, 2); // integer PCM
@@ -72,6 +73,9 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, in
             putLittleEndian (out, (uint32_t) value, (int) bytesPerSample);
         }
     }
+
+    if (padding != 0)
+        out.writeByte (0);
 
     writeBytes (file, out.getData(), out.getDataSize());
 }

@@ -23,12 +23,16 @@ SpringLine makeLine (const SpringUnitDesign& design, double lengthCm, juce::Rand
     SpringLine line;
     line.stretch = juce::jmax (2, juce::roundToInt (rate / (2.0 * design.transitionHz)));
 
-    // Longer springs disperse more; the allpass cascade carries that spread, the plain delay the rest.
-    const auto cascadeSamples = lengthCm * 40.0 * (rate / 48000.0) * design.dispersion * jitter (random, 0.05);
-    line.allpassCount = juce::jmax (6, juce::roundToInt (cascadeSamples / line.stretch));
-    line.allpassCoefficient = 0.45 * jitter (random, 0.08);
-    line.pureDelaySamples = lengthCm * 0.6e-3 * rate * jitter (random, 0.03);
-    line.reflection = random.nextBool() ? 1.0 : -1.0;
+    // Longer springs disperse more. The linear part spreads the chirp across the band, the
+    // allpass cascade bends it up steeply towards the transition.
+    const auto spread = design.dispersion * jitter (random, 0.005);
+    line.transitionRadians = 2.0 * M_PI * design.transitionHz / rate;
+    line.linearDispersionSamples = (9.0 + 0.6 * lengthCm) * 1.0e-3 * rate * spread;
+    const auto cascadeSamples = lengthCm * 20.0 * (rate / 48000.0) * spread;
+    line.allpassCount = juce::jmax (4, juce::roundToInt (cascadeSamples / line.stretch));
+    line.allpassCoefficient = 0.45 * jitter (random, 0.01);
+    // Springs of one length match closely: their first arrivals add up, their later echoes drift apart.
+    line.pureDelaySamples = lengthCm * 0.6e-3 * rate * jitter (random, 0.005);
     return line;
 }
 
@@ -37,38 +41,49 @@ std::vector<SpringLine> makeLines (const SpringUnitDesign& design, juce::Random&
     std::vector<SpringLine> lines;
     const auto count = design.springLengthsCm.size();
 
-    auto addChannelSet = [&] (double left, double right)
+    // A spring shorter than the unit's main ones is a smaller voice in the mix.
+    const auto longest = *std::max_element (design.springLengthsCm.begin(), design.springLengthsCm.end());
+    auto voice = [longest] (double length) { return length < 0.9 * longest ? 0.35 : 1.0; };
+
+    // The springs of one tank match closely; a second tank (the other channel) is built to its
+    // own tolerances, which keeps the channels apart.
+    auto addSpring = [&] (double length, double left, double right, bool secondTank)
     {
-        for (auto length : design.springLengthsCm)
+        auto line = makeLine (design, secondTank ? length * 1.045 : length, random);
+
+        if (secondTank)
         {
-            auto line = makeLine (design, length, random);
-            line.weightLeft = left * jitter (random, 0.2);
-            line.weightRight = right * jitter (random, 0.2);
-            lines.push_back (line);
+            line.linearDispersionSamples *= 0.96;
+            line.allpassCoefficient *= 1.04;
         }
+
+        line.weightLeft = left * voice (length) * jitter (random, 0.2);
+        line.weightRight = right * voice (length) * jitter (random, 0.2);
+        lines.push_back (line);
     };
 
     switch (design.layout)
     {
         case StereoLayout::mono:
-            addChannelSet (1.0, 0.0);
+            for (auto length : design.springLengthsCm)
+                addSpring (length, 1.0, 0.0, false);
             break;
 
         case StereoLayout::twoTanks:
             for (size_t i = 0; i < count; ++i)
             {
                 const auto leftTank = i < count / 2;
-                auto line = makeLine (design, design.springLengthsCm[i], random);
-                line.weightLeft = (leftTank ? 1.0 : 0.12) * jitter (random, 0.2);
-                line.weightRight = (leftTank ? 0.12 : 1.0) * jitter (random, 0.2);
-                lines.push_back (line);
+                addSpring (design.springLengthsCm[i], leftTank ? 1.0 : 0.1, leftTank ? 0.1 : 1.0, ! leftTank);
             }
             break;
 
         case StereoLayout::spread:
-            // One pickup per channel: the same springs, each set with its own tolerances.
-            addChannelSet (1.0, 0.1);
-            addChannelSet (0.1, 1.0);
+            // One pickup per channel, each on its own set of springs.
+            for (auto length : design.springLengthsCm)
+                addSpring (length, 1.0, 0.1, false);
+
+            for (auto length : design.springLengthsCm)
+                addSpring (length, 0.1, 1.0, true);
             break;
     }
 
@@ -181,7 +196,7 @@ juce::AudioBuffer<float> renderUnit (const SpringUnitDesign& design)
     auto firstArrival = 1.0e9;
 
     for (const auto& line : lines)
-        firstArrival = juce::jmin (firstArrival, oneWayDelaySamples (line, 200.0, tank.sampleRate));
+        firstArrival = juce::jmin (firstArrival, oneWayDelaySamples (line, 2.0 * M_PI * 200.0 / tank.sampleRate));
 
     addLateField (audio, design, tank, firstArrival, random);
     normaliseAndFade (audio);

@@ -56,10 +56,9 @@ Complex lineResponse (const SpringLine& line, double w, double decaySeconds, dou
     const auto theta = (double) line.stretch * w;
     const Complex z = std::polar (1.0, -theta);
     const auto allpassPhase = std::arg ((a + z) / (1.0 + a * z));
-    const auto oneWayPhase = (double) line.allpassCount * allpassPhase - w * line.pureDelaySamples;
-    const auto groupDelay = (double) line.allpassCount * (double) line.stretch * (1.0 - a * a)
-                                / (1.0 + 2.0 * a * std::cos (theta) + a * a)
-                          + line.pureDelaySamples;
+    const auto slope = line.linearDispersionSamples / line.transitionRadians;
+    const auto oneWayPhase = (double) line.allpassCount * allpassPhase - w * line.pureDelaySamples - 0.5 * slope * w * w;
+    const auto groupDelay = oneWayDelaySamples (line, w);
 
     // 60 dB per decay time: the loss of one round trip follows from its duration.
     const auto roundTripSeconds = 2.0 * groupDelay / sampleRate;
@@ -69,12 +68,12 @@ Complex lineResponse (const SpringLine& line, double w, double decaySeconds, dou
 }
 } // namespace
 
-double oneWayDelaySamples (const SpringLine& line, double frequencyHz, double sampleRate)
+double oneWayDelaySamples (const SpringLine& line, double w)
 {
     const auto a = line.allpassCoefficient;
-    const auto theta = (double) line.stretch * 2.0 * M_PI * frequencyHz / sampleRate;
+    const auto theta = (double) line.stretch * w;
     return (double) line.allpassCount * (double) line.stretch * (1.0 - a * a) / (1.0 + 2.0 * a * std::cos (theta) + a * a)
-         + line.pureDelaySamples;
+         + line.pureDelaySamples + line.linearDispersionSamples * w / line.transitionRadians;
 }
 
 juce::AudioBuffer<float> renderSpringTank (const std::vector<SpringLine>& lines, const TankCharacter& tank, int frames)

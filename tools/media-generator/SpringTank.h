@@ -7,15 +7,17 @@
 namespace media
 {
 /** One spring line of a tank, after the parametric model of dispersive spring propagation:
-    a wave crosses the spring through a cascade of stretched first-order allpass filters
-    (their group delay grows with frequency up to the transition frequency, so every arrival
-    is an upward chirp) plus a plain delay, and is reflected at the far end with a
-    frequency-dependent loss. Evaluated in the frequency domain, the feedback loop gives the
+    a wave crosses the spring through a delay whose group delay grows with frequency (linearly
+    below the transition, and steeply near it through a cascade of stretched first-order
+    allpass filters), so every arrival is an upward chirp, and is reflected at the far end
+    with a frequency-dependent loss. Evaluated in the frequency domain, the feedback loop gives the
     whole train of echoes at once: echo n has crossed the cascade 2n + 1 times and is smeared
     that much more. */
 struct SpringLine
 {
     double pureDelaySamples = 0.0;
+    double linearDispersionSamples = 0.0;   // extra group delay at the transition, growing linearly from 0 Hz
+    double transitionRadians = 0.5;         // the transition as an angular frequency per sample
     int allpassCount = 100;
     int stretch = 6;                // K: the cascade's group delay peaks at fs / (2K)
     double allpassCoefficient = 0.45;
@@ -40,6 +42,6 @@ struct TankCharacter
 /** The impulse response of a set of spring lines, as two channels of the given length. */
 juce::AudioBuffer<float> renderSpringTank (const std::vector<SpringLine>& lines, const TankCharacter& tank, int frames);
 
-/** One-way group delay of a line at a frequency, in samples. */
-double oneWayDelaySamples (const SpringLine& line, double frequencyHz, double sampleRate);
+/** One-way group delay of a line at an angular frequency (radians per sample), in samples. */
+double oneWayDelaySamples (const SpringLine& line, double w);
 } // namespace media

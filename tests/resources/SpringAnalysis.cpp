@@ -1,0 +1,171 @@
+#include "SpringAnalysis.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numeric>
+
+namespace tolvane::test
+{
+namespace
+{
+int fftOrderFor (int count)
+{
+    int order = 1;
+
+    while ((1 << (order + 1)) <= juce::jmin (count, 1 << 16))
+        ++order;
+
+    return order;
+}
+} // namespace
+
+double rmsDb (const float* samples, int count)
+{
+    double sum = 0.0;
+
+    for (int i = 0; i < count; ++i)
+        sum += (double) samples[i] * samples[i];
+
+    return 10.0 * std::log10 (sum / juce::jmax (1, count) + 1.0e-30);
+}
+
+SpringAnalysis::SpringAnalysis (const float* samples, int count, double rate) : sampleRate (rate)
+{
+    const auto order = fftOrderFor (count);
+    size = 1 << order;
+
+    std::vector<juce::dsp::Complex<float>> input ((size_t) size), output ((size_t) size);
+
+    for (int i = 0; i < size; ++i)
+        input[(size_t) i] = samples[i];
+
+    juce::dsp::FFT (order).perform (input.data(), output.data(), false);
+    spectrum.resize ((size_t) size * 2);
+
+    for (int k = 0; k < size; ++k)
+    {
+        spectrum[(size_t) k * 2] = output[(size_t) k].real();
+        spectrum[(size_t) k * 2 + 1] = output[(size_t) k].imag();
+    }
+}
+
+std::vector<float> SpringAnalysis::bandEnvelope (double centreHz, double widthHz) const
+{
+    // A Gaussian band on the positive frequencies only: its inverse is the analytic signal of
+    // the band, whose magnitude is the envelope. The filter is zero-phase, so peaks stay put.
+    std::vector<juce::dsp::Complex<float>> band ((size_t) size), envelope ((size_t) size);
+
+    for (int k = 1; k < size / 2; ++k)
+    {
+        const auto frequency = k * sampleRate / size;
+        const auto weight = (float) std::exp (-0.5 * juce::square ((frequency - centreHz) / widthHz));
+        band[(size_t) k] = { spectrum[(size_t) k * 2] * weight, spectrum[(size_t) k * 2 + 1] * weight };
+    }
+
+    juce::dsp::FFT (fftOrderFor (size)).perform (band.data(), envelope.data(), true);
+
+    std::vector<float> magnitude ((size_t) size);
+
+    for (int i = 0; i < size; ++i)
+        magnitude[(size_t) i] = std::abs (envelope[(size_t) i]);
+
+    return magnitude;
+}
+
+double SpringAnalysis::firstArrivalSeconds (double centreHz) const
+{
+    // One bandwidth for every band, so each is smeared in time alike and the onsets compare.
+    const auto envelope = bandEnvelope (centreHz, 60.0);
+    const auto largest = *std::max_element (envelope.begin(), envelope.end());
+    const auto onset = std::find_if (envelope.begin(), envelope.end(), [largest] (float e) { return e >= 0.25f * largest; });
+    return (double) std::distance (envelope.begin(), onset) / sampleRate;
+}
+
+double SpringAnalysis::firstPeakSeconds (double centreHz) const
+{
+    const auto envelope = bandEnvelope (centreHz, 60.0);
+    const auto largest = *std::max_element (envelope.begin(), envelope.end());
+    auto i = (size_t) std::distance (envelope.begin(), std::find_if (envelope.begin(), envelope.end(), [largest] (float e) { return e >= 0.25f * largest; }));
+
+    while (i + 1 < envelope.size() && envelope[i + 1] >= envelope[i])
+        ++i;
+
+    return (double) i / sampleRate;
+}
+
+SpringAnalysis::Periodicity SpringAnalysis::echoPeriodicity (double expectedPeriod) const
+{
+    // Narrow enough to keep each echo's chirp short, wide enough to resolve the echoes.
+    const auto envelope = bandEnvelope (500.0, juce::jlimit (40.0, 150.0, 1.2 / expectedPeriod));
+    const auto shortestPeriod = 0.75 * expectedPeriod;
+    const auto longestPeriod = 1.25 * expectedPeriod;
+
+    // Work on the level in dB from the loudest moment on, with its straight-line decay removed:
+    // what is left is the pattern of echoes.
+    // The envelope is smooth: every 16th value is plenty.
+    constexpr size_t step = 16;
+    const auto rate = sampleRate / step;
+    const auto start = (size_t) std::distance (envelope.begin(), std::max_element (envelope.begin(), envelope.end()));
+    const auto end = juce::jmin (envelope.size() * 7 / 8, start + (size_t) (0.4 * sampleRate)); // the early, distinct echoes
+    std::vector<double> level;
+
+    for (auto i = start; i < end; i += step)
+        level.push_back (20.0 * std::log10 (envelope[i] + 1.0e-9));
+
+    const auto n = (double) level.size();
+    const auto meanX = (n - 1.0) / 2.0;
+    const auto meanY = std::accumulate (level.begin(), level.end(), 0.0) / n;
+    double sxy = 0.0, sxx = 0.0;
+
+    for (size_t i = 0; i < level.size(); ++i)
+    {
+        sxy += ((double) i - meanX) * (level[i] - meanY);
+        sxx += juce::square ((double) i - meanX);
+    }
+
+    const auto slope = sxy / sxx;
+
+    for (size_t i = 0; i < level.size(); ++i)
+        level[i] -= meanY + slope * ((double) i - meanX);
+
+    auto correlation = [&level] (size_t lag)
+    {
+        double sum = 0.0;
+
+        for (size_t i = 0; i + lag < level.size(); ++i)
+            sum += level[i] * level[i + lag];
+
+        return sum / (double) (level.size() - lag);
+    };
+
+    const auto atZero = correlation (0);
+    Periodicity best { 0.0, -1.0 };
+
+    for (auto lag = (size_t) (shortestPeriod * rate); lag <= (size_t) (longestPeriod * rate) && lag < level.size() / 2; ++lag)
+    {
+        const auto strength = correlation (lag) / atZero;
+
+        if (strength > best.strength)
+            best = { (double) lag / rate, strength };
+    }
+
+    return best;
+}
+
+double SpringAnalysis::bandLevelDb (double lowHz, double highHz) const
+{
+    double sum = 0.0;
+    int bins = 0;
+
+    for (auto k = (int) std::ceil (lowHz * size / sampleRate); k <= (int) (highHz * size / sampleRate) && k < size / 2; ++k)
+    {
+        sum += juce::square ((double) spectrum[(size_t) k * 2]) + juce::square ((double) spectrum[(size_t) k * 2 + 1]);
+        ++bins;
+    }
+
+    return 10.0 * std::log10 (sum / juce::jmax (1, bins) + 1.0e-30);
+}
+} // namespace tolvane::test

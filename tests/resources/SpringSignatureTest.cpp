@@ -1,0 +1,156 @@
+// Each impulse response must measure like a spring tank: upward chirps, echoes at the
+// round-trip time, a steep drop above the transition, a decay that fills the file, and
+// decorrelated channels in the stereo files.
+
+#include "EmbeddedMedia.h"
+#include "SpringAnalysis.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using tolvane::test::decodeEmbeddedAudio;
+using tolvane::test::rmsDb;
+using tolvane::test::SpringAnalysis;
+
+const char* const springResponses[] = {
+    "Springray_wav", "Springray_stereo_wav", "Synthi_wav", "SuperReverb76_wav", "A199_wav", "Audition_wav",
+    "EchoBox_wav", "GBS_wav", "GBS_stereo_wav", "GR1_stereo_wav", "HR12_wav", "HVS1_wav", "RA844_wav",
+    "RE201_wav", "RE201_bright_wav", "REV25_wav", "RV1_wav", "SR202W_wav", "Meza_wav", "Spacexpander_wav",
+    "RE200_wav", "Twin_wav",
+};
+
+class SpringSignature : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        auto decoded = decodeEmbeddedAudio (GetParam());
+        ASSERT_TRUE (decoded.has_value());
+        audio = std::move (*decoded);
+    }
+
+    SpringAnalysis analyse (int channel) const
+    {
+        return { audio.samples.getReadPointer (channel), audio.samples.getNumSamples(), audio.sampleRate };
+    }
+
+    tolvane::test::DecodedAudio audio;
+};
+
+TEST_P (SpringSignature, EveryArrivalIsAnUpwardChirp)
+{
+    for (int c = 0; c < audio.channels; ++c)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c));
+        const auto analysis = analyse (c);
+        const double bands[] = { 200.0, 500.0, 1000.0, 2000.0 };
+        double previous = 0.0;
+
+        for (auto band : bands)
+        {
+            const auto arrival = analysis.firstArrivalSeconds (band);
+            EXPECT_GT (arrival, previous) << "at " << band << " Hz";
+            previous = arrival;
+        }
+
+        EXPECT_GT (analysis.firstArrivalSeconds (2000.0) - analysis.firstArrivalSeconds (200.0), 0.002);
+    }
+}
+
+TEST_P (SpringSignature, EchoesRepeatAtTheRoundTripTime)
+{
+    for (int c = 0; c < audio.channels; ++c)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c));
+        // A wave reaches the output after one crossing and comes back after each round trip,
+        // so the echoes repeat at twice the first arrival's delay.
+        const auto analysis = analyse (c);
+        const auto roundTrip = 2.0 * analysis.firstPeakSeconds (500.0);
+        const auto periodicity = analysis.echoPeriodicity (roundTrip);
+        EXPECT_GT (periodicity.strength, 0.3) << "period " << periodicity.periodSeconds << " s";
+    }
+}
+
+TEST_P (SpringSignature, EnergyFallsAwayAboveTheTransition)
+{
+    const auto analysis = analyse (0);
+    const auto passBand = analysis.bandLevelDb (400.0, 1200.0);
+
+    // The transition: the first band above 1.5 kHz that lies 20 dB under the pass band.
+    double transition = 0.0;
+
+    for (double f = 1500.0; f < 12000.0 && transition == 0.0; f *= 1.05)
+        if (analysis.bandLevelDb (f * 0.95, f * 1.05) < passBand - 20.0)
+            transition = f;
+
+    EXPECT_GE (transition, 2000.0);
+    EXPECT_LE (transition, 6000.0);
+    EXPECT_LT (analysis.bandLevelDb (2.0 * transition * 0.95, 2.0 * transition * 1.05), passBand - 45.0) << "not steep";
+}
+
+TEST_P (SpringSignature, DecayFillsTheFile)
+{
+    const auto& samples = audio.samples;
+    const auto frames = samples.getNumSamples();
+    const auto window = (int) (0.02 * audio.sampleRate);
+
+    for (int c = 0; c < audio.channels; ++c)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c));
+        const auto* x = samples.getReadPointer (c);
+        auto loudest = -300.0;
+
+        for (int start = 0; start + window < frames / 10; start += window)
+            loudest = juce::jmax (loudest, rmsDb (x + start, window));
+
+        EXPECT_GT (rmsDb (x + frames / 4, window), loudest - 70.0) << "dies too early";
+        EXPECT_LT (rmsDb (x + frames - frames / 20, frames / 20), loudest - 60.0) << "still ringing at the end";
+    }
+}
+
+TEST (SpringSignatureOfStereoUnits, ChannelsAreDecorrelated)
+{
+    for (auto* name : { "Springray_stereo_wav", "GBS_stereo_wav", "GR1_stereo_wav" })
+    {
+        SCOPED_TRACE (name);
+        const auto audio = decodeEmbeddedAudio (name, 48000);
+        ASSERT_TRUE (audio.has_value());
+        ASSERT_EQ (audio->channels, 2);
+
+        const auto* left = audio->samples.getReadPointer (0);
+        const auto* right = audio->samples.getReadPointer (1);
+        double lr = 0.0, ll = 0.0, rr = 0.0;
+
+        for (int i = 0; i < audio->samples.getNumSamples(); ++i)
+        {
+            lr += (double) left[i] * right[i];
+            ll += (double) left[i] * left[i];
+            rr += (double) right[i] * right[i];
+        }
+
+        EXPECT_LT (std::abs (lr) / std::sqrt (ll * rr), 0.5);
+    }
+}
+
+TEST (SpringSignatureOfOtherSounds, ADecayingNoiseBurstHasNeitherChirpNorEchoes)
+{
+    // What the measurements make of a plain reverb-like tail: they must not mistake it for a spring.
+    constexpr double rate = 48000.0;
+    std::vector<float> burst ((size_t) rate);
+    juce::Random random (7);
+
+    for (size_t i = 0; i < burst.size(); ++i)
+        burst[i] = (random.nextFloat() * 2.0f - 1.0f) * std::exp (-6.9f * (float) i / (float) rate);
+
+    const SpringAnalysis analysis (burst.data(), (int) burst.size(), rate);
+    const auto rise = analysis.firstArrivalSeconds (2000.0) - analysis.firstArrivalSeconds (200.0);
+    const auto periodicity = analysis.echoPeriodicity (2.0 * analysis.firstPeakSeconds (500.0));
+
+    EXPECT_LT (rise, 0.002);
+    EXPECT_LT (periodicity.strength, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P (EverySpringUnit, SpringSignature, ::testing::ValuesIn (springResponses),
+                          [] (const auto& unit) { return std::string (unit.param); });
+} // namespace
