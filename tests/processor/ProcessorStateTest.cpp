@@ -103,6 +103,11 @@ struct MigrationCase
     const char* expectedModel;
 };
 
+void PrintTo (const MigrationCase& c, std::ostream* os)
+{
+    *os << (c.version != nullptr ? c.version : "no version") << ", SpringType " << c.springType;
+}
+
 class StateMigrationOnLoad : public ProcessorState, public ::testing::WithParamInterface<MigrationCase>
 {
 };
