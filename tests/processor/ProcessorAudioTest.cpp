@@ -238,6 +238,25 @@ TEST_F (ProcessorAudio, SelectingOffClearsBothSlotsAndReturningReloads)
     EXPECT_GT (rms (output, 0, 4800, 4800), 1.0e-5f);
 }
 
+TEST_F (ProcessorAudio, ReturningToTheAdoptedModelDuringTheFadeOutKeepsItsReverb)
+{
+    auto processor = makePrepared (48000.0, 256, 2, 2, wetOnly);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+
+    selectModel (*processor, 5);
+    block.clear();
+    processor->processBlock (block, midi);
+    ASSERT_EQ (processor->switchState.load(), TolvaneAudioProcessor::SwitchState::fadingOut);
+
+    selectModel (*processor, 0);
+    settle (*processor);
+
+    EXPECT_TRUE (processor->springEngines[(size_t) processor->activeSlot.load()].isActive.load());
+    const auto output = render (*processor, makeImpulse (2, 24000), 256);
+    EXPECT_GT (rms (output, 0, 4800, 4800), 1.0e-5f);
+}
+
 TEST_F (ProcessorAudio, ANewSampleRateReloadsTheSpringResponse)
 {
     auto processor = makePrepared (48000.0, 512, 2, 2, wetOnly);
