@@ -52,7 +52,7 @@ TEST_F (ProcessorLifecycle, StoredSettingsAreReadWithinTheirLimits)
             EXPECT_EQ (engine.tailBlockSize.load(), 8192);
     }
 
-    writeProductSettings ({ { "WindowSize", 0.2 }, { "TailBlockSize", 4096.0 } });
+    writeProductSettings ({ { "WindowSize", 0.2 }, { "Brightness", 0.0 }, { "Contrast", 0.0 }, { "TailBlockSize", 4096.0 } });
     TolvaneAudioProcessor processor;
     EXPECT_DOUBLE_EQ (processor.windowSize, 0.5);
     EXPECT_EQ (processor.tailBlockSizeSetting, 4096);
