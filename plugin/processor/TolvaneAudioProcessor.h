@@ -66,7 +66,7 @@ public:
     double getTailLengthSeconds() const override;
     bool hasEditor() const override;
 
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void reset() override;
 

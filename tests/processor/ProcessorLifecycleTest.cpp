@@ -114,6 +114,20 @@ TEST_F (ProcessorLifecycle, HostStateLoadsNeverMeetARunningBlock)
     EXPECT_GT (blocks.load(), 0);
 }
 
+TEST_F (ProcessorLifecycle, ARequestedReloadRebuildsTheSlotsWithTheNewTailSize)
+{
+    auto processor = makePrepared (48000.0, 256);
+    for (auto& engine : processor->springEngines)
+        engine.tailBlockSize = 4096;
+
+    processor->requestSpringReload();
+    settle (*processor);
+
+    for (auto& engine : processor->springEngines)
+        EXPECT_EQ (engine.getTailSize(), 4096);
+    EXPECT_EQ (processor->loadedModelIndex.load(), 0);
+}
+
 TEST_F (ProcessorLifecycle, TheIdleTimerMovesTheSwitchWhileNoAudioRuns)
 {
     auto processor = makePrepared (48000.0, 256);
