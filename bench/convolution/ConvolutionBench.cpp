@@ -3,7 +3,8 @@
 // the worst callback time against the block's duration, and the largest error against direct
 // convolution (computed in double precision at sampled output positions).
 //
-// Usage: convolution_bench [seconds of noise, default 60] [response seconds, default 10]
+// Usage: convolution_bench [seconds of noise, default 60] [response seconds, default 10] [ours]
+// ("ours" runs our engine alone, for profiling).
 
 #include "framework/convolution/Convolver.h"
 
@@ -299,6 +300,7 @@ int main (int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof (argv[1]) : 60.0;
     const double responseSeconds = argc > 2 ? std::atof (argv[2]) : 10.0;
+    const bool oursOnly = argc > 3 && std::string (argv[3]) == "ours";
 
     const auto h = makeResponse ((int) (responseSeconds * sampleRate));
     const auto x = makeNoise ((size_t) (seconds * sampleRate));
@@ -314,6 +316,9 @@ int main (int argc, char** argv)
         const auto o = benchOurs (h, x, ref, blockSize);
         printResult ("halvex Convolver pair", blockSize, o);
         ours[blockSize] = o.cpuPerAudioSecond;
+
+        if (oursOnly)
+            continue;
 
 #if TOLVANE_BENCH_WITH_ZITA
         const auto z = benchZita (h, x, ref, blockSize);

@@ -15,6 +15,17 @@ void OouraFFT::init (uint64_t newSize)
     if (newSize == size)
         return;
 
+    // The algorithm exists for powers of two from 2 up; any other length leaves the transform
+    // inert (size 0) rather than indexing its tables out of range.
+    if (newSize < 2 || (newSize & (newSize - 1)) != 0 || newSize > (uint64_t (1) << 30))
+    {
+        size = 0;
+        bitReversalWork.clear();
+        cosSinTable.clear();
+        workBuffer.clear();
+        return;
+    }
+
     const auto n = static_cast<int> (newSize);
     bitReversalWork.assign (2 + static_cast<size_t> (std::sqrt (static_cast<double> (newSize))), 0);
     cosSinTable.assign (newSize / 2, 0.0);

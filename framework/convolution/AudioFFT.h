@@ -23,7 +23,8 @@ public:
 };
 
 /** Ooura's radix-4 real DFT (rdft of the fft4g package), computed in double precision.
-    Tables are built by init only; the transforms allocate nothing. */
+    Tables are built by init only; the transforms allocate nothing. Lengths other than powers
+    of two from 2 up leave the transform inert: it then writes nothing. */
 class OouraFFT final : public AudioFFTImpl
 {
 public:

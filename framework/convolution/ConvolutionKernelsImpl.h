@@ -26,61 +26,59 @@ inline void scalarBins (float* rr, float* ri, const float* ar, const float* ai,
 // the run stays in registers, so the result is read and written once instead of once per pair.
 constexpr size_t binsPerRun = 512;
 
+/** One step of the kernel for `lanes` vectors side by side. Each bin's chain of operations is
+    the same as in scalarBins; the independent vectors only hide the latency of that chain. */
+template <typename Ops, size_t lanes>
+inline void accumulateVectors (float* rr, float* ri, SpectrumList a, SpectrumList b, size_t count, size_t k) noexcept
+{
+    constexpr size_t width = Ops::width;
+    decltype (Ops::load (rr)) re[lanes], im[lanes];
+
+    for (size_t v = 0; v < lanes; ++v)
+    {
+        re[v] = Ops::load (rr + k + v * width);
+        im[v] = Ops::load (ri + k + v * width);
+    }
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float* aRe = a.re[i] + k;
+        const float* aIm = a.im[i] + k;
+        const float* bRe = b.re[i] + k;
+        const float* bIm = b.im[i] + k;
+
+        for (size_t v = 0; v < lanes; ++v)
+        {
+            const auto ar = Ops::load (aRe + v * width);
+            const auto ai = Ops::load (aIm + v * width);
+            const auto br = Ops::load (bRe + v * width);
+            const auto bi = Ops::load (bIm + v * width);
+            re[v] = Ops::sub (Ops::add (re[v], Ops::mul (ar, br)), Ops::mul (ai, bi));
+            im[v] = Ops::add (Ops::add (im[v], Ops::mul (ar, bi)), Ops::mul (ai, br));
+        }
+    }
+
+    for (size_t v = 0; v < lanes; ++v)
+    {
+        Ops::store (rr + k + v * width, re[v]);
+        Ops::store (ri + k + v * width, im[v]);
+    }
+}
+
 template <typename Ops>
 inline void accumulateRun (float* rr, float* ri, SpectrumList a, SpectrumList b,
                            size_t count, size_t from, size_t to) noexcept
 {
     constexpr size_t width = Ops::width;
+    constexpr size_t lanes = 2;
     const size_t vectorEnd = from + ((to - from) / width) * width;
     size_t k = from;
 
-    for (; k + 2 * width <= vectorEnd; k += 2 * width)
-    {
-        auto re0 = Ops::load (rr + k);
-        auto im0 = Ops::load (ri + k);
-        auto re1 = Ops::load (rr + k + width);
-        auto im1 = Ops::load (ri + k + width);
+    for (; k + lanes * width <= vectorEnd; k += lanes * width)
+        accumulateVectors<Ops, lanes> (rr, ri, a, b, count, k);
 
-        for (size_t i = 0; i < count; ++i)
-        {
-            const float* aRe = a.re[i] + k;
-            const float* aIm = a.im[i] + k;
-            const float* bRe = b.re[i] + k;
-            const float* bIm = b.im[i] + k;
-            const auto ar0 = Ops::load (aRe), ar1 = Ops::load (aRe + width);
-            const auto ai0 = Ops::load (aIm), ai1 = Ops::load (aIm + width);
-            const auto br0 = Ops::load (bRe), br1 = Ops::load (bRe + width);
-            const auto bi0 = Ops::load (bIm), bi1 = Ops::load (bIm + width);
-            re0 = Ops::sub (Ops::add (re0, Ops::mul (ar0, br0)), Ops::mul (ai0, bi0));
-            im0 = Ops::add (Ops::add (im0, Ops::mul (ar0, bi0)), Ops::mul (ai0, br0));
-            re1 = Ops::sub (Ops::add (re1, Ops::mul (ar1, br1)), Ops::mul (ai1, bi1));
-            im1 = Ops::add (Ops::add (im1, Ops::mul (ar1, bi1)), Ops::mul (ai1, br1));
-        }
-
-        Ops::store (rr + k, re0);
-        Ops::store (ri + k, im0);
-        Ops::store (rr + k + width, re1);
-        Ops::store (ri + k + width, im1);
-    }
-
-    if (k < vectorEnd)
-    {
-        auto re = Ops::load (rr + k);
-        auto im = Ops::load (ri + k);
-
-        for (size_t i = 0; i < count; ++i)
-        {
-            const auto ar = Ops::load (a.re[i] + k);
-            const auto ai = Ops::load (a.im[i] + k);
-            const auto br = Ops::load (b.re[i] + k);
-            const auto bi = Ops::load (b.im[i] + k);
-            re = Ops::sub (Ops::add (re, Ops::mul (ar, br)), Ops::mul (ai, bi));
-            im = Ops::add (Ops::add (im, Ops::mul (ar, bi)), Ops::mul (ai, br));
-        }
-
-        Ops::store (rr + k, re);
-        Ops::store (ri + k, im);
-    }
+    for (; k < vectorEnd; k += width)
+        accumulateVectors<Ops, 1> (rr, ri, a, b, count, k);
 
     for (size_t i = 0; i < count; ++i)
         scalarBins (rr, ri, a.re[i], a.im[i], b.re[i], b.im[i], vectorEnd, to);

@@ -388,7 +388,7 @@ void ConvolverEngine::applyLoadFades (juce::AudioBuffer<float>& buffer, int numS
     {
         // Still preparing the previous change: ask it to stop and try again in 1.5 s.
         signalThreadShouldExit();
-        samplesUntilApply = static_cast<int> (1.5 * hostSampleRate);
+        samplesUntilApply = static_cast<int> (1.5 * hostSampleRate.load());
     }
     else
     {
@@ -399,10 +399,10 @@ void ConvolverEngine::applyLoadFades (juce::AudioBuffer<float>& buffer, int numS
 //==============================================================================
 void ConvolverEngine::armCountdown (float pitchForDelay)
 {
-    int samples = static_cast<int> ((pitchForDelay < 0.5f ? 0.016 : 0.01) * hostSampleRate);
+    int samples = static_cast<int> ((pitchForDelay < 0.5f ? 0.016 : 0.01) * hostSampleRate.load());
 
     if (isThreadRunning())
-        samples += static_cast<int> (0.5 * hostSampleRate);
+        samples += static_cast<int> (0.5 * hostSampleRate.load());
 
     samplesUntilApply = samples;
 }

@@ -153,7 +153,7 @@ public:
     int getWetBufferLength() const noexcept { return wetBuffer.getNumSamples(); }
     const juce::AudioBuffer<float>& getWetBuffer() const noexcept { return wetBuffer; }
     const juce::AudioBuffer<float>& getRawImpulseResponse() const noexcept { return rawImpulseResponse; }
-    double getHostSampleRate() const noexcept { return hostSampleRate; }
+    double getHostSampleRate() const noexcept { return hostSampleRate.load(); }
     const FadeRamp& getFadeInRamp() const noexcept { return fadeInRamp; }
     const FadeRamp& getFadeOutRamp() const noexcept { return fadeOutRamp; }
 
@@ -168,6 +168,14 @@ private:
     {
         std::unique_ptr<Convolver> left, right;
     };
+
+    /** setImpulseResponse's work, for a caller that holds isBusy; releases it. */
+    void storeImpulseResponse (const juce::AudioBuffer<float>& buffer, int rampInSamples, bool fullPipeline, bool reverse,
+                               bool invertPolarity, double irSampleRate, double hostSampleRate, double hostBlockSize, float irGain,
+                               float gain, float pitch, float start, float end,
+                               float fadeIn, float fadeInCurve, float fadeOut, float fadeOutCurve,
+                               bool filterEnabled, int filterType, float filterFrequency, float filterResonance,
+                               bool preFilterEnabled, int preFilterLength, float preFilterFrequency);
 
     bool claimBusy();
     void releaseBusy();
@@ -188,7 +196,7 @@ private:
     std::atomic<int> samplesUntilApply { noCountdown };
     FadeRamp fadeInRamp { 0.01f, 1.0f, 0.0f, 0 };
     FadeRamp fadeOutRamp { 0.01f, 1.0f, 0.0f, 0 };
-    double hostSampleRate = 44100.0;
+    std::atomic<double> hostSampleRate { 44100.0 }; // read by the audio thread and the editing threads
     double irSampleRate = 44100.0;
     int rawChannelCount = 0;
     int rawLength = 0;

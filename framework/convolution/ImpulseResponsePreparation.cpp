@@ -63,7 +63,8 @@ void ConvolverEngine::loadImpulseResponse (const void* data, size_t sizeInBytes,
     reader = std::move (newReader);
 
     if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples <= 0
-        || reader->lengthInSamples > longestResponse || ! isUsableRate (reader->sampleRate))
+        || reader->lengthInSamples > longestResponse || ! isUsableRate (reader->sampleRate)
+        || ! isUsableRate (newHostSampleRate) || std::isnan (hostBlockSize))
     {
         releaseBusy();
         return;
@@ -75,12 +76,12 @@ void ConvolverEngine::loadImpulseResponse (const void* data, size_t sizeInBytes,
     reader->read (&decodeBuffer, 0, rawLength, 0, true, true);
     const double fileRate = reader->sampleRate;
 
-    releaseBusy();
-
-    setImpulseResponse (decodeBuffer, rampInSamples, fullPipeline, newReverse, newInvertPolarity, fileRate, newHostSampleRate,
-                        hostBlockSize, irGain, newGain, newPitch, newStart, newEnd, newFadeIn, newFadeInCurve, newFadeOut,
-                        newFadeOutCurve, newFilterEnabled, newFilterType, newFilterFrequency, newFilterResonance,
-                        false, 100, 20000.0f);
+    // The engine stays claimed from the decode to the new convolvers, so no other load can
+    // replace the decoded response in between.
+    storeImpulseResponse (decodeBuffer, rampInSamples, fullPipeline, newReverse, newInvertPolarity, fileRate, newHostSampleRate,
+                          hostBlockSize, irGain, newGain, newPitch, newStart, newEnd, newFadeIn, newFadeInCurve, newFadeOut,
+                          newFadeOutCurve, newFilterEnabled, newFilterType, newFilterFrequency, newFilterResonance,
+                          false, 100, 20000.0f);
 }
 
 void ConvolverEngine::setImpulseResponse (const juce::AudioBuffer<float>& buffer, int rampInSamples, bool fullPipeline,
@@ -98,6 +99,21 @@ void ConvolverEngine::setImpulseResponse (const juce::AudioBuffer<float>& buffer
     if (! claimBusy())
         return;
 
+    storeImpulseResponse (buffer, rampInSamples, fullPipeline, newReverse, newInvertPolarity, newIrSampleRate, newHostSampleRate,
+                          hostBlockSize, irGain, newGain, newPitch, newStart, newEnd, newFadeIn, newFadeInCurve, newFadeOut,
+                          newFadeOutCurve, newFilterEnabled, newFilterType, newFilterFrequency, newFilterResonance,
+                          newPreFilterEnabled, newPreFilterLength, newPreFilterFrequency);
+}
+
+void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buffer, int rampInSamples, bool fullPipeline,
+                                            bool newReverse, bool newInvertPolarity, double newIrSampleRate,
+                                            double newHostSampleRate, double hostBlockSize, float irGain,
+                                            float newGain, float newPitch, float newStart, float newEnd,
+                                            float newFadeIn, float newFadeInCurve, float newFadeOut, float newFadeOutCurve,
+                                            bool newFilterEnabled, int newFilterType, float newFilterFrequency,
+                                            float newFilterResonance, bool newPreFilterEnabled, int newPreFilterLength,
+                                            float newPreFilterFrequency)
+{
     isActive = false;
     rebuildRequested = 0; // this load supersedes an earlier clear
 
@@ -227,7 +243,7 @@ void ConvolverEngine::setImpulseResponse (const juce::AudioBuffer<float>& buffer
     }
 
     juce::AudioBuffer<float> prepared;
-    resampleImpulseResponse (rawImpulseResponse, prepared, irSampleRate, hostSampleRate);
+    resampleImpulseResponse (rawImpulseResponse, prepared, irSampleRate, hostSampleRate.load());
     progress = 6.0;
 
     auto pair = makeConvolvers (prepared, rawChannelCount, headSize, tailSize);
@@ -350,7 +366,7 @@ void ConvolverEngine::applyParameters()
     // Pre-filter over the first samples of the crop.
     if (preFilterEnabled.load())
     {
-        preFilter.prepare (hostSampleRate);
+        preFilter.prepare (hostSampleRate.load());
         preFilter.reset (false);
         preFilter.setCutoffNow (false, preFilterFrequency.load());
         preFilter.updateCoefficients();
@@ -400,7 +416,7 @@ void ConvolverEngine::applyParameters()
 
     progress = 4.0;
     juce::AudioBuffer<float> prepared;
-    resampleImpulseResponse (pitched, prepared, irSampleRate, hostSampleRate);
+    resampleImpulseResponse (pitched, prepared, irSampleRate, hostSampleRate.load());
 
     progress = 5.0;
 
@@ -426,7 +442,7 @@ void ConvolverEngine::applyParameters()
 
         for (auto& filter : irFilters)
         {
-            filter.prepare (hostSampleRate);
+            filter.prepare (hostSampleRate.load());
 
             if (type >= 0 && type <= 7)
                 filter.setType (typeTable[type / 2]);
@@ -447,7 +463,7 @@ void ConvolverEngine::applyParameters()
 
     progress = 8.0;
     const int M = prepared.getNumSamples();
-    preparedSeconds = M / hostSampleRate;
+    preparedSeconds = M / hostSampleRate.load();
     preparedLength = M;
 
     if (shouldExitPreparation())

@@ -189,6 +189,20 @@ TEST (Fft, ProductOfSpectraIsCircularConvolution)
     }
 }
 
+TEST (Fft, LengthsThatAreNotPowersOfTwoWriteNothing)
+{
+    for (uint64_t n : { 0u, 1u, 12u })
+    {
+        FftFrontEnd fft;
+        fft.init (n);
+        std::vector<float> data (16, 1.0f), re (9, 5.0f), im (9, 5.0f);
+        fft.fft (data.data(), re.data(), im.data());
+        fft.ifft (data.data(), re.data(), im.data());
+        EXPECT_EQ (re, std::vector<float> (9, 5.0f)) << n;
+        EXPECT_EQ (data, std::vector<float> (16, 1.0f)) << n;
+    }
+}
+
 TEST (Fft, ReinitialisingWithAnotherSizeTransformsAtTheNewSize)
 {
     FftFrontEnd fft;
