@@ -26,7 +26,7 @@ struct EmbeddedImage
     int size;
 };
 
-// Interface image sources by index; index 2 is a second, desaturated decoding of the VU meter.
+// Interface image sources by index; index 2 is a desaturated copy of the VU meter.
 const EmbeddedImage interfaceImageSources[SharedData::numInterfaceImages] = {
     { EmbeddedData::background_2x_png, EmbeddedData::background_2x_pngSize },
     { EmbeddedData::vu_png, EmbeddedData::vu_pngSize },
@@ -129,11 +129,16 @@ void SharedData::requestImageUpdate (float newBrightness, float newContrast, std
         }
 
         queued.reset(); // superseded by this one
+
+        // Every processor asks once when it is built: the images in place already show these
+        // values, and a render would only decode them again.
+        if (request.brightness == publishedBrightness && request.contrast == publishedContrast)
+            return;
     }
 
     auto images = renderInterfaceImages (request.brightness, request.contrast);
     const juce::ScopedLock lock (requestLock);
-    publishIfLatest (images, request.id);
+    publishIfLatest (images, request);
 }
 
 void SharedData::withdrawImageCallback()
@@ -183,7 +188,7 @@ void SharedData::renderOnThread (RenderRequest request)
     }
 
     const juce::ScopedLock lock (requestLock);
-    publishIfLatest (images, request.id);
+    publishIfLatest (images, request);
 
     // Taken out of the member before it runs: a withdrawal or a new request can neither
     // replace nor destroy it meanwhile (they wait for requestLock); it dies here afterwards.
@@ -210,11 +215,15 @@ std::array<juce::Image, SharedData::numInterfaceImages> SharedData::renderInterf
     return images;
 }
 
-void SharedData::publishIfLatest (std::array<juce::Image, numInterfaceImages>& images, juce::uint64 requestId)
+void SharedData::publishIfLatest (std::array<juce::Image, numInterfaceImages>& images, const RenderRequest& request)
 {
     // A pass overtaken by a newer request leaves the newer images in place.
-    if (requestId == latestRequestId)
-        uiImages.swap (images);
+    if (request.id != latestRequestId)
+        return;
+
+    uiImages.swap (images);
+    publishedBrightness = request.brightness;
+    publishedContrast = request.contrast;
 }
 
 std::array<juce::Image, SharedData::numInterfaceImages> SharedData::decodeInterfaceImages() const
@@ -222,7 +231,12 @@ std::array<juce::Image, SharedData::numInterfaceImages> SharedData::decodeInterf
     std::array<juce::Image, numInterfaceImages> images;
 
     for (int i = 0; i < numInterfaceImages; ++i)
-        images[(size_t) i] = decode (interfaceImageSources[i].data, interfaceImageSources[i].size);
+        if (i != desaturatedVuIndex)
+            images[(size_t) i] = decode (interfaceImageSources[i].data, interfaceImageSources[i].size);
+
+    // The switched-off meter: its own copy of the meter's pixels (the same as decoding the
+    // file again, at a fraction of the cost of the largest picture), without colour.
+    images[desaturatedVuIndex] = images[1].createCopy();
 
     if (images[desaturatedVuIndex].isValid())
         images[desaturatedVuIndex].desaturate();
@@ -276,10 +290,29 @@ juce::Image SharedData::applyBrightnessContrast (const juce::Image& image, float
     {
         for (int x = 0; x < pixels.width; ++x)
         {
-            // Through the unpremultiplied colour, as getPixelColour and setPixelColour do.
-            auto colour = pixels.getPixelColour (x, y);
-            pixels.setPixelColour (x, y, juce::Colour (table[colour.getRed()], table[colour.getGreen()],
-                                                       table[colour.getBlue()], colour.getAlpha()));
+            auto* pixel = pixels.getPixelPointer (x, y);
+
+            if (copy.getFormat() == juce::Image::RGB)
+            {
+                auto* rgb = reinterpret_cast<juce::PixelRGB*> (pixel);
+                rgb->setARGB (255, table[rgb->getRed()], table[rgb->getGreen()], table[rgb->getBlue()]);
+            }
+            else if (copy.getFormat() == juce::Image::ARGB)
+            {
+                auto* argb = reinterpret_cast<juce::PixelARGB*> (pixel);
+
+                // Opaque pixels map directly; a transparent one stays transparent black. The
+                // rest go through their unpremultiplied colour, as getPixelColour and
+                // setPixelColour do.
+                if (argb->getAlpha() == 255)
+                    argb->setARGB (255, table[argb->getRed()], table[argb->getGreen()], table[argb->getBlue()]);
+                else if (argb->getAlpha() != 0)
+                {
+                    const auto colour = pixels.getPixelColour (x, y);
+                    pixels.setPixelColour (x, y, juce::Colour (table[colour.getRed()], table[colour.getGreen()],
+                                                               table[colour.getBlue()], colour.getAlpha()));
+                }
+            }
         }
     }
 

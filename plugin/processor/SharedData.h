@@ -32,7 +32,8 @@ public:
 
     /** Re-renders the interface images with the given brightness and contrast (-0.5..0.5 in use;
         values that are not finite leave the previous ones). With an empty callback the render
-        runs at once on the calling thread; otherwise it is queued for the thread and the
+        runs at once on the calling thread (and is skipped when the images already show these
+        values); otherwise it is queued for the thread and the
         callback is called there, under the message-manager lock, once the new images are in
         place. A queued request that has not started yet is replaced by a newer one. */
     void requestImageUpdate (float newBrightness, float newContrast, std::function<void()> onLoaded);
@@ -82,7 +83,7 @@ private:
     std::array<juce::Image, numInterfaceImages> renderInterfaceImages (float b, float c) const;
     std::array<juce::Image, numInterfaceImages> decodeInterfaceImages() const;
     std::array<juce::Image, numModelPictures> decodeModelPictures() const;
-    void publishIfLatest (std::array<juce::Image, numInterfaceImages>& images, juce::uint64 requestId);
+    void publishIfLatest (std::array<juce::Image, numInterfaceImages>& images, const RenderRequest& request);
 
     juce::CriticalSection requestLock;      // guards everything below
     std::optional<RenderRequest> queued;
@@ -90,6 +91,8 @@ private:
     juce::uint64 latestRequestId = 0;
     float brightness = 0.0f;
     float contrast = 0.0f;
+    float publishedBrightness = 0.0f;       // what the images in uiImages show
+    float publishedContrast = 0.0f;
 
     juce::CriticalSection renderLock;       // one render at a time
 

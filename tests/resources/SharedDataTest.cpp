@@ -174,6 +174,16 @@ TEST_F (SharedDataTest, RequestWithoutCallbackRendersOnTheCallersThread)
     EXPECT_EQ (vuOff.getRed(), vuOff.getBlue());
 }
 
+TEST_F (SharedDataTest, RequestForTheValuesShownKeepsTheImages)
+{
+    // Each processor asks once when it is built; that must not decode everything again.
+    const auto shared = SharedData::getInstance();
+    const auto background = shared->uiImages[0];
+
+    shared->requestImageUpdate (0.0f, 0.0f, {});
+    EXPECT_EQ (shared->uiImages[0], background) << "the same pixel data, not a new decoding";
+}
+
 TEST_F (SharedDataTest, RequestWithCallbackCallsBackOnTheGraphicThread)
 {
     const auto shared = SharedData::getInstance();

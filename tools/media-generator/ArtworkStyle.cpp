@@ -44,7 +44,7 @@ void drawArtworkText (juce::Graphics& g, const juce::String& text, juce::Rectang
     const std::lock_guard<std::mutex> lock (textLock());
     g.setColour (colour);
     g.setFont (juce::Font (artworkTypeface()).withHeight (height));
-    g.drawText (text, area, justification, false);
+    g.drawFittedText (text, area.toNearestInt(), justification, 1, 0.6f);
 }
 
 juce::Image renderImage (int width, int height, const Painter& paint, bool opaque)

@@ -43,7 +43,7 @@ std::vector<SpringLine> makeLines (const SpringUnitDesign& design, juce::Random&
 
     // A spring shorter than the unit's main ones is a smaller voice in the mix.
     const auto longest = *std::max_element (design.springLengthsCm.begin(), design.springLengthsCm.end());
-    auto voice = [longest] (double length) { return length < 0.9 * longest ? 0.35 : 1.0; };
+    auto voice = [longest] (double length) { return length < 0.9 * longest ? 0.2 : 1.0; };
 
     // The springs of one tank match closely; a second tank (the other channel) is built to its
     // own tolerances, which keeps the channels apart.
@@ -78,13 +78,18 @@ std::vector<SpringLine> makeLines (const SpringUnitDesign& design, juce::Random&
             break;
 
         case StereoLayout::spread:
-            // One pickup per channel, each on its own set of springs.
-            for (auto length : design.springLengthsCm)
-                addSpring (length, 1.0, 0.1, false);
+        {
+            // One set of springs heard by two pickups: each spring is built to its own
+            // tolerance and reaches the channels with its own pair of weights.
+            const std::pair<double, double> pickups[] = { { 1.0, 0.15 }, { 0.15, 1.0 }, { 0.7, -0.7 } };
 
-            for (auto length : design.springLengthsCm)
-                addSpring (length, 0.1, 1.0, true);
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto [left, right] = pickups[i % std::size (pickups)];
+                addSpring (design.springLengthsCm[i] * (1.0 + 0.035 * ((double) i - 1.0)), left, right, false);
+            }
             break;
+        }
     }
 
     return lines;
@@ -127,9 +132,13 @@ void addLateField (juce::AudioBuffer<float>& audio, const SpringUnitDesign& desi
 
     for (int c = 0; c < audio.getNumChannels(); ++c)
     {
-        juce::IIRFilter lowA, lowB, high;
-        lowA.setCoefficients (juce::IIRCoefficients::makeLowPass (rate, 0.7 * tank.lowpassHz, 0.6));
-        lowB.setCoefficients (juce::IIRCoefficients::makeLowPass (rate, 0.7 * tank.lowpassHz, 0.9));
+        // As steep as the springs' own drop above the transition.
+        juce::IIRFilter lowpasses[4], high;
+        const double lowpassQs[] = { 0.51, 0.6, 0.9, 2.56 }; // 8th-order Butterworth sections
+
+        for (int i = 0; i < 4; ++i)
+            lowpasses[i].setCoefficients (juce::IIRCoefficients::makeLowPass (rate, 0.7 * tank.lowpassHz, lowpassQs[i]));
+
         high.setCoefficients (juce::IIRCoefficients::makeHighPass (rate, 2.0 * tank.highpassHz, 0.7));
 
         juce::HeapBlock<float> noise ((size_t) audio.getNumSamples());
@@ -143,8 +152,9 @@ void addLateField (juce::AudioBuffer<float>& audio, const SpringUnitDesign& desi
             noise[i] = (float) (envelope * (random.nextDouble() * 2.0 - 1.0));
         }
 
-        lowA.processSamples (noise.get(), audio.getNumSamples());
-        lowB.processSamples (noise.get(), audio.getNumSamples());
+        for (auto& lowpass : lowpasses)
+            lowpass.processSamples (noise.get(), audio.getNumSamples());
+
         high.processSamples (noise.get(), audio.getNumSamples());
 
         const auto springs = energy (audio.getReadPointer (c), audio.getNumSamples());
@@ -156,18 +166,12 @@ void addLateField (juce::AudioBuffer<float>& audio, const SpringUnitDesign& desi
     }
 }
 
-void normaliseAndFade (juce::AudioBuffer<float>& audio)
+void normaliseAndFade (juce::AudioBuffer<float>& audio, double viewGain)
 {
-    // The same energy for every unit, so switching units keeps the loudness.
-    double total = 0.0;
-
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-        total += energy (audio.getReadPointer (c), audio.getNumSamples());
-
-    const auto targetEnergy = 0.3;
-    auto gain = std::sqrt (targetEnergy * audio.getNumChannels() / juce::jmax (1.0e-30, total));
-    gain = juce::jmin (gain, 0.95 / juce::jmax (1.0e-30, (double) audio.getMagnitude (0, audio.getNumSamples())));
-    audio.applyGain ((float) gain);
+    // The engine normalises every response's energy when it loads it, so the level stored here
+    // only matters to the waveform view: there the peak shows at about 80 % of full scale.
+    const auto peak = juce::jmax (1.0e-30, (double) audio.getMagnitude (0, audio.getNumSamples()));
+    audio.applyGain ((float) (juce::jmin (0.95, 0.8 / viewGain) / peak));
 
     const auto fadeLength = audio.getNumSamples() / 30;
     const auto fadeStart = audio.getNumSamples() - fadeLength;
@@ -199,7 +203,7 @@ juce::AudioBuffer<float> renderUnit (const SpringUnitDesign& design)
         firstArrival = juce::jmin (firstArrival, oneWayDelaySamples (line, 2.0 * M_PI * 200.0 / tank.sampleRate));
 
     addLateField (audio, design, tank, firstArrival, random);
-    normaliseAndFade (audio);
+    normaliseAndFade (audio, design.viewGain);
     return audio;
 }
 } // namespace

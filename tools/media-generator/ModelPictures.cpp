@@ -172,9 +172,16 @@ void paintUnit (Graphics& g, Rectangle<float> area, const PictureDesign& d, Rand
             auto top = body.reduced (20.0f).removeFromTop (110.0f);
             g.setColour (Colour (0xff101010));
             g.fillRoundedRectangle (top.removeFromLeft (260.0f), 6.0f);
-            g.setColour (Colour (0xff6b4a30));
-            g.fillEllipse (body.getX() + 55.0f, body.getY() + 38.0f, 70.0f, 70.0f);
-            g.fillEllipse (body.getX() + 165.0f, body.getY() + 38.0f, 70.0f, 70.0f);
+            for (auto reelX : { 55.0f, 165.0f })
+            {
+                const Rectangle<float> reel (body.getX() + reelX, body.getY() + 38.0f, 70.0f, 70.0f);
+                g.setColour (Colour (0xff6b4a30));
+                g.fillEllipse (reel);
+                g.setColour (Colour (0xffb8b8b8));
+                g.fillEllipse (reel.reduced (24.0f));
+                g.setColour (Colour (0xff101010));
+                g.fillEllipse (reel.reduced (31.0f));
+            }
             nameplate (g, top, d.label, d.body);
             auto controls = body.reduced (20.0f).withTrimmedTop (125.0f);
             g.setColour (d.face);
@@ -191,7 +198,7 @@ void paintUnit (Graphics& g, Rectangle<float> area, const PictureDesign& d, Rand
             nameplate (g, face.removeFromTop (40.0f), d.label, d.face);
 
             for (int i = 0; i < d.knobs; ++i)
-                knob (g, { face.getCentreX(), face.getY() + 35.0f + 62.0f * (float) i }, 22.0f, random, Colour (0xff303234));
+                knob (g, { face.getCentreX(), face.getY() + 30.0f + 50.0f * (float) i }, 18.0f, random, Colour (0xff303234));
 
             for (int i = 0; i < 4; ++i)
             {
@@ -264,13 +271,13 @@ void paintUnit (Graphics& g, Rectangle<float> area, const PictureDesign& d, Rand
             g.fillRoundedRectangle (inner, 6.0f);
 
             // Grille cloth weave
-            g.setColour (accent.withAlpha (0.08f));
+            g.setColour (accent.withAlpha (0.16f));
 
-            for (auto x = inner.getX(); x < inner.getRight(); x += 6.0f)
-                g.drawLine (x, inner.getY(), x, inner.getBottom(), 1.0f);
+            for (auto x = inner.getX() + 2.0f; x < inner.getRight(); x += 5.0f)
+                g.drawLine (x, inner.getY(), x, inner.getBottom(), 1.2f);
 
-            for (auto y = inner.getY(); y < inner.getBottom(); y += 6.0f)
-                g.drawLine (inner.getX(), y, inner.getRight(), y, 1.0f);
+            for (auto y = inner.getY() + 2.0f; y < inner.getBottom(); y += 5.0f)
+                g.drawLine (inner.getX(), y, inner.getRight(), y, 1.2f);
             break;
         }
 

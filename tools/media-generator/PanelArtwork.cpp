@@ -91,7 +91,7 @@ void paintBackground (Graphics& g, Rectangle<float> area)
     recessedFrame (g, canvas (365, 75, 220, 25), 4.0f * scale);         // model list
     recessedFrame (g, canvas (390, 56, 169, 8), 3.0f * scale);          // loading progress
     recessedFrame (g, canvas (714, 73, 268, 128), 3.0f * scale);        // equaliser graph
-    recessedFrame (g, canvas (296, 286, 360, 78), 4.0f * scale);        // switch and edit row
+    recessedFrame (g, canvas (296, 281, 360, 83), 4.0f * scale);        // switch and edit row, with their option labels
 
     for (auto [x, y] : { std::pair (47, 269), std::pair (169, 269), std::pair (47, 385), std::pair (169, 385),
                          std::pair (280, 385), std::pair (387, 385), std::pair (494, 385), std::pair (601, 385) })
@@ -119,16 +119,23 @@ void paintAppIcon (Graphics& g, Rectangle<float> area)
     g.setColour (palette::recess);
     g.fillRoundedRectangle (area.reduced (s * 0.08f), s * 0.16f);
 
+    // A helix seen from the side: each turn is a loop, drifting along the spring's axis.
     Path coil;
     const auto turns = 7;
-    const auto left = s * 0.2f, right = s * 0.8f, centreY = s * 0.5f, amplitude = s * 0.16f;
-    coil.startNewSubPath (left, centreY);
+    const auto left = s * 0.22f, right = s * 0.78f, centreY = s * 0.5f;
+    const auto radiusX = s * 0.045f, radiusY = s * 0.17f;
+    const auto points = turns * 48;
 
-    for (int i = 1; i <= turns * 24; ++i)
+    for (int i = 0; i <= points; ++i)
     {
-        const auto t = (float) i / (turns * 24);
-        coil.lineTo (left + t * (right - left) + std::sin (t * turns * MathConstants<float>::twoPi) * s * 0.02f,
-                     centreY - amplitude * std::cos (t * turns * MathConstants<float>::twoPi) + amplitude * (1.0f - t * 0.0f) - amplitude);
+        const auto t = (float) i / (float) points;
+        const auto phase = t * (float) turns * MathConstants<float>::twoPi;
+        const Point<float> p (left + t * (right - left) + radiusX * std::sin (phase), centreY - radiusY * std::cos (phase));
+
+        if (i == 0)
+            coil.startNewSubPath (p);
+        else
+            coil.lineTo (p);
     }
 
     g.setColour (palette::green);

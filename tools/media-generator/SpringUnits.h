@@ -30,6 +30,8 @@ struct SpringUnitDesign
     double dispersion;       // scales the spread of arrival times across frequency
     double diffuse;          // share of the energy in the noise-like late field
     StereoLayout layout;
+    double viewGain;         // the gain the editor's waveform view applies to this unit's response
+
 };
 
 /** The 22 spring units, one per impulse-response file. */
