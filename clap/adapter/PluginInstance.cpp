@@ -27,20 +27,6 @@ double lockWaitBudgetMs (double sampleRate, uint32_t frames)
 }
 } // namespace
 
-class PluginInstance::ScopedForwardingSuppression
-{
-public:
-    explicit ScopedForwardingSuppression (PluginInstance& ownerToUse) : owner (ownerToUse)
-    {
-        owner.suppressedThread.store (juce::Thread::getCurrentThreadId());
-    }
-
-    ~ScopedForwardingSuppression() { owner.suppressedThread.store (nullptr); }
-
-private:
-    PluginInstance& owner;
-};
-
 PluginInstance::PluginInstance (const clap_host& hostToUse, const clap_plugin_descriptor& descriptor)
     : host (hostToUse)
 {
@@ -53,10 +39,10 @@ PluginInstance::~PluginInstance()
         const MessageThreadAccess access;
         editorHost.reset();
 
+        notifier.reset();
+
         if (processor != nullptr)
         {
-            processor->removeListener (this);
-
             if (active.load())
                 processor->releaseResources();
 
@@ -75,9 +61,6 @@ bool PluginInstance::init()
     if (processor != nullptr)
         return true;
 
-    hostParams = hostExtension<clap_host_params> (host, CLAP_EXT_PARAMS);
-    hostState = hostExtension<clap_host_state> (host, CLAP_EXT_STATE);
-    hostLatency = hostExtension<clap_host_latency> (host, CLAP_EXT_LATENCY);
     hostTrackInfo = hostExtension<clap_host_track_info> (host, CLAP_EXT_TRACK_INFO);
 
     if (hostTrackInfo == nullptr)
@@ -103,9 +86,8 @@ bool PluginInstance::init()
     processor->setPlayHead (&playHead);
     parameters = std::make_unique<ParameterTable> (*processor);
     layouts = std::make_unique<AudioLayouts> (*processor);
-    hostChanged = std::make_unique<HostChangedParameters> (static_cast<int> (parameters->size()));
+    notifier = std::make_unique<HostNotifier> (host, *processor, *parameters, eventLoop->isDrivenByHost());
     editorHost = std::make_unique<EditorHost> (*processor, host);
-    processor->addListener (this);
     trackInfoChanged();
     return true;
 }
@@ -155,14 +137,13 @@ clap_process_status PluginInstance::process (const clap_process& data)
         return CLAP_PROCESS_ERROR;
 
     const juce::ScopedNoDenormals noDenormals;
-    processingThread.store (juce::Thread::getCurrentThreadId());
-
-    sendQueuedEvents (data.out_events);
+    notifier->beginProcess();
+    notifier->sendQueuedEvents (data.out_events);
     playHead.update (data.transport);
 
     if (! renderer.beginBlock (data))
     {
-        processingThread.store (nullptr);
+        notifier->endProcess();
         return CLAP_PROCESS_ERROR;
     }
 
@@ -196,9 +177,9 @@ clap_process_status PluginInstance::process (const clap_process& data)
     else
         renderer.silence();
 
-    sendQueuedEvents (data.out_events);
-    processingThread.store (nullptr);
-    requestMainThreadWork();
+    notifier->sendQueuedEvents (data.out_events);
+    notifier->endProcess();
+    notifier->requestMainThreadWork();
     return CLAP_PROCESS_CONTINUE;
 }
 
@@ -214,7 +195,7 @@ void PluginInstance::applyInputEvent (const clap_event_header& header) noexcept
     {
         // Only the value changes here; listeners hear of it later on the main thread.
         entry->parameter->setValue (ParameterTable::toNormalised (*entry, event.value));
-        hostChanged->mark (entry->index);
+        notifier->hostChangedParameter (entry->index);
     }
 }
 
@@ -229,170 +210,24 @@ void PluginInstance::flush (const clap_input_events* in, const clap_output_event
         if (const auto* header = in->get (in, i))
             applyInputEvent (*header);
 
-    sendQueuedEvents (out);
+    notifier->sendQueuedEvents (out);
 
     if (active.load())
-        requestMainThreadWork();
+        notifier->requestMainThreadWork();
     else
         runMainThreadWork();
 }
 
-void PluginInstance::sendQueuedEvents (const clap_output_events* out) noexcept
-{
-    outgoing.drain ([&] (const OutgoingParameterEvents::Event& queued)
-    {
-        if (out == nullptr || out->try_push == nullptr)
-            return;
-
-        if (queued.kind == OutgoingParameterEvents::Kind::value)
-        {
-            clap_event_param_value event {};
-            event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
-            event.param_id = queued.id;
-            event.note_id = -1;
-            event.port_index = -1;
-            event.channel = -1;
-            event.key = -1;
-            event.value = queued.value;
-            out->try_push (out, &event.header);
-        }
-        else
-        {
-            clap_event_param_gesture event {};
-            const auto type = queued.kind == OutgoingParameterEvents::Kind::gestureBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
-                                                                                         : CLAP_EVENT_PARAM_GESTURE_END;
-            event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
-            event.param_id = queued.id;
-            out->try_push (out, &event.header);
-        }
-    });
-}
-
-void PluginInstance::requestMainThreadWork() noexcept
-{
-    // A host-driven instance does this work on its timer anyway.
-    if (eventLoop != nullptr && eventLoop->isDrivenByHost())
-        return;
-
-    const bool hasWork = (hostChanged != nullptr && hostChanged->anyMarked()) || rescanValuesPending.load()
-                      || rescanInfoPending.load() || stateDirtyPending.load() || latencyChangedPending.load();
-
-    if (hasWork && host.request_callback != nullptr && ! callbackRequested.exchange (true))
-        host.request_callback (&host);
-}
-
 void PluginInstance::onMainThread()
 {
-    callbackRequested.store (false);
-    runMainThreadWork();
+    if (notifier != nullptr)
+        notifier->callbackArrived (active.load());
 }
 
 void PluginInstance::runMainThreadWork()
 {
-    if (processor == nullptr)
-        return;
-
-    {
-        // The editor hears of host changes here, without them echoing back to the host.
-        const ScopedForwardingSuppression suppression (*this);
-        hostChanged->forEachMarked ([this] (int index)
-        {
-            auto* parameter = parameters->at (static_cast<uint32_t> (index))->parameter;
-            parameter->sendValueChangedMessageToListeners (parameter->getValue());
-        });
-    }
-
-    if (hostParams != nullptr && hostParams->rescan != nullptr)
-    {
-        clap_param_rescan_flags flags = 0;
-
-        if (rescanInfoPending.exchange (false))
-            flags |= CLAP_PARAM_RESCAN_INFO | CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_VALUES;
-        if (rescanValuesPending.exchange (false))
-            flags |= CLAP_PARAM_RESCAN_VALUES;
-
-        if (flags != 0)
-            hostParams->rescan (&host, flags);
-    }
-
-    if (stateDirtyPending.exchange (false) && hostState != nullptr && hostState->mark_dirty != nullptr)
-        hostState->mark_dirty (&host);
-
-    // A bare updateHostDisplay() claims every kind of change; only a real latency change counts.
-    if (latencyChangedPending.exchange (false) && processor->getLatencySamples() != reportedLatency)
-    {
-        reportedLatency = processor->getLatencySamples();
-
-        if (active.load())
-        {
-            if (host.request_restart != nullptr)
-                host.request_restart (&host);
-        }
-        else if (hostLatency != nullptr && hostLatency->changed != nullptr)
-        {
-            hostLatency->changed (&host);
-        }
-    }
-}
-
-// Processor listener: changes that start on the plug-in's side travel to the host -------------
-
-bool PluginInstance::isForwardingSuppressed() const noexcept
-{
-    return juce::Thread::getCurrentThreadId() == suppressedThread.load();
-}
-
-void PluginInstance::queueForHost (OutgoingParameterEvents::Kind kind, int index, float normalised)
-{
-    if (isForwardingSuppressed() || parameters == nullptr)
-        return;
-
-    const auto* entry = parameters->at (static_cast<uint32_t> (index));
-
-    if (entry == nullptr)
-        return;
-
-    if (! outgoing.push ({ kind, entry->id, ParameterTable::toHostValue (*entry, normalised) }))
-    {
-        rescanValuesPending.store (true);
-        requestMainThreadWork();
-        return;
-    }
-
-    // Inside process the queue is sent at the end of the block anyway.
-    const bool insideProcess = juce::Thread::getCurrentThreadId() == processingThread.load();
-
-    if (! insideProcess && hostParams != nullptr && hostParams->request_flush != nullptr)
-        hostParams->request_flush (&host);
-}
-
-void PluginInstance::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
-{
-    queueForHost (OutgoingParameterEvents::Kind::value, index, newValue);
-}
-
-void PluginInstance::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
-{
-    queueForHost (OutgoingParameterEvents::Kind::gestureBegin, index, 0.0f);
-}
-
-void PluginInstance::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
-{
-    queueForHost (OutgoingParameterEvents::Kind::gestureEnd, index, 0.0f);
-}
-
-void PluginInstance::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
-{
-    if (details.parameterInfoChanged)
-        rescanInfoPending.store (true);
-    if (details.nonParameterStateChanged || details.programChanged)
-        stateDirtyPending.store (true);
-    if (details.programChanged)
-        rescanValuesPending.store (true);
-    if (details.latencyChanged)
-        latencyChangedPending.store (true);
-
-    requestMainThreadWork();
+    if (notifier != nullptr)
+        notifier->runMainThreadWork (active.load());
 }
 
 // Parameters, layouts, state -----------------------------------------------------------------
@@ -454,7 +289,7 @@ bool PluginInstance::loadState (const clap_istream& stream)
     {
         const MessageThreadAccess access;
         // The host restores its own record of the values; it must not hear them as user edits.
-        const ScopedForwardingSuppression suppression (*this);
+        const HostNotifier::ScopedHostChange fromHost (*notifier);
         const auto size = static_cast<int> (block.getSize());
 
         if (auto* validating = dynamic_cast<ValidatingStateLoader*> (processor.get()))
@@ -463,8 +298,8 @@ bool PluginInstance::loadState (const clap_istream& stream)
             processor->setStateInformation (block.getData(), size);
     }
 
-    if (accepted && hostParams != nullptr && hostParams->rescan != nullptr)
-        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
+    if (accepted)
+        notifier->stateLoaded();
 
     return accepted;
 }
@@ -473,11 +308,7 @@ bool PluginInstance::loadState (const clap_istream& stream)
 
 uint32_t PluginInstance::getLatency()
 {
-    if (processor == nullptr)
-        return 0;
-
-    reportedLatency = processor->getLatencySamples();
-    return static_cast<uint32_t> (juce::jmax (0, reportedLatency));
+    return notifier != nullptr ? static_cast<uint32_t> (juce::jmax (0, notifier->latencyForHost())) : 0u;
 }
 
 uint32_t PluginInstance::getTail() const

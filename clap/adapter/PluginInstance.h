@@ -8,9 +8,9 @@
 #include "BlockRenderer.h"
 #include "EditorHost.h"
 #include "HostEventLoop.h"
+#include "HostNotifier.h"
 #include "HostPlayHead.h"
 #include "JuceRuntime.h"
-#include "ParameterChangeQueues.h"
 #include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,11 +22,11 @@ namespace halvex::clap
 {
 /** One plug-in instance as a host sees it: the clap_plugin object around the processor that
     createPluginFilter builds. Every host call lands here; the extension tables forward to it. */
-class PluginInstance final : private juce::AudioProcessorListener
+class PluginInstance final
 {
 public:
     PluginInstance (const clap_host& host, const clap_plugin_descriptor& descriptor);
-    ~PluginInstance() override;
+    ~PluginInstance();
 
     const clap_plugin* getClapPlugin() const noexcept { return &plugin; }
     static PluginInstance& from (const clap_plugin* plugin) { return *static_cast<PluginInstance*> (plugin->plugin_data); }
@@ -68,50 +68,27 @@ public:
     EditorHost& getEditorHost() { return *editorHost; }
 
 private:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
-
-    bool isForwardingSuppressed() const noexcept;
-    void queueForHost (OutgoingParameterEvents::Kind kind, int index, float normalised);
     void applyInputEvent (const clap_event_header& header) noexcept;
-    void sendQueuedEvents (const clap_output_events* out) noexcept;
     void runMainThreadWork();
-    void requestMainThreadWork() noexcept;
-
-    class ScopedForwardingSuppression;
 
     clap_plugin plugin {};
     const clap_host& host;
     juce::SharedResourcePointer<JuceRuntime> runtime;
 
-    const clap_host_params* hostParams = nullptr;
-    const clap_host_state* hostState = nullptr;
-    const clap_host_latency* hostLatency = nullptr;
     const clap_host_track_info* hostTrackInfo = nullptr;
 
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<ParameterTable> parameters;
     std::unique_ptr<AudioLayouts> layouts;
-    std::unique_ptr<HostChangedParameters> hostChanged;
     std::unique_ptr<HostEventLoop> eventLoop;
+    std::unique_ptr<HostNotifier> notifier;
     std::unique_ptr<EditorHost> editorHost;
-    OutgoingParameterEvents outgoing;
     BlockRenderer renderer;
     HostPlayHead playHead;
 
     std::atomic<bool> active { false };
-    std::atomic<bool> rescanValuesPending { false };
-    std::atomic<bool> rescanInfoPending { false };
-    std::atomic<bool> stateDirtyPending { false };
-    std::atomic<bool> latencyChangedPending { false };
-    std::atomic<bool> callbackRequested { false };
-    std::atomic<juce::Thread::ThreadID> suppressedThread { nullptr };
-    std::atomic<juce::Thread::ThreadID> processingThread { nullptr };
     double sampleRate = 44100.0;
     uint32_t maxFrames = 0;
-    int reportedLatency = 0; // main thread
 };
 
 /** Fills the C object whose functions and extension tables forward to the instance. */

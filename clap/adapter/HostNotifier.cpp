@@ -1,0 +1,209 @@
+#include "HostNotifier.h"
+
+#include "HostExtensions.h"
+
+namespace halvex::clap
+{
+HostNotifier::HostNotifier (const clap_host& hostToUse, juce::AudioProcessor& processorToUse, const ParameterTable& table,
+                            bool hostRunsWork)
+    : host (hostToUse), processor (processorToUse), parameters (table), hostRunsMainThreadWork (hostRunsWork),
+      hostChanged (static_cast<int> (table.size()))
+{
+    hostParams = hostExtension<clap_host_params> (host, CLAP_EXT_PARAMS);
+    hostState = hostExtension<clap_host_state> (host, CLAP_EXT_STATE);
+    hostLatency = hostExtension<clap_host_latency> (host, CLAP_EXT_LATENCY);
+    reportedLatency = processor.getLatencySamples();
+    processor.addListener (this);
+}
+
+HostNotifier::~HostNotifier()
+{
+    processor.removeListener (this);
+}
+
+HostNotifier::ScopedHostChange::ScopedHostChange (HostNotifier& ownerToUse) : owner (ownerToUse)
+{
+    owner.hostChangeThread.store (juce::Thread::getCurrentThreadId());
+}
+
+HostNotifier::ScopedHostChange::~ScopedHostChange()
+{
+    owner.hostChangeThread.store (nullptr);
+}
+
+// Audio thread ---------------------------------------------------------------------------------
+
+void HostNotifier::sendQueuedEvents (const clap_output_events* out) noexcept
+{
+    outgoing.drain ([&] (const OutgoingParameterEvents::Event& queued)
+    {
+        if (out == nullptr || out->try_push == nullptr)
+            return;
+
+        if (queued.kind == OutgoingParameterEvents::Kind::value)
+        {
+            clap_event_param_value event {};
+            event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+            event.param_id = queued.id;
+            event.note_id = -1;
+            event.port_index = -1;
+            event.channel = -1;
+            event.key = -1;
+            event.value = queued.value;
+            out->try_push (out, &event.header);
+        }
+        else
+        {
+            clap_event_param_gesture event {};
+            const auto type = queued.kind == OutgoingParameterEvents::Kind::gestureBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                                                                         : CLAP_EVENT_PARAM_GESTURE_END;
+            event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
+            event.param_id = queued.id;
+            out->try_push (out, &event.header);
+        }
+    });
+}
+
+void HostNotifier::requestMainThreadWork() noexcept
+{
+    if (hostRunsMainThreadWork)
+        return;
+
+    const bool hasWork = hostChanged.anyMarked() || rescanValuesPending.load() || rescanInfoPending.load()
+                      || stateDirtyPending.load() || latencyChangedPending.load();
+
+    if (hasWork && host.request_callback != nullptr && ! callbackRequested.exchange (true))
+        host.request_callback (&host);
+}
+
+// Main thread ----------------------------------------------------------------------------------
+
+void HostNotifier::callbackArrived (bool pluginIsActive)
+{
+    callbackRequested.store (false);
+    runMainThreadWork (pluginIsActive);
+}
+
+void HostNotifier::runMainThreadWork (bool pluginIsActive)
+{
+    notifyListenersOfHostChanges();
+
+    if (hostParams != nullptr && hostParams->rescan != nullptr)
+    {
+        clap_param_rescan_flags flags = 0;
+
+        if (rescanInfoPending.exchange (false))
+            flags |= CLAP_PARAM_RESCAN_INFO | CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_VALUES;
+        if (rescanValuesPending.exchange (false))
+            flags |= CLAP_PARAM_RESCAN_VALUES;
+
+        if (flags != 0)
+            hostParams->rescan (&host, flags);
+    }
+
+    if (stateDirtyPending.exchange (false) && hostState != nullptr && hostState->mark_dirty != nullptr)
+        hostState->mark_dirty (&host);
+
+    if (latencyChangedPending.exchange (false))
+        reportLatencyChange (pluginIsActive);
+}
+
+void HostNotifier::notifyListenersOfHostChanges()
+{
+    const ScopedHostChange fromHost (*this);
+
+    hostChanged.forEachMarked ([this] (int index)
+    {
+        auto* parameter = parameters.at (static_cast<uint32_t> (index))->parameter;
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    });
+}
+
+void HostNotifier::reportLatencyChange (bool pluginIsActive)
+{
+    // A bare updateHostDisplay() claims every kind of change; only a real latency change counts.
+    if (processor.getLatencySamples() == reportedLatency)
+        return;
+
+    reportedLatency = processor.getLatencySamples();
+
+    if (pluginIsActive)
+    {
+        // An active plug-in's latency only changes through a restart.
+        if (host.request_restart != nullptr)
+            host.request_restart (&host);
+    }
+    else if (hostLatency != nullptr && hostLatency->changed != nullptr)
+    {
+        hostLatency->changed (&host);
+    }
+}
+
+void HostNotifier::stateLoaded()
+{
+    if (hostParams != nullptr && hostParams->rescan != nullptr)
+        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
+}
+
+int HostNotifier::latencyForHost()
+{
+    reportedLatency = processor.getLatencySamples();
+    return reportedLatency;
+}
+
+// Processor listener: changes that start on the plug-in's side --------------------------------
+
+void HostNotifier::queueForHost (OutgoingParameterEvents::Kind kind, int index, float normalised)
+{
+    if (juce::Thread::getCurrentThreadId() == hostChangeThread.load())
+        return;
+
+    const auto* entry = parameters.at (static_cast<uint32_t> (index));
+
+    if (entry == nullptr)
+        return;
+
+    if (! outgoing.push ({ kind, entry->id, ParameterTable::toHostValue (*entry, normalised) }))
+    {
+        // The queue overflowed: the host at least learns the final values.
+        rescanValuesPending.store (true);
+        requestMainThreadWork();
+        return;
+    }
+
+    // Inside process the queue is sent at the end of the block anyway.
+    const bool insideProcess = juce::Thread::getCurrentThreadId() == processingThread.load();
+
+    if (! insideProcess && hostParams != nullptr && hostParams->request_flush != nullptr)
+        hostParams->request_flush (&host);
+}
+
+void HostNotifier::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
+{
+    queueForHost (OutgoingParameterEvents::Kind::value, index, newValue);
+}
+
+void HostNotifier::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
+{
+    queueForHost (OutgoingParameterEvents::Kind::gestureBegin, index, 0.0f);
+}
+
+void HostNotifier::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
+{
+    queueForHost (OutgoingParameterEvents::Kind::gestureEnd, index, 0.0f);
+}
+
+void HostNotifier::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    if (details.parameterInfoChanged)
+        rescanInfoPending.store (true);
+    if (details.nonParameterStateChanged || details.programChanged)
+        stateDirtyPending.store (true);
+    if (details.programChanged)
+        rescanValuesPending.store (true);
+    if (details.latencyChanged)
+        latencyChangedPending.store (true);
+
+    requestMainThreadWork();
+}
+} // namespace halvex::clap

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "../abi/ClapAudioExtensions.h"
+#include "../abi/ClapParamsAndState.h"
+#include "ParameterChangeQueues.h"
+#include "ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace halvex::clap
+{
+/** What the plug-in tells its host besides the audio: edits made in the editor (as gesture and
+    value events), rescans, a dirty project and latency changes. It also tells the editor of the
+    values the host changed on the audio thread, on the main thread and without echoing them
+    back to the host. */
+class HostNotifier final : private juce::AudioProcessorListener
+{
+public:
+    /** Main thread. hostRunsMainThreadWork: the host's timer calls runMainThreadWork regularly. */
+    HostNotifier (const clap_host& host, juce::AudioProcessor& processor, const ParameterTable& parameters,
+                  bool hostRunsMainThreadWork);
+    ~HostNotifier() override;
+
+    // Audio thread (or flush) ----------------------------------------------------------------
+    void beginProcess() noexcept { processingThread.store (juce::Thread::getCurrentThreadId()); }
+    void endProcess() noexcept { processingThread.store (nullptr); }
+    void hostChangedParameter (int index) noexcept { hostChanged.mark (index); }
+    void sendQueuedEvents (const clap_output_events* out) noexcept;
+
+    /** Asks the host for a main-thread callback when there is work and no timer will do it. */
+    void requestMainThreadWork() noexcept;
+
+    // Main thread ----------------------------------------------------------------------------
+    void runMainThreadWork (bool pluginIsActive);
+    void callbackArrived (bool pluginIsActive);
+    void stateLoaded();
+    int latencyForHost();
+
+    /** Changes made on this thread while it lives are the host's own: they are not sent back. */
+    class ScopedHostChange
+    {
+    public:
+        explicit ScopedHostChange (HostNotifier& ownerToUse);
+        ~ScopedHostChange();
+
+    private:
+        HostNotifier& owner;
+        JUCE_DECLARE_NON_COPYABLE (ScopedHostChange)
+    };
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
+
+    void queueForHost (OutgoingParameterEvents::Kind kind, int index, float normalised);
+    void notifyListenersOfHostChanges();
+    void reportLatencyChange (bool pluginIsActive);
+
+    const clap_host& host;
+    juce::AudioProcessor& processor;
+    const ParameterTable& parameters;
+    const bool hostRunsMainThreadWork;
+    const clap_host_params* hostParams = nullptr;
+    const clap_host_state* hostState = nullptr;
+    const clap_host_latency* hostLatency = nullptr;
+
+    OutgoingParameterEvents outgoing;
+    HostChangedParameters hostChanged;
+    std::atomic<bool> rescanValuesPending { false };
+    std::atomic<bool> rescanInfoPending { false };
+    std::atomic<bool> stateDirtyPending { false };
+    std::atomic<bool> latencyChangedPending { false };
+    std::atomic<bool> callbackRequested { false };
+    std::atomic<juce::Thread::ThreadID> hostChangeThread { nullptr };
+    std::atomic<juce::Thread::ThreadID> processingThread { nullptr };
+    int reportedLatency = 0;
+};
+} // namespace halvex::clap
