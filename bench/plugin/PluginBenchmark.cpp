@@ -250,7 +250,8 @@ int main (int argc, char** argv)
         bench.measure ("HQ, EQ and noise on", blockSize);
 
         bench.set ({ { "Dry", 0.0 }, { "Noise", 0.0 }, { "HQ", 0.0 } }, blockSize);
-        const double switchSeconds = bench.switchTime ((double) longest, longest == 0 ? 1.0 : 0.0, blockSize);
+        // Towards the longest unit: its load is the slowest.
+        const double switchSeconds = bench.switchTime (longest == 0 ? 1.0 : 0.0, (double) longest, blockSize);
         std::printf ("%-34s block %4u: %.1f ms (goal: under 100 ms)\n", "Spring Type change to sounding", blockSize,
                      1000.0 * switchSeconds);
         bench.plugin->deactivate();
