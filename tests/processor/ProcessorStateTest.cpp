@@ -272,10 +272,12 @@ TEST_F (ProcessorState, TheInitPresetSetsValuesAndDefaults)
     }
 
     TolvaneAudioProcessor processor;
+    const auto initPreset = presetsFolder (processor).getChildFile ("Init.mkp");
     EXPECT_FLOAT_EQ (processor.inputLowPassFrequency->getValue(), 0.5f);
     EXPECT_FLOAT_EQ (processor.inputLowPassFrequency->getDefaultValue(), 0.5f);
     EXPECT_FLOAT_EQ (processor.bypass->getValue(), 1.0f); // a preset never switches the effect off
-    EXPECT_EQ (processor.presetName, presetsFolder (processor).getChildFile ("Init.mkp").getFullPathName());
+    EXPECT_EQ (processor.presetName, initPreset.getFullPathName());
+    initPreset.deleteFile();
 }
 
 TEST_F (ProcessorState, WithoutAnInitPresetTheConstructionDefaultsStay)
