@@ -35,7 +35,8 @@ public:
         runs at once on the calling thread (and is skipped when the images already show these
         values); otherwise it is queued for the thread and the
         callback is called there, under the message-manager lock, once the new images are in
-        place. A queued request that has not started yet is replaced by a newer one. */
+        place. A queued request that has not started yet is replaced by a newer one. The
+        callback must not hold the last reference to this object. */
     void requestImageUpdate (float newBrightness, float newContrast, std::function<void()> onLoaded);
 
     /** Makes sure no callback handed to requestImageUpdate runs after this returns (it waits

@@ -162,7 +162,7 @@ TEST_F (Engine, LoadCycleFadesOutSwapsAndFadesIn)
     std::vector<float> firstSamples, lastSamples;
     int silentBlocks = 0;
 
-    for (int blockIndex = 0; blockIndex < 400; ++blockIndex)
+    for (int blockIndex = 0; blockIndex < 3000; ++blockIndex)
     {
         auto block = stereoBlock (dc, dc, 0, 512);
         engine.process (block, 512);

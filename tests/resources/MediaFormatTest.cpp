@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <set>
 
 namespace
@@ -171,6 +172,53 @@ TEST (EmbeddedMedia, SlapsAreShortDistinctMonoOggVorbis)
     }
 
     EXPECT_EQ (lengths.size(), 6u);
+}
+
+double magnitudeDbAt (const float* response, int length, double frequency, double sampleRate)
+{
+    std::complex<double> sum;
+
+    for (int n = 0; n < length; ++n)
+        sum += (double) response[n] * std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency * n / sampleRate);
+
+    return 20.0 * std::log10 (std::abs (sum) + 1.0e-12);
+}
+
+TEST (EmbeddedMedia, AuxiliaryResponsesColourOnlyGently)
+{
+    // The width stage blends two nearly flat, mutually unrelated responses; the high-quality
+    // stage colours with a short, gentle response.
+    const auto stereo = decodeEmbeddedAudio ("stereoIR_wav");
+    ASSERT_TRUE (stereo.has_value());
+    const auto* left = stereo->samples.getReadPointer (0);
+    const auto* right = stereo->samples.getReadPointer (1);
+    double lr = 0.0, ll = 0.0, rr = 0.0;
+
+    for (int i = 0; i < 24; ++i)
+    {
+        lr += (double) left[i] * right[i];
+        ll += (double) left[i] * left[i];
+        rr += (double) right[i] * right[i];
+    }
+
+    EXPECT_LT (std::abs (lr) / std::sqrt (ll * rr), 0.5);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto reference = magnitudeDbAt (stereo->samples.getReadPointer (c), 24, 1000.0, 48000.0);
+
+        for (double f : { 2000.0, 4000.0, 8000.0, 16000.0 })
+            EXPECT_NEAR (magnitudeDbAt (stereo->samples.getReadPointer (c), 24, f, 48000.0), reference, 6.0) << "channel " << c << " at " << f;
+    }
+
+    const auto preAmp = decodeEmbeddedAudio ("PreAmp_wav");
+    ASSERT_TRUE (preAmp.has_value());
+    const auto* colour = preAmp->samples.getReadPointer (0);
+    const auto low = magnitudeDbAt (colour, 32, 200.0, 44100.0);
+
+    EXPECT_NEAR (magnitudeDbAt (colour, 32, 2000.0, 44100.0), low, 1.5);
+    EXPECT_LT (magnitudeDbAt (colour, 32, 15000.0, 44100.0), low);
+    EXPECT_GT (magnitudeDbAt (colour, 32, 15000.0, 44100.0), low - 6.0);
 }
 
 struct ImageFacts

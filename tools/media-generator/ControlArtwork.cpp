@@ -18,6 +18,7 @@ struct KnobLook
     Colour bodyLight, bodyDark, pointer, arc;
     float bodyScale;     // body diameter as a share of the frame
     bool skirt;          // a fluted skirt around the cap
+    bool bipolar;        // the value arc starts at the top (cut and boost) instead of the left end
 };
 
 /** The parts of a knob that do not turn: shadow, value track and the shaded cap. */
@@ -69,10 +70,12 @@ void paintKnobValue (Graphics& g, Rectangle<float> frame, float value, const Kno
     const auto radius = frame.getWidth() * 0.5f;
     const auto angle = rotaryStart + value * rotaryRange;
 
-    if (value > 0.0f)
+    const auto arcStart = look.bipolar ? 0.0f : rotaryStart;
+
+    if (std::abs (angle - arcStart) > 0.01f)
     {
         Path arc;
-        arc.addCentredArc (centre.x, centre.y, radius * 0.9f, radius * 0.9f, 0.0f, rotaryStart, angle, true);
+        arc.addCentredArc (centre.x, centre.y, radius * 0.9f, radius * 0.9f, 0.0f, juce::jmin (arcStart, angle), juce::jmax (arcStart, angle), true);
         g.setColour (look.arc);
         g.strokePath (arc, PathStrokeType (radius * 0.07f, PathStrokeType::curved, PathStrokeType::rounded));
     }
@@ -232,12 +235,13 @@ void addImage (JobList& jobs, const char* name, double cost, std::function<Image
 
 void addControlArtworkJobs (JobList& jobs)
 {
-    const KnobLook main { Colour (0xff5a5e62), Colour (0xff1c1e20), palette::text, palette::green, 0.72f, true };
-    const KnobLook eq { Colour (0xff55595d), Colour (0xff1d1f21), palette::text, palette::orange, 0.70f, false };
-    const KnobLook orange { Colour (0xfff4b06a), Colour (0xff9b4d12), Colour (0xff202020), palette::orange.withAlpha (0.8f), 0.70f, false };
+    const KnobLook main { Colour (0xff5a5e62), Colour (0xff1c1e20), palette::text, palette::green, 0.72f, true, false };
+    const KnobLook eq { Colour (0xff55595d), Colour (0xff1d1f21), palette::text, palette::orange, 0.70f, false, false };
+    const KnobLook eqGain { Colour (0xff55595d), Colour (0xff1d1f21), palette::text, palette::orange, 0.70f, false, true };
+    const KnobLook orange { Colour (0xfff4b06a), Colour (0xff9b4d12), Colour (0xff202020), palette::orange.withAlpha (0.8f), 0.70f, false, false };
 
     addImage (jobs, "main_knob.png", 8.0, [=] { return renderKnob (132, main); });
-    addImage (jobs, "eq_large.png", 6.0, [=] { return renderKnob (108, eq); });
+    addImage (jobs, "eq_large.png", 6.0, [=] { return renderKnob (108, eqGain); });
     addImage (jobs, "eq_small.png", 5.0, [=] { return renderKnob (96, eq); });
     addImage (jobs, "orange_knob.png", 3.0, [=] { return renderKnob (60, orange); });
     addImage (jobs, "orange_knob_2.png", 3.0, [=] { return renderKnob (48, orange); });

@@ -1,5 +1,5 @@
 // The 22 spring impulse responses: each unit's springs rendered by the dispersive spring
-// model, plus a faint noise-like late field, normalised to one loudness and faded out.
+// model, plus a faint noise-like late field, levelled for the waveform view and faded out.
 
 #include "AudioFiles.h"
 #include "MediaJob.h"

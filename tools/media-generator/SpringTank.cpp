@@ -62,7 +62,7 @@ Complex lineResponse (const SpringLine& line, double w, double decaySeconds, dou
 
     // 60 dB per decay time: the loss of one round trip follows from its duration.
     const auto roundTripSeconds = 2.0 * groupDelay / sampleRate;
-    const auto reflection = line.reflection * std::pow (10.0, -3.0 * roundTripSeconds / decaySeconds);
+    const auto reflection = std::pow (10.0, -3.0 * roundTripSeconds / decaySeconds);
     const auto oneWay = std::polar (1.0, oneWayPhase);
     return oneWay / (1.0 - reflection * oneWay * oneWay);
 }

@@ -21,7 +21,6 @@ struct SpringLine
     int allpassCount = 100;
     int stretch = 6;                // K: the cascade's group delay peaks at fs / (2K)
     double allpassCoefficient = 0.45;
-    double reflection = 1.0;        // sign of the reflection at the spring's ends
     double weightLeft = 1.0;
     double weightRight = 1.0;
 };
