@@ -128,6 +128,18 @@ TEST_F (ProcessorLifecycle, ARequestedReloadRebuildsTheSlotsWithTheNewTailSize)
     EXPECT_EQ (processor->loadedModelIndex.load(), 0);
 }
 
+TEST_F (ProcessorLifecycle, TheEditorOpensOnTheProcessor)
+{
+    TolvaneAudioProcessor processor;
+    ASSERT_TRUE (processor.hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1030);
+    EXPECT_EQ (editor->getHeight(), 500);
+    EXPECT_EQ (&editor->getLookAndFeel(), processor.lookAndFeel.get());
+}
+
 TEST_F (ProcessorLifecycle, TheIdleTimerMovesTheSwitchWhileNoAudioRuns)
 {
     auto processor = makePrepared (48000.0, 256);
