@@ -47,7 +47,7 @@ void TolvaneAudioProcessor::updateParameters()
     const float noiseAmount = noise->getValue();
     noiseLevel.setTarget (noiseAmount * noiseAmount);
 
-    driveShaper.setFromSettings (sharedData->driveSettings[getSelectedModelIndex()]);
+    driveShaper.setFromSettings (sharedData->driveSettings.getReference (getSelectedModelIndex()));
 
     applyImpulseEdits (activeSlot.load());
 

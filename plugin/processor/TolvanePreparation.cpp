@@ -136,7 +136,7 @@ void TolvaneAudioProcessor::resetState()
 
 void TolvaneAudioProcessor::setModelOutputGainFor (int modelIndex, bool settle)
 {
-    const float gain = modelIndex < sharedData->modelCount ? sharedData->springModels[modelIndex].outputGain : 1.0f;
+    const float gain = modelIndex < sharedData->modelCount ? sharedData->springModels.getReference (modelIndex).outputGain : 1.0f;
 
     if (settle)
         modelOutputGain.setCurrentAndTarget (gain);
