@@ -1,0 +1,213 @@
+#include "plugin/processor/TolvaneAudioProcessor.h"
+
+#include "plugin/editor/TolvaneProcessorEditor.h"
+#include "resources/EmbeddedData.h"
+
+#include <limits>
+
+TolvaneAudioProcessor::TolvaneAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Spring Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Spring Output", juce::AudioChannelSet::stereo(), true)),
+      juce::Thread ("TolvaneProcessor")
+{
+    hqGainLeft.setTarget (1.0f);
+    hqGainRight.setTarget (1.0f);
+
+    presetName = "Init";
+    setBypassed (false);
+    loadGlobalSettings();
+
+    lookAndFeel = std::make_unique<halvex::HalvexLookAndFeel>();
+
+    emphasisFilter.setType (4);
+    emphasisFilter.setFrequency (2000.0f);
+    emphasisFilter.setQSetting (2.5f);
+
+    modulatedDelay.setDepth (0.05f);
+    modulatedDelay.setRate (1.0f);
+    modulatedDelay.amountRamp.setTarget (1.0f);
+
+    const int modelCount = sharedData->modelCount;
+    for (int i = 0; i < numSpringTypeChoices; ++i)
+        modelToneFrequencies[(size_t) i] = i < modelCount ? sharedData->springModels[i].toneFrequency : 2000.0f;
+
+    inputLowPass.setType (0);
+    inputLowPass.setCutoff (20000.0f);
+    inputHighPass.setType (2);
+    inputHighPass.setCutoff (20.0f);
+
+    driveShaper.setCurveTypeA (2);
+    driveShaper.setCurveTypeB (2);
+    driveShaper.setAmountA (false, 0.83f);
+    driveShaper.setAmountB (false, 0.64f);
+    driveShaper.setMix (0.72f);
+    driveShaper.setParallel (false);
+
+    decodeCaseSounds();
+    buildSpringTypeNames();
+    createParameters();
+    loadInitPreset();
+
+    startTimer (engineTimerId, 130);
+    notifications.checkForNotifications();
+}
+
+TolvaneAudioProcessor::~TolvaneAudioProcessor()
+{
+    // The loader fills the engines and noise players, which are destroyed before it would be
+    // as a member, and the timer drives the engines: both stop before any member goes.
+    stopTimer (engineTimerId);
+    loaderThread.signalThreadShouldExit();
+    loaderThread.finishRunningLoad();
+}
+
+void TolvaneAudioProcessor::loadGlobalSettings()
+{
+    settings.loadVendorSettings (true);
+    leftHandedMouse = settings.getVendorBool ("MK-LHMouse", false);
+    accelerateGui = settings.getVendorBool ("MK-AccelerateGUI", false);
+
+    settings.loadPluginSettings (true);
+    windowSize = juce::jlimit (0.5, 2.0, settings.getPluginDouble ("WindowSize", 1.0));
+    brightness = (float) juce::jlimit (-0.5, 0.5, settings.getPluginDouble ("Brightness", 0.0));
+    contrast = (float) juce::jlimit (-0.5, 0.5, settings.getPluginDouble ("Contrast", 0.0));
+
+    if (brightness != 0.0f || contrast != 0.0f)
+        sharedData->requestImageUpdate (brightness, contrast, nullptr);
+
+    caseSoundEnabled = settings.getPluginBool ("CaseSound", true);
+
+    tailBlockSizeSetting = settings.getPluginInt ("TailBlockSize", 0);
+    const int tailBlockSize = tailBlockSizeSetting < 1 ? 8192 : tailBlockSizeSetting;
+    for (auto& engine : springEngines)
+        engine.tailBlockSize = tailBlockSize;
+
+    loadIRinAudioThread = settings.getPluginBool ("LoadIRinAudioThread", false);
+    reduceCPUload = settings.getPluginBool ("ReduceCPUload", false);
+}
+
+void TolvaneAudioProcessor::decodeCaseSounds()
+{
+    const std::array<std::pair<const char*, int>, numCaseSounds> slaps { {
+        { EmbeddedData::Slap1_ogg, EmbeddedData::Slap1_oggSize },
+        { EmbeddedData::Slap2_ogg, EmbeddedData::Slap2_oggSize },
+        { EmbeddedData::Slap3_ogg, EmbeddedData::Slap3_oggSize },
+        { EmbeddedData::Slap4_ogg, EmbeddedData::Slap4_oggSize },
+        { EmbeddedData::Slap5_ogg, EmbeddedData::Slap5_oggSize },
+        { EmbeddedData::Slap6_ogg, EmbeddedData::Slap6_oggSize },
+    } };
+
+    for (size_t i = 0; i < slaps.size(); ++i)
+    {
+        auto stream = std::make_unique<juce::MemoryInputStream> (slaps[i].first, (size_t) slaps[i].second, false);
+        std::unique_ptr<juce::AudioFormatReader> reader (oggFormat.createReaderFor (stream.release(), true));
+
+        if (reader == nullptr)
+            continue;
+
+        auto& samples = caseSoundSamples[i];
+        samples.setSize (1, (int) reader->lengthInSamples);
+        samples.clear();
+        reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
+    }
+}
+
+void TolvaneAudioProcessor::buildSpringTypeNames()
+{
+    springTypeNames.clear();
+
+    for (int i = 0; i < sharedData->modelCount; ++i)
+        springTypeNames.add (sharedData->springModels[i].name);
+
+    while (springTypeNames.size() < numSpringTypeChoices)
+        springTypeNames.add ("off");
+}
+
+void TolvaneAudioProcessor::onParameterChanged (const juce::String&, float)
+{
+    markParametersChanged();
+}
+
+void TolvaneAudioProcessor::triggerCaseSound (float randomValue)
+{
+    const int index = caseSoundIndex.load();
+    caseSoundPosition.store (0.0);
+    caseSoundIndex.store (index >= numCaseSounds - 1 ? 0 : index + 1);
+    caseSoundRandom.store ((double) randomValue * 0.5);
+    caseSoundPlaying.store (true, std::memory_order_release);
+}
+
+int TolvaneAudioProcessor::getSelectedModelIndex() const
+{
+    return juce::jlimit (0, sharedData->modelCount, springType->getIndex());
+}
+
+int TolvaneAudioProcessor::getSelectedSlot() const
+{
+    return decay->get() ? 1 : 0;
+}
+
+double TolvaneAudioProcessor::getTailLengthSeconds() const
+{
+    return std::numeric_limits<double>::infinity();
+}
+
+bool TolvaneAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+void TolvaneAudioProcessor::releaseResources()
+{
+}
+
+juce::AudioProcessorEditor* TolvaneAudioProcessor::createEditor()
+{
+    return new TolvaneProcessorEditor (*this);
+}
+
+void TolvaneAudioProcessor::run()
+{
+}
+
+halvex::HalvexProcessor& TolvaneAudioProcessor::getHalvexProcessor()
+{
+    return *this;
+}
+
+halvex::HalvexLookAndFeel& TolvaneAudioProcessor::getLookAndFeel()
+{
+    return *lookAndFeel;
+}
+
+TolvaneEditorOptions TolvaneAudioProcessor::getEditorOptions() const
+{
+    return { caseSoundEnabled.load(), tailBlockSizeSetting, loadIRinAudioThread.load(), reduceCPUload.load() };
+}
+
+TolvaneAudioProcessor::WorkClaim::WorkClaim (std::atomic<WorkOwner>& ownerToClaim, WorkOwner claimant, bool waitForIt) noexcept
+    : owner (ownerToClaim)
+{
+    for (;;)
+    {
+        auto expected = WorkOwner::none;
+        held = owner.compare_exchange_strong (expected, claimant, std::memory_order_acquire);
+
+        if (held || ! waitForIt)
+            return;
+
+        juce::Thread::sleep (1);
+    }
+}
+
+TolvaneAudioProcessor::WorkClaim::~WorkClaim()
+{
+    if (held)
+        owner.store (WorkOwner::none, std::memory_order_release);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TolvaneAudioProcessor();
+}

@@ -1,0 +1,289 @@
+#pragma once
+
+#include "framework/convolution/ConvolverEngine.h"
+#include "framework/dsp/BiquadFilter.h"
+#include "framework/dsp/StateVariableFilter.h"
+#include "framework/parameters/HalvexParameterBool.h"
+#include "framework/parameters/HalvexParameterChoice.h"
+#include "framework/parameters/HalvexParameterFloat.h"
+#include "framework/parameters/RampedValue.h"
+#include "framework/playback/Playback.h"
+#include "framework/processor/FadeRamp.h"
+#include "framework/processor/HalvexProcessor.h"
+#include "framework/ui/HalvexLookAndFeel.h"
+#include "framework/ui/PluginNotifications.h"
+#include "clap/PluginIdentity.h"
+#include "plugin/dsp/EnvelopeFollower.h"
+#include "plugin/dsp/ModulatedDelay.h"
+#include "plugin/dsp/RampedDelayLine.h"
+#include "plugin/dsp/SimpleComp.h"
+#include "plugin/dsp/SoftClipper.h"
+#include "plugin/dsp/SpringDriveShaper.h"
+#include "plugin/dsp/ToneCircuitEq.h"
+#include "plugin/dsp/WavetableLfo.h"
+#include "plugin/dsp/WidthStage.h"
+#include "plugin/editor/TolvaneEditableProcessor.h"
+#include "plugin/processor/SharedData.h"
+#include "plugin/processor/TolvaneImpulseEdits.h"
+#include "plugin/processor/TolvaneThread.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+/** The spring-reverb processor: parameters, the per-block chain, spring-model switching,
+    host state and presets. The editor reads and writes the public members directly. */
+class TolvaneAudioProcessor : public halvex::HalvexProcessor,
+                              public juce::MultiTimer,
+                              public juce::Thread,
+                              public TolvaneEditableProcessor,
+                              public halvex::ValidatingStateLoader
+{
+public:
+    enum class SwitchState : int32_t
+    {
+        idle = 0,
+        fadingOut = 1,
+        loading = 2,
+        waitingForImpulse = 3,
+        fadingIn = 4
+    };
+
+    static constexpr int numSpringTypeChoices = 31;
+    static constexpr int numNoisePlayers = 30;
+    static constexpr int numCaseSounds = 6;
+    static constexpr int engineTimerId = 1;
+
+    TolvaneAudioProcessor();
+    ~TolvaneAudioProcessor() override;
+
+    //==============================================================================
+    // Host-facing overrides
+    double getTailLengthSeconds() const override;
+    bool hasEditor() const override;
+
+    void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void reset() override;
+
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    /** The host-state load; returns false, with nothing changed, for bytes that are not our state. */
+    bool loadStateIfValid (const void* data, int sizeInBytes) override;
+
+    void timerCallback (int timerID) override;
+    void run() override;
+
+    // What the editor needs of the processor
+    halvex::HalvexProcessor& getHalvexProcessor() override;
+    halvex::HalvexLookAndFeel& getLookAndFeel() override;
+    TolvaneEditorOptions getEditorOptions() const override;
+
+    //==============================================================================
+    // Chain, parameter application and preparation
+    void processStereoBlock (juce::AudioBuffer<float>& buffer, int numSamples);
+    void updateParameters();
+    void loadAuxiliaryImpulses();
+
+    // Spring-model switching
+    void updateModelSwitch();
+    void loadSpringImpulse (int modelIndex);
+    /** Hands the impulse-response editor's values to a slot's engine when they differ from the
+        values its response was prepared with. */
+    void applyImpulseEdits (int slot);
+    /** The editor's values, or the neutral ones while "IR Editor Enable" is off. */
+    TolvaneImpulseEdits getImpulseEdits() const;
+    void configureSwitchFades();
+
+    /** Has the switch reload the adopted model into both slots, with its fades; for option
+        changes (such as the tail block size) made while audio may be running. */
+    void requestSpringReload();
+
+    /** The model index that "Spring Type" selects, limited to 0..modelCount (modelCount = none). */
+    int getSelectedModelIndex() const;
+    /** The decay slot that "Decay" selects: 1 long, 0 short. */
+    int getSelectedSlot() const;
+
+    // Settings XML, host state, presets and clipboard
+    std::unique_ptr<juce::XmlElement> createSettingsXml();
+    bool applySettingsXml (const juce::XmlElement* xml, bool isPresetLoad);
+    void loadPresetFile (const juce::String& path);
+    void loadInitPreset();
+    juce::Result savePresetFile (const juce::File& target);
+    void copySettingsToClipboard();
+    void pasteSettingsFromClipboard();
+    void pasteSettingsFromText (const juce::String& text);
+
+    /** Starts the next case sound; called by the editor's edge click. The playing flag is
+        published last so the audio thread never sees a half-written trigger. */
+    void triggerCaseSound (float randomValue);
+
+    void loadGlobalSettings();
+    void onParameterChanged (const juce::String& name, float value);
+
+    //==============================================================================
+    // Parameters, in member order (the host order differs only for "Stereo Width")
+    halvex::HalvexParameterFloat* input = nullptr;
+    halvex::HalvexParameterFloat* drive = nullptr;
+    halvex::HalvexParameterFloat* inputLowPassFrequency = nullptr;
+    halvex::HalvexParameterFloat* inputHighPassFrequency = nullptr;
+    halvex::HalvexParameterChoice* springType = nullptr;
+    halvex::HalvexParameterFloat* preDelay = nullptr;
+    halvex::HalvexParameterBool* decay = nullptr;
+    halvex::HalvexParameterBool* phaseInvert = nullptr;
+    halvex::HalvexParameterBool* hq = nullptr;
+    halvex::HalvexParameterFloat* noise = nullptr;
+    halvex::HalvexParameterBool* noiseEnvelopeSwitch = nullptr;
+    halvex::HalvexParameterFloat* stereoWidth = nullptr;
+    halvex::HalvexParameterFloat* emphasis = nullptr;
+    halvex::HalvexParameterFloat* compress = nullptr;
+    halvex::HalvexParameterFloat* bassGain = nullptr;
+    halvex::HalvexParameterFloat* bassFrequency = nullptr;
+    halvex::HalvexParameterFloat* midGain = nullptr;
+    halvex::HalvexParameterFloat* midFrequency = nullptr;
+    halvex::HalvexParameterFloat* midQ = nullptr;
+    halvex::HalvexParameterFloat* trebleGain = nullptr;
+    halvex::HalvexParameterFloat* trebleFrequency = nullptr;
+    halvex::HalvexParameterBool* eqMode = nullptr;
+    halvex::HalvexParameterBool* eqEnable = nullptr;
+    halvex::HalvexParameterBool* softClip = nullptr;
+    halvex::HalvexParameterFloat* wet = nullptr;
+    halvex::HalvexParameterFloat* dry = nullptr;
+    halvex::HalvexParameterBool* bypass = nullptr;
+    halvex::HalvexParameterFloat* irPitch = nullptr;
+    halvex::HalvexParameterFloat* irStart = nullptr;
+    halvex::HalvexParameterFloat* irEnd = nullptr;
+    halvex::HalvexParameterFloat* irFadeIn = nullptr;
+    halvex::HalvexParameterFloat* irFadeInCurve = nullptr;
+    halvex::HalvexParameterFloat* irFadeOut = nullptr;
+    halvex::HalvexParameterFloat* irFadeOutCurve = nullptr;
+    halvex::HalvexParameterBool* irEditorEnable = nullptr;
+
+    juce::StringArray springTypeNames;
+    halvex::RampedFloat modelOutputGain;
+
+    TolvaneThread loaderThread { *this };
+    std::array<halvex::ConvolverEngine, 2> springEngines;
+    std::array<TolvaneAppliedImpulseEdits, 2> appliedImpulseEdits;
+
+    std::atomic<int32_t> currentModelIndex { 0 };
+    std::atomic<int32_t> loadedModelIndex { -1 };
+    std::atomic<int32_t> loadedSlot { -1 };
+    std::atomic<int32_t> activeSlot { 0 };
+    halvex::FadeRamp switchFadeIn { 0.01f, 1.0f, 0.0f, 0 };
+    halvex::FadeRamp switchFadeOut { 0.01f, 1.0f, 0.0f, 0 };
+    std::atomic<SwitchState> switchState { SwitchState::idle };
+    std::atomic<bool> loadIRinAudioThread { false };
+    std::atomic<bool> reduceCPUload { false };
+
+    halvex::BiquadFilter emphasisFilter;
+    std::array<float, numSpringTypeChoices> modelToneFrequencies {};
+    RampedDelayLine preDelayLine;
+    ToneCircuitEq equaliser;
+    SpringDriveShaper driveShaper;
+    halvex::ConvolverEngine widthEngine;
+    WidthStage widthStage;
+    halvex::StateVariableFilter inputLowPass;
+    halvex::StateVariableFilter inputHighPass;
+    ModulatedDelay modulatedDelay;
+    juce::Random hqRandom;
+    WavetableLfo hqLfoLeft;
+    WavetableLfo hqLfoRight;
+    halvex::RampedFloat hqGainLeft;
+    halvex::RampedFloat hqGainRight;
+    halvex::ConvolverEngine preampEngine;
+    std::array<halvex::Playback, numNoisePlayers> noisePlayers;
+    halvex::RampedFloat noiseLevel;
+    EnvelopeFollower noiseEnvelope;
+    EnvelopeFollower outputFollower;
+    float meterScale = 2.0f;
+    SoftClipper softClipper;
+    chunkware_simple::SimpleComp compressor;
+
+    std::atomic<bool> caseSoundEnabled { true };
+    std::atomic<bool> caseSoundPlaying { false };
+    std::array<juce::AudioBuffer<float>, numCaseSounds> caseSoundSamples;
+    double caseSoundRate = 1.0;
+    std::atomic<double> caseSoundRandom { 1.0 };
+    std::atomic<double> caseSoundPosition { 0.0 };
+    std::atomic<int32_t> caseSoundIndex { 0 };
+    juce::OggVorbisAudioFormat oggFormat;
+
+    bool editPanelOpen = false;
+    int32_t tailBlockSizeSetting = 0;
+
+    halvex::PluginNotifications notifications { "Tolvane" };
+    std::unique_ptr<halvex::HalvexLookAndFeel> lookAndFeel;
+    std::shared_ptr<SharedData> sharedData = SharedData::getInstance();
+    std::atomic<int32_t> noAudioTicks { 0 };
+
+private:
+    /** Who runs the parameter and switch work right now: timer 1 and the audio thread must
+        never run it at the same time, and the audio thread must never wait for it. */
+    enum class WorkOwner : int32_t
+    {
+        none,
+        audio,
+        timer,
+        host
+    };
+
+    struct WorkClaim
+    {
+        /** Claims the work for the claimant; with waitForIt (never on the audio thread) it
+            polls until the current owner lets go, else it gives up at once. */
+        WorkClaim (std::atomic<WorkOwner>& ownerToClaim, WorkOwner claimant, bool waitForIt) noexcept;
+        ~WorkClaim();
+        bool isHeld() const noexcept { return held; }
+
+        std::atomic<WorkOwner>& owner;
+        bool held = false;
+        JUCE_DECLARE_NON_COPYABLE (WorkClaim)
+    };
+
+    void createParameters();
+    void decodeCaseSounds();
+    void buildSpringTypeNames();
+
+    void processChainChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples, int ins, int outs);
+    void processSwitchedOff (int numSamples);
+    void injectCaseSound (float* left, float* right, int numSamples);
+    void processNoise (float* left, float* right, int numSamples);
+    void processHighQuality (juce::AudioBuffer<float>& buffer, int numSamples);
+    void processWidth (juce::AudioBuffer<float>& buffer, int numSamples);
+    void blendStereoResponse (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& response, int startSample,
+                              int numSamples) noexcept;
+
+    void resetState();
+    void reloadForNewFormat();
+    void setModelOutputGainFor (int modelIndex, bool settle);
+
+    bool adoptedModelNeedsLoad() const;
+    void adoptSelection (int modelIndex, int slot);
+
+    juce::String getSettingsTag() const;
+    void applyStoredValues (const juce::XmlElement& xml, bool isPresetLoad);
+    void installSelectedModelNow();
+    void makeCurrentValuesDefaults();
+
+    std::atomic<WorkOwner> workOwner { WorkOwner::none };
+    /** Built once, so the audio thread never constructs a function object. */
+    const halvex::ConvolverEngine::WetBlend widthBlend { [this] (juce::AudioBuffer<float>& buffer,
+                                                                 const juce::AudioBuffer<float>& response, int start, int count)
+                                                         { blendStereoResponse (buffer, response, start, count); } };
+    /** Set once the host has given a sample rate and block size to load the responses for. */
+    std::atomic<bool> formatPrepared { false };
+    /** A reset that found the engine work taken; the next block performs it. */
+    std::atomic<bool> resetRequested { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneAudioProcessor)
+};

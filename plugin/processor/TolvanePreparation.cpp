@@ -1,0 +1,145 @@
+#include "plugin/processor/TolvaneAudioProcessor.h"
+
+#include "resources/EmbeddedData.h"
+
+void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    const WorkClaim claim (workOwner, WorkOwner::host, true);
+
+    prepareBase (newSampleRate, maximumBlockSize);
+    resetRequested.store (false);
+    configureSwitchFades();
+
+    emphasisFilter.prepare (sampleRate, 0.01f);
+    inputLowPass.prepare (sampleRate);
+    inputHighPass.prepare (sampleRate);
+
+    compressor.setSampleRate (sampleRate);
+    compressor.setRatio (0.4942);
+    compressor.setAttack (10.0);
+    compressor.setRelease (120.0);
+
+    equaliser.prepare (sampleRate);
+    driveShaper.prepare (sampleRate);
+
+    for (auto* lfo : { &hqLfoLeft, &hqLfoRight })
+    {
+        lfo->prepare (sampleRate);
+        const float fraction = hqRandom.nextFloat();
+        const int whole = hqRandom.nextInt (juce::Range<int> (2, 5));
+        lfo->setRate ((float) whole + fraction);
+        lfo->amplitudeRamp.setTarget (lfo == &hqLfoLeft ? 0.0996f : 0.08976f);
+    }
+
+    hqGainLeft.prepare (sampleRate, 0.2 * (double) hqRandom.nextFloat() + 0.5678);
+    hqGainRight.prepare (sampleRate, 0.2 * (double) hqRandom.nextFloat() + 0.5);
+
+    modulatedDelay.prepare (sampleRate);
+    modulatedDelay.rateModulator.prepare (sampleRate);
+    modulatedDelay.amountRamp.prepare (sampleRate, 0.01);
+
+    preDelayLine.prepare (sampleRate);
+
+    const float width = stereoWidth->getValue();
+    widthStage.sideGain.prepare (sampleRate, 0.01);
+    widthStage.blendAmount.prepare (sampleRate, 0.01);
+    widthStage.blendAmount.setCurrentAndTarget (width >= 0.5f ? 2.0f * (width - 0.5f) : 0.0f);
+    widthStage.delayLine.prepare (sampleRate);
+
+    noiseEnvelope.prepare ((int) sampleRate, 5.0, 2000.0, 1.0f);
+    outputFollower.prepare ((int) sampleRate, 66.0, 1550.0, 1.0f);
+
+    const float noiseAmount = noise->getValue();
+    noiseLevel.prepare (sampleRate, 0.01);
+    noiseLevel.setCurrentAndTarget (noiseAmount * noiseAmount);
+
+    modelOutputGain.prepare (sampleRate, 0.01);
+    setModelOutputGainFor (currentModelIndex.load(), true);
+
+    caseSoundRate = 44100.0 / sampleRate;
+
+    const bool formatChanged = sampleRate != lastPreparedSampleRate || blockSize != lastPreparedBlockSize;
+
+    if (newSampleRate > 0.0 && maximumBlockSize > 0 && formatChanged)
+    {
+        lastPreparedBlockSize = blockSize;
+        lastPreparedSampleRate = sampleRate;
+        loadAuxiliaryImpulses();
+        reloadForNewFormat();
+    }
+
+    resetState();
+    takeParameterChanges();
+    updateParameters();
+}
+
+void TolvaneAudioProcessor::reloadForNewFormat()
+{
+    // Responses, partitions and noise increments all depend on the rate and block size: a slot
+    // or player left at the old format would play at the wrong pitch or overrun its buffers.
+    loaderThread.finishRunningLoad();
+
+    for (auto& player : noisePlayers)
+        player.prepare (sampleRate);
+
+    const int model = getSelectedModelIndex();
+    loadedModelIndex = -1;
+    loadedSlot = -1;
+    currentModelIndex = model;
+    activeSlot = getSelectedSlot();
+    switchState = SwitchState::idle;
+    loadSpringImpulse (model);
+    setModelOutputGainFor (model, true);
+    formatPrepared = true;
+}
+
+void TolvaneAudioProcessor::loadAuxiliaryImpulses()
+{
+    const auto loadNeutral = [this] (halvex::ConvolverEngine& engine, const char* data, int size)
+    {
+        engine.loadImpulseResponse (data, (size_t) size, 0, false, false, sampleRate, (double) blockSize, -1.0f,
+                                    1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, false, 0, 20000.0f, 0.707f);
+    };
+
+    loadNeutral (preampEngine, EmbeddedData::PreAmp_wav, EmbeddedData::PreAmp_wavSize);
+    loadNeutral (widthEngine, EmbeddedData::stereoIR_wav, EmbeddedData::stereoIR_wavSize);
+}
+
+void TolvaneAudioProcessor::reset()
+{
+    // Hosts may reset from the audio thread, which must not wait for timer 1's engine work:
+    // then the next block resets before it processes.
+    const WorkClaim claim (workOwner, WorkOwner::host, false);
+
+    if (claim.isHeld())
+        resetState();
+    else
+        resetRequested.store (true);
+}
+
+void TolvaneAudioProcessor::resetState()
+{
+    widthStage.delayLine.clear();
+    springEngines[(size_t) activeSlot.load()].resetConvolvers();
+    preampEngine.resetConvolvers();
+    widthEngine.resetConvolvers();
+    compressor.resetEnvelope();
+
+    // A switch whose load is running finishes with its own fade-in.
+    if (loaderThread.isThreadRunning())
+        return;
+
+    switchFadeIn.restart();
+    currentModelIndex = getSelectedModelIndex();
+    switchState = SwitchState::idle;
+}
+
+void TolvaneAudioProcessor::setModelOutputGainFor (int modelIndex, bool settle)
+{
+    const float gain = modelIndex < sharedData->modelCount ? sharedData->springModels.getReference (modelIndex).outputGain : 1.0f;
+
+    if (settle)
+        modelOutputGain.setCurrentAndTarget (gain);
+    else
+        modelOutputGain.setTarget (gain);
+}

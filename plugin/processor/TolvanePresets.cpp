@@ -1,0 +1,108 @@
+#include "plugin/processor/TolvaneAudioProcessor.h"
+
+#include "plugin/processor/TolvaneParameter.h"
+
+namespace
+{
+/** Hexadecimal rendering of "<?x", the start of the XML declaration every saved preset has. */
+const juce::String presetMarker { "3c3f78" };
+constexpr int formatCheckBytes = 4096;
+
+/** Each byte as a signed value widened to 32 bits, in lower-case hexadecimal without padding. */
+juce::String renderBytesAsHex (const char* bytes, int numBytes)
+{
+    juce::String text;
+    text.preallocateBytes ((size_t) numBytes * 8);
+
+    for (int i = 0; i < numBytes; ++i)
+        text << juce::String::toHexString ((int) (int8_t) bytes[i]);
+
+    return text;
+}
+
+bool looksLikePresetFile (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+        return false;
+
+    juce::HeapBlock<char> bytes (formatCheckBytes);
+    const int numRead = stream.read (bytes.get(), formatCheckBytes);
+
+    return numRead > 0 && renderBytesAsHex (bytes.get(), numRead).contains (presetMarker);
+}
+} // namespace
+
+void TolvaneAudioProcessor::loadPresetFile (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return;
+
+    const juce::File file (path);
+
+    if (! file.existsAsFile() || file.getSize() <= 0 || ! looksLikePresetFile (file))
+        return;
+
+    const auto xml = juce::XmlDocument (file).getDocumentElement();
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (getSettingsTag()))
+        return;
+
+    // The name follows only a preset that really loaded, so the browser never shows a preset
+    // whose values are not in force.
+    presetName = path;
+    applySettingsXml (xml.get(), true);
+}
+
+void TolvaneAudioProcessor::loadInitPreset()
+{
+    const auto initPreset = settings.getPresetsFolder().getChildFile ("Init.mkp");
+
+    if (initPreset.existsAsFile())
+    {
+        loadPresetFile (initPreset.getFullPathName());
+        makeCurrentValuesDefaults();
+        return;
+    }
+
+    for (auto* parameter : getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+}
+
+void TolvaneAudioProcessor::makeCurrentValuesDefaults()
+{
+    for (auto* parameter : getParameters())
+        if (auto* adoptable = dynamic_cast<TolvaneAdoptableDefault*> (parameter))
+            adoptable->adoptCurrentValueAsDefault();
+}
+
+juce::Result TolvaneAudioProcessor::savePresetFile (const juce::File& target)
+{
+    const auto xml = createSettingsXml();
+    const auto created = target.create();
+
+    if (created.failed())
+        return created;
+
+    if (! xml->writeTo (target))
+        return juce::Result::fail ("The preset could not be written to " + target.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+void TolvaneAudioProcessor::copySettingsToClipboard()
+{
+    juce::SystemClipboard::copyTextToClipboard (createSettingsXml()->toString());
+}
+
+void TolvaneAudioProcessor::pasteSettingsFromClipboard()
+{
+    pasteSettingsFromText (juce::SystemClipboard::getTextFromClipboard());
+}
+
+void TolvaneAudioProcessor::pasteSettingsFromText (const juce::String& text)
+{
+    const auto xml = juce::XmlDocument (text).getDocumentElement();
+    applySettingsXml (xml.get(), false);
+}

@@ -1,0 +1,367 @@
+#include "plugin/processor/TolvaneAudioProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+/** "GR-1 (stereo sum)": its hardware sums the input and feeds the left tank inverted. */
+constexpr int stereoSumModelIndex = 18;
+
+/** +15 dB in single precision: the hard ceiling of the output before the power switch. */
+constexpr float outputLimit = 5.6234131f;
+
+bool isOn (const halvex::HalvexParameterBool* parameter)
+{
+    return parameter->get();
+}
+} // namespace
+
+void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int ins = getTotalNumInputChannels();
+    const int outs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (int channel = juce::jmin (ins, 2); channel < outs; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    noAudioTicks.store (0);
+
+    // While timer 1 or a host-state load does the engine work, this block passes through dry:
+    // the audio thread never waits, and never touches an engine that is being replaced.
+    const WorkClaim claim (workOwner, WorkOwner::audio, false);
+
+    if (! claim.isHeld() || dryBuffer.getNumChannels() < 2)
+    {
+        if (ins == 1 && outs == 2)
+            buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+        return;
+    }
+
+    if (resetRequested.exchange (false))
+        resetState();
+
+    if (takeParameterChanges())
+        updateParameters();
+
+    // Hosts keep to the prepared block size; a longer block is run in prepared-size pieces
+    // rather than overrunning the work buffers and the engines.
+    int start = 0;
+    do
+    {
+        const int chunk = juce::jmin (numSamples - start, blockSize);
+        processChainChunk (buffer, start, chunk, ins, outs);
+        start += chunk;
+    } while (start < numSamples);
+}
+
+void TolvaneAudioProcessor::processChainChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples,
+                                               int ins, int outs)
+{
+    if (ins == 2 && outs == 2)
+    {
+        float* channels[] = { hostBuffer.getWritePointer (0) + startSample, hostBuffer.getWritePointer (1) + startSample };
+        juce::AudioBuffer<float> view (channels, 2, numSamples);
+        processStereoBlock (view, numSamples);
+        return;
+    }
+
+    if (ins != 1 || (outs != 1 && outs != 2))
+        return;
+
+    hostBuffer.setNotClear();
+    stereoWorkBuffer.setNotClear();
+
+    if (numSamples > 0)
+    {
+        stereoWorkBuffer.copyFrom (0, 0, hostBuffer, 0, startSample, numSamples);
+        stereoWorkBuffer.copyFrom (1, 0, hostBuffer, 0, startSample, numSamples);
+    }
+
+    processStereoBlock (stereoWorkBuffer, numSamples);
+
+    if (numSamples > 0)
+        for (int channel = 0; channel < outs; ++channel)
+            hostBuffer.copyFrom (channel, startSample, stereoWorkBuffer, channel, 0, numSamples);
+}
+
+void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    noAudioTicks.store (0);
+
+    if (isBypassComplete())
+    {
+        processSwitchedOff (numSamples);
+        return;
+    }
+
+    buffer.setNotClear();
+    captureDryInput (buffer, numSamples);
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    const float* dryLeft = dryBuffer.getReadPointer (0);
+    const float* dryRight = dryBuffer.getReadPointer (1);
+
+    const int modelCount = sharedData->modelCount;
+    const int blockModel = currentModelIndex.load();
+    const bool modelSelected = blockModel < modelCount;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gain = input->smoothedValue.getNextValue();
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+
+    inputLowPass.processBlock (left, right, numSamples);
+    inputHighPass.processBlock (left, right, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float amount = drive->smoothedValue.getNextValue();
+        const float dryL = left[i];
+        const float dryR = right[i];
+        driveShaper.processStereo (left[i], right[i]);
+        const float shapedGain = amount * amount * amount;
+        left[i] = left[i] * shapedGain + dryL * (1.0f - amount);
+        right[i] = right[i] * shapedGain + dryR * (1.0f - amount);
+    }
+
+    if (modelSelected && numSamples > 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            compressor.process (left[i], right[i]);
+
+        if (caseSoundPlaying.load (std::memory_order_acquire))
+            injectCaseSound (left, right, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+            preDelayLine.processFrame (left[i], right[i]);
+    }
+
+    updateModelSwitch();
+
+    if (currentModelIndex.load() == stereoSumModelIndex)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float mid = (left[i] + right[i]) * 0.5f;
+            right[i] = mid;
+            left[i] = -mid;
+        }
+    }
+
+    springEngines[(size_t) activeSlot.load()].process (buffer, numSamples, halvex::ConvolverEngine::Variant::main);
+
+    switch (switchState.load())
+    {
+        case SwitchState::fadingOut:
+        case SwitchState::loading:
+        case SwitchState::waitingForImpulse:
+            switchFadeOut.apply (buffer, numSamples);
+            break;
+        case SwitchState::fadingIn:
+            switchFadeIn.apply (buffer, numSamples);
+            break;
+        case SwitchState::idle:
+            break;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gain = modelOutputGain.getNextValue();
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+
+    if (modelSelected)
+    {
+        processNoise (left, right, numSamples);
+
+        if (isOn (hq))
+            processHighQuality (buffer, numSamples);
+
+        processWidth (buffer, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+            emphasisFilter.processFrame (left[i], right[i]);
+
+        if (isOn (phaseInvert) && ! buffer.hasBeenCleared())
+        {
+            juce::FloatVectorOperations::negate (left, left, numSamples);
+            juce::FloatVectorOperations::negate (right, right, numSamples);
+        }
+    }
+
+    const bool equaliseWetOnly = isOn (eqMode);
+    const auto equaliseAndClip = [&]
+    {
+        equaliser.processBlock (left, right, numSamples, eqEnable->smoothedValue);
+
+        if (isOn (eqEnable))
+            softClipper.processBlock (left, right, numSamples, softClip->smoothedValue);
+    };
+
+    if (equaliseWetOnly)
+        equaliseAndClip();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float wetGain = wet->smoothedValue.getNextValue();
+        const float dryGain = dry->smoothedValue.getNextValue();
+        left[i] = left[i] * wetGain + dryLeft[i] * dryGain;
+        right[i] = right[i] * wetGain + dryRight[i] * dryGain;
+    }
+
+    if (! equaliseWetOnly)
+        equaliseAndClip();
+
+    const float* meterChannels[] = { left, right };
+    outputFollower.processBlock (numSamples, meterChannels, false);
+
+    juce::FloatVectorOperations::clip (left, left, -outputLimit, outputLimit, numSamples);
+    juce::FloatVectorOperations::clip (right, right, -outputLimit, outputLimit, numSamples);
+
+    applyPowerCrossfade (buffer, numSamples);
+}
+
+void TolvaneAudioProcessor::processSwitchedOff (int numSamples)
+{
+    // The host buffer passes untouched; only the meter falls and the equaliser rings out on
+    // silence, so switching back on starts from a settled state.
+    dryBuffer.clear();
+
+    float* dryLeft = dryBuffer.getWritePointer (0);
+    float* dryRight = dryBuffer.getWritePointer (1);
+    const float* meterChannels[] = { dryLeft, dryRight };
+    outputFollower.processBlock (numSamples, meterChannels, false);
+
+    for (int i = 0; i < numSamples; ++i)
+        equaliser.processSample (dryLeft[i], dryRight[i]);
+}
+
+void TolvaneAudioProcessor::injectCaseSound (float* left, float* right, int numSamples)
+{
+    const auto& sample = caseSoundSamples[(size_t) juce::jlimit (0, numCaseSounds - 1, caseSoundIndex.load())];
+    const int length = sample.getNumSamples();
+    const float* data = length > 0 ? sample.getReadPointer (0) : nullptr;
+    double position = caseSoundPosition.load();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int index = (int) position;
+
+        if (index + 1 >= length)
+        {
+            caseSoundPlaying.store (false);
+            return;
+        }
+
+        const float fraction = (float) (position - index);
+        const float value = (float) ((double) data[index] * (1.0 - fraction) + (double) data[index + 1] * fraction);
+        const double randomTerm = caseSoundRandom.load();
+        position += randomTerm + caseSoundRate;
+
+        const float injected = (float) (value * (0.49 - 0.5 * randomTerm));
+        left[i] += injected;
+        right[i] += injected;
+        caseSoundPosition.store (position);
+
+        if (position >= (double) length)
+        {
+            caseSoundPlaying.store (false);
+            return;
+        }
+    }
+}
+
+void TolvaneAudioProcessor::processNoise (float* left, float* right, int numSamples)
+{
+    auto& player = noisePlayers[(size_t) getSelectedModelIndex()];
+    const bool followEnvelope = isOn (noiseEnvelopeSwitch);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float value = player.getNextSample();
+
+        if (followEnvelope)
+            value *= 2.0f * noiseEnvelope.processSample (left[i] + right[i]);
+
+        const float level = noiseLevel.getNextValue() * value;
+        left[i] += level;
+        right[i] += level;
+    }
+}
+
+void TolvaneAudioProcessor::processHighQuality (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    constexpr int randomWaveform = 4;
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        hqGainLeft.setTarget (1.0f - (hqLfoLeft.tick (randomWaveform) + 0.0096f * hqRandom.nextFloat()));
+        hqGainRight.setTarget (1.0f - (hqLfoRight.tick (randomWaveform) + 0.0088f * hqRandom.nextFloat()));
+        left[i] *= hqGainLeft.getNextValue();
+        right[i] *= hqGainRight.getNextValue();
+    }
+
+    // A gentle tube-like saturation; 10.033311 is 1 / tanh (0.1), so small signals keep their slope.
+    const auto saturate = [] (float v)
+    {
+        const float y = v + 0.35f * (10.033311f * std::tanh ((9.0f * v) * 0.1f) - v);
+        return (float) ((double) y * 0.2356);
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = saturate (left[i]);
+        right[i] = saturate (right[i]);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        modulatedDelay.process (left[i], right[i]);
+
+    preampEngine.process (buffer, numSamples, halvex::ConvolverEngine::Variant::auxiliaryB);
+}
+
+void TolvaneAudioProcessor::processWidth (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    widthEngine.process (buffer, numSamples, halvex::ConvolverEngine::Variant::auxiliaryA, widthBlend);
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float mid = (left[i] + right[i]) * 0.5f;
+        const float side = right[i] - left[i];
+        const float sideGain = widthStage.sideGain.getNextValue();
+        left[i] = mid - side * sideGain;
+        right[i] = mid + side * sideGain;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        widthStage.delayLine.processFrame (right[i]);
+}
+
+void TolvaneAudioProcessor::blendStereoResponse (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& response,
+                                                 int startSample, int numSamples) noexcept
+{
+    // Leans the signal towards its convolution with a short decorrelating response, by the
+    // share that "Stereo Width" asks for above its centre.
+    float* left = buffer.getWritePointer (0, startSample);
+    float* right = buffer.getWritePointer (1, startSample);
+    const float* wetLeft = response.getReadPointer (0);
+    const float* wetRight = response.getReadPointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float share = widthStage.blendAmount.getNextValue();
+        left[i] += (wetLeft[i] - left[i]) * share;
+        right[i] += (wetRight[i] - right[i]) * share;
+    }
+}
