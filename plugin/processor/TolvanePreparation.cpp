@@ -124,6 +124,7 @@ void TolvaneAudioProcessor::resetState()
     preampEngine.resetConvolvers();
     widthEngine.resetConvolvers();
     compressor.resetEnvelope();
+    equaliser.reset();
 
     // A switch whose load is running finishes with its own fade-in.
     if (loaderThread.isThreadRunning())

@@ -305,3 +305,21 @@ TEST_F (ProcessorAudio, CaseSoundPlaysThroughTheSpring)
     EXPECT_GT (rms (output, 0, 0, 24000), 1.0e-5f);
 }
 } // namespace
+
+TEST_F (ProcessorAudio, ANonFiniteInputSampleDoesNotSilenceTheChainForEver)
+{
+    auto processor = makePrepared (48000.0, 512, 2, 2, [] (TolvaneAudioProcessor& p)
+    {
+        setParameter (p, "Compress", 1.0f);
+    });
+
+    auto poisoned = makeNoise (2, 4800, 0.5f);
+    poisoned.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    poisoned.setSample (1, 200, std::numeric_limits<float>::infinity());
+    render (*processor, poisoned, 512);
+
+    const auto after = render (*processor, makeNoise (2, 48000, 0.5f, 7), 512);
+
+    EXPECT_TRUE (allFinite (after));
+    EXPECT_GT (rms (after, 0, 24000, 24000), 1.0e-4f);
+}
