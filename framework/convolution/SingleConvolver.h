@@ -5,8 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace halvex
 {
@@ -43,27 +41,28 @@ public:
     int getSegmentCount() const noexcept { return segmentCount; }
 
 private:
-    void rebuildSpectrumTables();
-
     std::atomic<bool> ready { false };
     std::atomic<bool> busy { false };
     int blockSize = 0;
     int segmentSize = 0;
     int segmentCount = 0;
     int64_t binCount = 0;
+    size_t runCount = 0; // runs of spectrumChunk bins that cover binCount
     int currentSegment = 0;
     int inputFill = 0;
-    std::vector<std::unique_ptr<SplitComplexBuffer>> inputSpectra;
-    std::vector<std::unique_ptr<SplitComplexBuffer>> responseSpectra;
+
+    // Spectra in the kernel's interleaved layout: the last segmentCount input blocks as a ring
+    // (slot currentSegment is the block being collected), and the response's segments from the
+    // second on. The first segment meets every call's newest block and stays plain.
+    Buffer<float> inputRing;
+    Buffer<float> laterResponse;
+    SplitComplexBuffer firstResponse;
+    SplitComplexBuffer newestSpectrum;
     SplitComplexBuffer historySum;
     SplitComplexBuffer blockSpectrum;
     Buffer<float> fftBuffer;
     Buffer<float> overlap;
     Buffer<float> inputBuffer;
     FftFrontEnd fft;
-
-    // Plain pointer tables for the multiply-accumulate kernel. The input table holds the ring
-    // twice in a row, so the blocks from any ring position onwards are one contiguous run.
-    std::vector<const float*> responseRe, responseIm, inputRe, inputIm;
 };
 } // namespace halvex
