@@ -41,16 +41,12 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
     segmentCount = (irLength + B - 1) / B;
     binCount = static_cast<int64_t> (FftFrontEnd::complexSize (static_cast<uint64_t> (segmentSize)));
     runCount = (static_cast<size_t> (binCount) + spectrumChunk - 1) / spectrumChunk;
-    fft.init (static_cast<uint64_t> (segmentSize));
-    fftBuffer.resize (static_cast<size_t> (segmentSize));
+    prepareSignalBuffers();
 
-    // Every spectrum array covers whole runs; the bins past binCount stay zero.
-    const auto paddedBins = runCount * spectrumChunk;
-    const auto segments = static_cast<size_t> (segmentCount);
-    inputRing.resize (InterleavedSpectra::floatsPerRun (segments) * runCount);
-    laterResponse.resize (InterleavedSpectra::floatsPerRun (segments - 1) * runCount);
-    firstResponse.resize (paddedBins);
-    newestSpectrum.resize (paddedBins);
+    auto spectra = std::make_shared<ResponseSpectra>();
+    const auto laterSegments = static_cast<size_t> (segmentCount - 1);
+    spectra->later.resize (InterleavedSpectra::floatsPerRun (laterSegments) * runCount);
+    spectra->first.resize (runCount * spectrumChunk);
 
     for (int i = 0; i < segmentCount; ++i)
     {
@@ -59,24 +55,55 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
         std::memcpy (buffer, ir + static_cast<size_t> (i) * static_cast<size_t> (B), static_cast<size_t> (k) * sizeof (float));
         std::fill (buffer + k, buffer + segmentSize, 0.0f);
 
-        auto& spectrum = i == 0 ? firstResponse : newestSpectrum;
+        auto& spectrum = i == 0 ? spectra->first : newestSpectrum;
         fft.fft (buffer, spectrum.re.get(), spectrum.im.get());
 
         if (i > 0)
-            storeInterleaved (laterResponse.get(), segments - 1, static_cast<size_t> (i - 1),
+            storeInterleaved (spectra->later.get(), laterSegments, static_cast<size_t> (i - 1),
                               spectrum.re.get(), spectrum.im.get(), runCount);
     }
 
     newestSpectrum.clear();
-    historySum.resize (paddedBins);
-    blockSpectrum.resize (paddedBins);
-    overlap.resize (static_cast<size_t> (B));
-    inputBuffer.resize (static_cast<size_t> (B));
-
-    currentSegment = 0;
-    inputFill = 0;
+    fftBuffer.clear();
+    response = std::move (spectra);
     ready = true;
     return true;
+}
+
+void SingleConvolver::initSharingResponse (const SingleConvolver& other)
+{
+    waitWhileBusy (busy);
+
+    if (blockSize > 0)
+        release();
+
+    if (other.response == nullptr)
+        return;
+
+    blockSize = other.blockSize;
+    segmentSize = other.segmentSize;
+    segmentCount = other.segmentCount;
+    binCount = other.binCount;
+    runCount = other.runCount;
+    prepareSignalBuffers();
+    response = other.response;
+    ready = true;
+}
+
+void SingleConvolver::prepareSignalBuffers()
+{
+    // Every spectrum array covers whole runs; the bins past binCount stay zero.
+    const auto paddedBins = runCount * spectrumChunk;
+    fft.init (static_cast<uint64_t> (segmentSize));
+    fftBuffer.resize (static_cast<size_t> (segmentSize));
+    inputRing.resize (InterleavedSpectra::floatsPerRun (static_cast<size_t> (segmentCount)) * runCount);
+    newestSpectrum.resize (paddedBins);
+    historySum.resize (paddedBins);
+    blockSpectrum.resize (paddedBins);
+    overlap.resize (static_cast<size_t> (blockSize));
+    inputBuffer.resize (static_cast<size_t> (blockSize));
+    currentSegment = 0;
+    inputFill = 0;
 }
 
 void SingleConvolver::process (const float* input, float* output, int numSamples) noexcept
@@ -106,13 +133,13 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
             // The older blocks, newest first, meet the response's second segment onwards.
             historySum.clear();
             complexMultiplyAccumulateInterleaved (historySum.re.get(), historySum.im.get(), runCount,
-                                                  { laterResponse.get(), segments - 1 }, 0,
+                                                  { response->later.get(), segments - 1 }, 0,
                                                   { inputRing.get(), segments }, static_cast<size_t> (currentSegment + 1) % segments,
                                                   segments - 1);
         }
 
         blockSpectrum.copyFrom (historySum);
-        complexMultiplyAccumulate (blockSpectrum, newestSpectrum, firstResponse);
+        complexMultiplyAccumulate (blockSpectrum, newestSpectrum, response->first);
         fft.ifft (fftData, blockSpectrum.re.get(), blockSpectrum.im.get());
 
         sumBuffers (output + done, fftData + pos, overlap.get() + pos, static_cast<size_t> (piece));
@@ -159,9 +186,8 @@ void SingleConvolver::release()
     binCount = 0;
     currentSegment = inputFill = 0;
     runCount = 0;
+    response.reset();
     inputRing.release();
-    laterResponse.release();
-    firstResponse.release();
     newestSpectrum.release();
     fftBuffer.release();
     historySum.release();

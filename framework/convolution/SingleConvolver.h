@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace halvex
 {
@@ -26,6 +27,11 @@ public:
         it the caller guarantees both. */
     bool init (int blockSize, const float* ir, int irLength, bool trimAndRound);
 
+    /** Builds this stage for the response `other` was built from, sharing its spectra (they
+        are never written after init) instead of holding a copy: the two channels of a mono
+        response then read one set of spectra, half the memory traffic per block. */
+    void initSharingResponse (const SingleConvolver& other);
+
     /** output[0 .. numSamples) = the input stream convolved with the response. Leaves the
         output untouched while not ready. Input and output may be the same array. */
     void process (const float* input, float* output, int numSamples) noexcept;
@@ -41,6 +47,16 @@ public:
     int getSegmentCount() const noexcept { return segmentCount; }
 
 private:
+    /** The response's spectra in the kernel's interleaved layout from the second segment on;
+        the first segment meets every call's newest block and stays plain. */
+    struct ResponseSpectra
+    {
+        Buffer<float> later;
+        SplitComplexBuffer first;
+    };
+
+    void prepareSignalBuffers();
+
     std::atomic<bool> ready { false };
     std::atomic<bool> busy { false };
     int blockSize = 0;
@@ -51,12 +67,10 @@ private:
     int currentSegment = 0;
     int inputFill = 0;
 
-    // Spectra in the kernel's interleaved layout: the last segmentCount input blocks as a ring
-    // (slot currentSegment is the block being collected), and the response's segments from the
-    // second on. The first segment meets every call's newest block and stays plain.
+    std::shared_ptr<const ResponseSpectra> response;
+    // The last segmentCount input spectra, interleaved, as a ring (slot currentSegment is the
+    // block being collected).
     Buffer<float> inputRing;
-    Buffer<float> laterResponse;
-    SplitComplexBuffer firstResponse;
     SplitComplexBuffer newestSpectrum;
     SplitComplexBuffer historySum;
     SplitComplexBuffer blockSpectrum;
