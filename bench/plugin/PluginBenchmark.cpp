@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -222,8 +224,22 @@ public:
 
 int main (int argc, char** argv)
 {
-    // The built plug-in by default; another .clap (an installed one) by argument.
-    const char* path = argc > 1 ? argv[1] : TOLVANE_CLAP_PATH;
+    // The built plug-in by default; another .clap (an installed one) by argument. "--block N"
+    // (repeatable) measures only the given block sizes, for repeated runs of one case.
+    const char* path = TOLVANE_CLAP_PATH;
+    std::vector<uint32_t> blockSizes;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--block") == 0 && i + 1 < argc)
+            blockSizes.push_back ((uint32_t) std::max (1, std::atoi (argv[++i])));
+        else
+            path = argv[i];
+    }
+
+    if (blockSizes.empty())
+        blockSizes = { 64u, 256u };
+
     std::string error;
     auto library = PluginLibrary::open (path, error);
     if (! library.isOpen())
@@ -237,7 +253,7 @@ int main (int argc, char** argv)
     const int longest = findLongestModel (longestName, longestSeconds);
     std::printf ("Tolvane at 48 kHz stereo; longest unit: %s (%.2f s)\n", longestName.toRawUTF8(), longestSeconds);
 
-    for (const uint32_t blockSize : { 64u, 256u })
+    for (const uint32_t blockSize : blockSizes)
     {
         Bench bench (library);
         if (! bench.plugin->activate (sampleRate, blockSize))

@@ -1,6 +1,8 @@
 #include "framework/convolution/ConvolutionKernels.h"
 #include "framework/convolution/ConvolutionKernelsImpl.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
  #define HALVEX_X86_KERNELS 1
@@ -13,9 +15,12 @@ namespace halvex
 #if HALVEX_X86_KERNELS
 namespace details
 {
-// Built with wider vectors in its own translation unit; chosen at run time.
-void complexMultiplyAccumulateAllAvx (float* resultRe, float* resultIm, size_t bins,
-                                      SpectrumList a, SpectrumList b, size_t count) noexcept;
+// Built with wider vectors in their own translation unit; chosen at run time.
+void complexMultiplyAccumulateAvx (float* rr, float* ri, const float* ar, const float* ai,
+                                   const float* br, const float* bi, size_t bins) noexcept;
+void complexMultiplyAccumulateInterleavedAvx (float* resultRe, float* resultIm, size_t runs,
+                                              InterleavedSpectra a, size_t aFirst,
+                                              InterleavedSpectra b, size_t bFirst, size_t pairs) noexcept;
 } // namespace details
 
 namespace
@@ -32,32 +37,59 @@ struct SseOps
 
 const bool cpuHasAvx = __builtin_cpu_supports ("avx");
 } // namespace
+using BaselineOps = SseOps;
+#else
+using BaselineOps = ScalarOps;
 #endif
 
-void complexMultiplyAccumulateAll (float* resultRe, float* resultIm, size_t bins,
-                                   SpectrumList a, SpectrumList b, size_t count) noexcept
+void complexMultiplyAccumulate (SplitComplexBuffer& result, const SplitComplexBuffer& a, const SplitComplexBuffer& b) noexcept
 {
-    if (count == 0 || bins == 0)
+    float* rr = result.re.get();
+    float* ri = result.im.get();
+    const float* ar = a.re.get();
+    const float* ai = a.im.get();
+    const float* br = b.re.get();
+    const float* bi = b.im.get();
+
+#if HALVEX_X86_KERNELS
+    if (cpuHasAvx)
+    {
+        details::complexMultiplyAccumulateAvx (rr, ri, ar, ai, br, bi, result.size);
+        return;
+    }
+#endif
+
+    accumulatePlain<BaselineOps> (rr, ri, ar, ai, br, bi, result.size);
+}
+
+void complexMultiplyAccumulateInterleaved (float* resultRe, float* resultIm, size_t runs,
+                                           InterleavedSpectra a, size_t aFirst,
+                                           InterleavedSpectra b, size_t bFirst, size_t pairs) noexcept
+{
+    if (pairs == 0 || runs == 0)
         return;
 
 #if HALVEX_X86_KERNELS
     if (cpuHasAvx)
-        details::complexMultiplyAccumulateAllAvx (resultRe, resultIm, bins, a, b, count);
-    else
-        accumulateAll<SseOps> (resultRe, resultIm, bins, a, b, count);
-#else
-    for (size_t i = 0; i < count; ++i)
-        scalarBins (resultRe, resultIm, a.re[i], a.im[i], b.re[i], b.im[i], 0, bins);
+    {
+        details::complexMultiplyAccumulateInterleavedAvx (resultRe, resultIm, runs, a, aFirst, b, bFirst, pairs);
+        return;
+    }
 #endif
+
+    accumulateInterleaved<BaselineOps> (resultRe, resultIm, runs, a, aFirst, b, bFirst, pairs);
 }
 
-void complexMultiplyAccumulate (SplitComplexBuffer& result, const SplitComplexBuffer& a, const SplitComplexBuffer& b) noexcept
+void storeInterleaved (float* storage, size_t spectra, size_t slot, const float* re, const float* im, size_t runs) noexcept
 {
-    const float* aRe[] = { a.re.get() };
-    const float* aIm[] = { a.im.get() };
-    const float* bRe[] = { b.re.get() };
-    const float* bIm[] = { b.im.get() };
-    complexMultiplyAccumulateAll (result.re.get(), result.im.get(), result.size, { aRe, aIm }, { bRe, bIm }, 1);
+    const size_t runFloats = InterleavedSpectra::floatsPerRun (spectra);
+    float* destination = storage + slot * 2 * spectrumChunk;
+
+    for (size_t r = 0; r < runs; ++r, destination += runFloats)
+    {
+        std::memcpy (destination, re + r * spectrumChunk, spectrumChunk * sizeof (float));
+        std::memcpy (destination + spectrumChunk, im + r * spectrumChunk, spectrumChunk * sizeof (float));
+    }
 }
 
 void sumBuffers (float* out, const float* a, const float* b, size_t n) noexcept

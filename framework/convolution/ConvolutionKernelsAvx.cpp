@@ -23,10 +23,17 @@ struct AvxOps
 
 namespace details
 {
-void complexMultiplyAccumulateAllAvx (float* resultRe, float* resultIm, size_t bins,
-                                      SpectrumList a, SpectrumList b, size_t count) noexcept
+void complexMultiplyAccumulateAvx (float* rr, float* ri, const float* ar, const float* ai,
+                                   const float* br, const float* bi, size_t bins) noexcept
 {
-    accumulateAll<AvxOps> (resultRe, resultIm, bins, a, b, count);
+    accumulatePlain<AvxOps> (rr, ri, ar, ai, br, bi, bins);
+}
+
+void complexMultiplyAccumulateInterleavedAvx (float* resultRe, float* resultIm, size_t runs,
+                                              InterleavedSpectra a, size_t aFirst,
+                                              InterleavedSpectra b, size_t bFirst, size_t pairs) noexcept
+{
+    accumulateInterleaved<AvxOps> (resultRe, resultIm, runs, a, aFirst, b, bFirst, pairs);
 }
 } // namespace details
 } // namespace halvex

@@ -6,90 +6,105 @@
 
 #include "framework/convolution/ConvolutionKernels.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace halvex
 {
 namespace
 {
-inline void scalarBins (float* rr, float* ri, const float* ar, const float* ai,
-                        const float* br, const float* bi, size_t from, size_t to) noexcept
+/** One bin's step, in the one order of float operations every kernel keeps. */
+template <typename Ops, typename Vector>
+inline void multiplyAccumulate (Vector& re, Vector& im, Vector ar, Vector ai, Vector br, Vector bi) noexcept
 {
-    for (size_t k = from; k < to; ++k)
-    {
-        rr[k] = (rr[k] + ar[k] * br[k]) - ai[k] * bi[k];
-        ri[k] = (ri[k] + ar[k] * bi[k]) + ai[k] * br[k];
-    }
+    re = Ops::sub (Ops::add (re, Ops::mul (ar, br)), Ops::mul (ai, bi));
+    im = Ops::add (Ops::add (im, Ops::mul (ar, bi)), Ops::mul (ai, br));
 }
 
-// Runs of bins small enough for the first-level cache: every pair is added into a run while
-// the run stays in registers, so the result is read and written once instead of once per pair.
-constexpr size_t binsPerRun = 512;
+/** Plain single-precision lanes: the remainder of the plain kernel and targets without vectors. */
+struct ScalarOps
+{
+    static constexpr size_t width = 1;
+    static float load (const float* p) noexcept { return *p; }
+    static void store (float* p, float v) noexcept { *p = v; }
+    static float add (float x, float y) noexcept { return x + y; }
+    static float sub (float x, float y) noexcept { return x - y; }
+    static float mul (float x, float y) noexcept { return x * y; }
+};
 
-/** One step of the kernel for `lanes` vectors side by side. Each bin's chain of operations is
-    the same as in scalarBins; the independent vectors only hide the latency of that chain. */
-template <typename Ops, size_t lanes>
-inline void accumulateVectors (float* rr, float* ri, SpectrumList a, SpectrumList b, size_t count, size_t k) noexcept
+template <typename Ops>
+inline void accumulatePlain (float* rr, float* ri, const float* ar, const float* ai,
+                             const float* br, const float* bi, size_t bins) noexcept
 {
     constexpr size_t width = Ops::width;
-    decltype (Ops::load (rr)) re[lanes], im[lanes];
+    size_t k = 0;
 
-    for (size_t v = 0; v < lanes; ++v)
+    for (; k + width <= bins; k += width)
     {
-        re[v] = Ops::load (rr + k + v * width);
-        im[v] = Ops::load (ri + k + v * width);
+        auto re = Ops::load (rr + k);
+        auto im = Ops::load (ri + k);
+        multiplyAccumulate<Ops> (re, im, Ops::load (ar + k), Ops::load (ai + k), Ops::load (br + k), Ops::load (bi + k));
+        Ops::store (rr + k, re);
+        Ops::store (ri + k, im);
     }
 
-    for (size_t i = 0; i < count; ++i)
-    {
-        const float* aRe = a.re[i] + k;
-        const float* aIm = a.im[i] + k;
-        const float* bRe = b.re[i] + k;
-        const float* bIm = b.im[i] + k;
+    for (; k < bins; ++k)
+        multiplyAccumulate<ScalarOps> (rr[k], ri[k], ar[k], ai[k], br[k], bi[k]);
+}
 
-        for (size_t v = 0; v < lanes; ++v)
+/** Adds `pairs` products into one run held in registers; a and b point at the first pair's
+    run in interleaved storage, and consecutive spectra follow each other there. */
+template <typename Ops, typename Vector, size_t vectors>
+inline void accumulateRunPairs (Vector (&re)[vectors], Vector (&im)[vectors], const float* a, const float* b, size_t pairs) noexcept
+{
+    constexpr size_t width = Ops::width;
+    constexpr size_t step = 2 * spectrumChunk;
+
+    for (size_t i = 0; i < pairs; ++i, a += step, b += step)
+        for (size_t v = 0; v < vectors; ++v)
+            multiplyAccumulate<Ops> (re[v], im[v],
+                                     Ops::load (a + v * width), Ops::load (a + spectrumChunk + v * width),
+                                     Ops::load (b + v * width), Ops::load (b + spectrumChunk + v * width));
+}
+
+template <typename Ops>
+inline void accumulateInterleaved (float* resultRe, float* resultIm, size_t runs, InterleavedSpectra a, size_t aFirst,
+                                   InterleavedSpectra b, size_t bFirst, size_t pairs) noexcept
+{
+    constexpr size_t width = Ops::width;
+    constexpr size_t vectors = spectrumChunk / width;
+    static_assert (vectors * width == spectrumChunk, "a run must be whole vectors");
+    using Vector = decltype (Ops::load (resultRe));
+
+    const size_t aRun = InterleavedSpectra::floatsPerRun (a.count);
+    const size_t bRun = InterleavedSpectra::floatsPerRun (b.count);
+    const size_t step = 2 * spectrumChunk;
+    // b is a ring: its pairs run to the end of the storage and go on from its start.
+    const size_t beforeWrap = std::min (pairs, b.count - bFirst);
+
+    for (size_t r = 0; r < runs; ++r)
+    {
+        float* rr = resultRe + r * spectrumChunk;
+        float* ri = resultIm + r * spectrumChunk;
+        const float* aRunStart = a.data + r * aRun + aFirst * step;
+        const float* bRunStart = b.data + r * bRun;
+        Vector re[vectors], im[vectors];
+
+        for (size_t v = 0; v < vectors; ++v)
         {
-            const auto ar = Ops::load (aRe + v * width);
-            const auto ai = Ops::load (aIm + v * width);
-            const auto br = Ops::load (bRe + v * width);
-            const auto bi = Ops::load (bIm + v * width);
-            re[v] = Ops::sub (Ops::add (re[v], Ops::mul (ar, br)), Ops::mul (ai, bi));
-            im[v] = Ops::add (Ops::add (im[v], Ops::mul (ar, bi)), Ops::mul (ai, br));
+            re[v] = Ops::load (rr + v * width);
+            im[v] = Ops::load (ri + v * width);
+        }
+
+        accumulateRunPairs<Ops> (re, im, aRunStart, bRunStart + bFirst * step, beforeWrap);
+        accumulateRunPairs<Ops> (re, im, aRunStart + beforeWrap * step, bRunStart, pairs - beforeWrap);
+
+        for (size_t v = 0; v < vectors; ++v)
+        {
+            Ops::store (rr + v * width, re[v]);
+            Ops::store (ri + v * width, im[v]);
         }
     }
-
-    for (size_t v = 0; v < lanes; ++v)
-    {
-        Ops::store (rr + k + v * width, re[v]);
-        Ops::store (ri + k + v * width, im[v]);
-    }
-}
-
-template <typename Ops>
-inline void accumulateRun (float* rr, float* ri, SpectrumList a, SpectrumList b,
-                           size_t count, size_t from, size_t to) noexcept
-{
-    constexpr size_t width = Ops::width;
-    constexpr size_t lanes = 2;
-    const size_t vectorEnd = from + ((to - from) / width) * width;
-    size_t k = from;
-
-    for (; k + lanes * width <= vectorEnd; k += lanes * width)
-        accumulateVectors<Ops, lanes> (rr, ri, a, b, count, k);
-
-    for (; k < vectorEnd; k += width)
-        accumulateVectors<Ops, 1> (rr, ri, a, b, count, k);
-
-    for (size_t i = 0; i < count; ++i)
-        scalarBins (rr, ri, a.re[i], a.im[i], b.re[i], b.im[i], vectorEnd, to);
-}
-
-template <typename Ops>
-inline void accumulateAll (float* resultRe, float* resultIm, size_t bins,
-                           SpectrumList a, SpectrumList b, size_t count) noexcept
-{
-    for (size_t from = 0; from < bins; from += binsPerRun)
-        accumulateRun<Ops> (resultRe, resultIm, a, b, count, from, from + binsPerRun < bins ? from + binsPerRun : bins);
 }
 } // namespace
 } // namespace halvex

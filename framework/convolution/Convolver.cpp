@@ -29,23 +29,50 @@ bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* i
     headBlock = headBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (headBlockSize);
     tailBlock = tailBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (tailBlockSize);
 
+    buildStages (ir, nullptr);
+    return true;
+}
+
+void DoubleConvolver::initSharingResponse (const DoubleConvolver& other)
+{
+    ready = false;
+
+    if (! other.isReady())
+        return;
+
+    irLength = other.irLength;
+    headBlock = other.headBlock;
+    tailBlock = other.tailBlock;
+    buildStages (nullptr, &other);
+}
+
+void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* sharedWith)
+{
     const int L = irLength;
     const int H = headBlock;
     const int T = tailBlock;
     const auto tSize = static_cast<size_t> (T);
 
-    headStage.init (H, ir, std::min (T, L), false);
+    const auto build = [&] (SingleConvolver DoubleConvolver::*stage, int blockSize, int offset, int length)
+    {
+        if (sharedWith != nullptr)
+            (this->*stage).initSharingResponse (sharedWith->*stage);
+        else
+            (this->*stage).init (blockSize, ir + offset, length, false);
+    };
+
+    build (&DoubleConvolver::headStage, H, 0, std::min (T, L));
 
     if (L > T)
     {
-        tail0Stage.init (H, ir + T, std::min (T, L - T), false);
+        build (&DoubleConvolver::tail0Stage, H, T, std::min (T, L - T));
         tail0Output.resize (tSize);
         tail0Sum.resize (tSize);
     }
 
     if (L > 2 * T)
     {
-        tailStage.init (T, ir + 2 * T, L - 2 * T, false);
+        build (&DoubleConvolver::tailStage, T, 2 * T, L - 2 * T);
         tailOutput.resize (tSize);
         tailSum.resize (tSize);
         backgroundInput.resize (tSize);
@@ -56,7 +83,6 @@ bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* i
 
     tailFill = sumPosition = 0;
     ready = true;
-    return true;
 }
 
 void DoubleConvolver::process (const float* input, float* output, int numSamples) noexcept

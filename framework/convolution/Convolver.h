@@ -29,6 +29,11 @@ public:
         convolver not ready. Meant for a newly constructed convolver. */
     bool init (int headBlockSize, int tailBlockSize, const float* ir, int irLength);
 
+    /** Builds the same stages as `other` (already initialised) for the same response, sharing
+        its response spectra rather than computing and holding a copy; the signal history is
+        this convolver's own. For the second channel of a mono response. */
+    void initSharingResponse (const DoubleConvolver& other);
+
     /** output[0 .. numSamples) = the input stream convolved with the response. Does nothing
         while not ready. Input and output must be separate arrays. */
     void process (const float* input, float* output, int numSamples) noexcept;
@@ -62,6 +67,9 @@ protected:
     void runTailJob() noexcept;
 
 private:
+    /** Builds the stages for irLength, headBlock and tailBlock: from ir, or sharing the
+        response spectra of sharedWith's stages when it is given. */
+    void buildStages (const float* ir, const DoubleConvolver* sharedWith);
     void handOverTailBlock() noexcept;
 
     std::atomic<bool> ready { false };

@@ -98,7 +98,12 @@ ConvolverEngine::ConvolverPair ConvolverEngine::makeConvolvers (const juce::Audi
     if (length > 0 && response.getNumChannels() > 0)
     {
         pair.left->init (head, tail, response.getReadPointer (0), length);
-        pair.right->init (head, tail, response.getReadPointer (channels >= 2 && response.getNumChannels() >= 2 ? 1 : 0), length);
+
+        // A mono response plays on both channels from one set of spectra.
+        if (channels >= 2 && response.getNumChannels() >= 2)
+            pair.right->init (head, tail, response.getReadPointer (1), length);
+        else
+            pair.right->initSharingResponse (*pair.left);
     }
 
     return pair;

@@ -40,13 +40,13 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
     // Integer ceiling: a float quotient can round up past the last segment for very long responses.
     segmentCount = (irLength + B - 1) / B;
     binCount = static_cast<int64_t> (FftFrontEnd::complexSize (static_cast<uint64_t> (segmentSize)));
-    fft.init (static_cast<uint64_t> (segmentSize));
-    fftBuffer.resize (static_cast<size_t> (segmentSize));
+    runCount = (static_cast<size_t> (binCount) + spectrumChunk - 1) / spectrumChunk;
+    prepareSignalBuffers();
 
-    const auto bins = static_cast<size_t> (binCount);
-
-    for (int i = 0; i < segmentCount; ++i)
-        inputSpectra.push_back (std::make_unique<SplitComplexBuffer> (bins));
+    auto spectra = std::make_shared<ResponseSpectra>();
+    const auto laterSegments = static_cast<size_t> (segmentCount - 1);
+    spectra->later.resize (InterleavedSpectra::floatsPerRun (laterSegments) * runCount);
+    spectra->first.resize (runCount * spectrumChunk);
 
     for (int i = 0; i < segmentCount; ++i)
     {
@@ -55,44 +55,55 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
         std::memcpy (buffer, ir + static_cast<size_t> (i) * static_cast<size_t> (B), static_cast<size_t> (k) * sizeof (float));
         std::fill (buffer + k, buffer + segmentSize, 0.0f);
 
-        auto spectrum = std::make_unique<SplitComplexBuffer> (bins);
-        fft.fft (buffer, spectrum->re.get(), spectrum->im.get());
-        responseSpectra.push_back (std::move (spectrum));
+        auto& spectrum = i == 0 ? spectra->first : newestSpectrum;
+        fft.fft (buffer, spectrum.re.get(), spectrum.im.get());
+
+        if (i > 0)
+            storeInterleaved (spectra->later.get(), laterSegments, static_cast<size_t> (i - 1),
+                              spectrum.re.get(), spectrum.im.get(), runCount);
     }
 
-    historySum.resize (bins);
-    blockSpectrum.resize (bins);
-    overlap.resize (static_cast<size_t> (B));
-    inputBuffer.resize (static_cast<size_t> (B));
-    rebuildSpectrumTables();
-
-    currentSegment = 0;
-    inputFill = 0;
+    newestSpectrum.clear();
+    fftBuffer.clear();
+    response = std::move (spectra);
     ready = true;
     return true;
 }
 
-void SingleConvolver::rebuildSpectrumTables()
+void SingleConvolver::initSharingResponse (const SingleConvolver& other)
 {
-    responseRe.clear();
-    responseIm.clear();
-    inputRe.clear();
-    inputIm.clear();
+    waitWhileBusy (busy);
 
-    for (auto& spectrum : responseSpectra)
-    {
-        responseRe.push_back (spectrum->re.get());
-        responseIm.push_back (spectrum->im.get());
-    }
+    if (blockSize > 0)
+        release();
 
-    for (int copy = 0; copy < 2; ++copy)
-    {
-        for (auto& spectrum : inputSpectra)
-        {
-            inputRe.push_back (spectrum->re.get());
-            inputIm.push_back (spectrum->im.get());
-        }
-    }
+    if (other.response == nullptr)
+        return;
+
+    blockSize = other.blockSize;
+    segmentSize = other.segmentSize;
+    segmentCount = other.segmentCount;
+    binCount = other.binCount;
+    runCount = other.runCount;
+    prepareSignalBuffers();
+    response = other.response;
+    ready = true;
+}
+
+void SingleConvolver::prepareSignalBuffers()
+{
+    // Every spectrum array covers whole runs; the bins past binCount stay zero.
+    const auto paddedBins = runCount * spectrumChunk;
+    fft.init (static_cast<uint64_t> (segmentSize));
+    fftBuffer.resize (static_cast<size_t> (segmentSize));
+    inputRing.resize (InterleavedSpectra::floatsPerRun (static_cast<size_t> (segmentCount)) * runCount);
+    newestSpectrum.resize (paddedBins);
+    historySum.resize (paddedBins);
+    blockSpectrum.resize (paddedBins);
+    overlap.resize (static_cast<size_t> (blockSize));
+    inputBuffer.resize (static_cast<size_t> (blockSize));
+    currentSegment = 0;
+    inputFill = 0;
 }
 
 void SingleConvolver::process (const float* input, float* output, int numSamples) noexcept
@@ -103,7 +114,7 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
         return;
 
     const int B = blockSize;
-    const auto bins = static_cast<size_t> (binCount);
+    const auto segments = static_cast<size_t> (segmentCount);
     float* fftData = fftBuffer.get();
     int done = 0;
 
@@ -115,22 +126,20 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
         std::memcpy (inputBuffer.get() + pos, input + done, static_cast<size_t> (piece) * sizeof (float));
         std::memcpy (fftData, inputBuffer.get(), static_cast<size_t> (B) * sizeof (float));
         std::fill (fftData + B, fftData + segmentSize, 0.0f);
-
-        auto& newest = *inputSpectra[static_cast<size_t> (currentSegment)];
-        fft.fft (fftData, newest.re.get(), newest.im.get());
+        fft.fft (fftData, newestSpectrum.re.get(), newestSpectrum.im.get());
 
         if (pos == 0)
         {
+            // The older blocks, newest first, meet the response's second segment onwards.
             historySum.clear();
-            const auto older = static_cast<size_t> (currentSegment + 1);
-            complexMultiplyAccumulateAll (historySum.re.get(), historySum.im.get(), bins,
-                                          { responseRe.data() + 1, responseIm.data() + 1 },
-                                          { inputRe.data() + older, inputIm.data() + older },
-                                          static_cast<size_t> (segmentCount - 1));
+            complexMultiplyAccumulateInterleaved (historySum.re.get(), historySum.im.get(), runCount,
+                                                  { response->later.get(), segments - 1 }, 0,
+                                                  { inputRing.get(), segments }, static_cast<size_t> (currentSegment + 1) % segments,
+                                                  segments - 1);
         }
 
         blockSpectrum.copyFrom (historySum);
-        complexMultiplyAccumulate (blockSpectrum, newest, *responseSpectra[0]);
+        complexMultiplyAccumulate (blockSpectrum, newestSpectrum, response->first);
         fft.ifft (fftData, blockSpectrum.re.get(), blockSpectrum.im.get());
 
         sumBuffers (output + done, fftData + pos, overlap.get() + pos, static_cast<size_t> (piece));
@@ -139,6 +148,9 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
 
         if (inputFill == B)
         {
+            // The block is complete: its spectrum joins the history.
+            storeInterleaved (inputRing.get(), segments, static_cast<size_t> (currentSegment),
+                              newestSpectrum.re.get(), newestSpectrum.im.get(), runCount);
             inputBuffer.clear();
             inputFill = 0;
             std::memcpy (overlap.get(), fftData + B, static_cast<size_t> (B) * sizeof (float));
@@ -154,9 +166,8 @@ void SingleConvolver::reset() noexcept
     const bool wasReady = ready.exchange (false);
     busy = true;
 
-    for (auto& spectrum : inputSpectra)
-        spectrum->clear();
-
+    inputRing.clear();
+    newestSpectrum.clear();
     fftBuffer.clear();
     overlap.clear();
     inputBuffer.clear();
@@ -174,12 +185,10 @@ void SingleConvolver::release()
     blockSize = segmentSize = segmentCount = 0;
     binCount = 0;
     currentSegment = inputFill = 0;
-    inputSpectra.clear();
-    responseSpectra.clear();
-    responseRe.clear();
-    responseIm.clear();
-    inputRe.clear();
-    inputIm.clear();
+    runCount = 0;
+    response.reset();
+    inputRing.release();
+    newestSpectrum.release();
     fftBuffer.release();
     historySum.release();
     blockSpectrum.release();

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace halvex
 {
@@ -28,6 +27,11 @@ public:
         it the caller guarantees both. */
     bool init (int blockSize, const float* ir, int irLength, bool trimAndRound);
 
+    /** Builds this stage for the response `other` was built from, sharing its spectra (they
+        are never written after init) instead of holding a copy: the two channels of a mono
+        response then read one set of spectra, half the memory traffic per block. */
+    void initSharingResponse (const SingleConvolver& other);
+
     /** output[0 .. numSamples) = the input stream convolved with the response. Leaves the
         output untouched while not ready. Input and output may be the same array. */
     void process (const float* input, float* output, int numSamples) noexcept;
@@ -43,7 +47,15 @@ public:
     int getSegmentCount() const noexcept { return segmentCount; }
 
 private:
-    void rebuildSpectrumTables();
+    /** The response's spectra in the kernel's interleaved layout from the second segment on;
+        the first segment meets every call's newest block and stays plain. */
+    struct ResponseSpectra
+    {
+        Buffer<float> later;
+        SplitComplexBuffer first;
+    };
+
+    void prepareSignalBuffers();
 
     std::atomic<bool> ready { false };
     std::atomic<bool> busy { false };
@@ -51,19 +63,20 @@ private:
     int segmentSize = 0;
     int segmentCount = 0;
     int64_t binCount = 0;
+    size_t runCount = 0; // runs of spectrumChunk bins that cover binCount
     int currentSegment = 0;
     int inputFill = 0;
-    std::vector<std::unique_ptr<SplitComplexBuffer>> inputSpectra;
-    std::vector<std::unique_ptr<SplitComplexBuffer>> responseSpectra;
+
+    std::shared_ptr<const ResponseSpectra> response;
+    // The last segmentCount input spectra, interleaved, as a ring (slot currentSegment is the
+    // block being collected).
+    Buffer<float> inputRing;
+    SplitComplexBuffer newestSpectrum;
     SplitComplexBuffer historySum;
     SplitComplexBuffer blockSpectrum;
     Buffer<float> fftBuffer;
     Buffer<float> overlap;
     Buffer<float> inputBuffer;
     FftFrontEnd fft;
-
-    // Plain pointer tables for the multiply-accumulate kernel. The input table holds the ring
-    // twice in a row, so the blocks from any ring position onwards are one contiguous run.
-    std::vector<const float*> responseRe, responseIm, inputRe, inputIm;
 };
 } // namespace halvex
