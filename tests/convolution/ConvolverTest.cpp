@@ -311,3 +311,33 @@ TEST (DoubleConvolver, ResetWhileAJobIsStillRunningStartsTheTailOverCleanly)
     EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
 }
 } // namespace
+
+// The second channel of a mono response reuses the first channel's spectra; its output must be
+// exactly what a separately built convolver gives, whatever runs through the first one.
+TEST (DoubleConvolver, SharingTheResponseGivesTheSameSamplesWithItsOwnHistory)
+{
+    const auto h = decayingResponse (700, 21);
+    const auto x = noise (2600, 22);
+    const auto otherInput = noise (2600, 23);
+
+    Convolver source, shared, separate;
+    source.init (16, 128, h.data(), static_cast<int> (h.size()));
+    shared.initSharingResponse (source);
+    separate.init (16, 128, h.data(), static_cast<int> (h.size()));
+    ASSERT_TRUE (shared.isReady());
+
+    std::vector<float> sharedOut (x.size()), separateOut (x.size()), sourceOut (x.size());
+    const auto nextBlock = blockPattern ({ 0 });
+    size_t position = 0;
+
+    while (position < x.size())
+    {
+        const auto n = std::min (static_cast<size_t> (nextBlock()), x.size() - position);
+        source.process (otherInput.data() + position, sourceOut.data() + position, static_cast<int> (n));
+        shared.process (x.data() + position, sharedOut.data() + position, static_cast<int> (n));
+        separate.process (x.data() + position, separateOut.data() + position, static_cast<int> (n));
+        position += n;
+    }
+
+    EXPECT_EQ (sharedOut, separateOut);
+}
