@@ -167,12 +167,12 @@ void SpringDriveShaper::processStereo (float& left, float& right) noexcept
     if (parallel)
     {
         const double a = amountARamp.getNextValue();
-        const double gainA = normalisingGain (curveTypeA, a, level);
+        const double gainA = gainMemoA.get (curveTypeA, a, level);
         const float aLeft = shape (curveA, left, a, gainA);
         const float aRight = shape (curveA, right, a, gainA);
 
         const double b = amountBRamp.getNextValue();
-        const double gainB = normalisingGain (curveTypeB, b, level);
+        const double gainB = gainMemoB.get (curveTypeB, b, level);
         const float bLeft = shape (curveB, left, b, gainB);
         const float bRight = shape (curveB, right, b, gainB);
 
@@ -186,12 +186,12 @@ void SpringDriveShaper::processStereo (float& left, float& right) noexcept
         const float threshold = (m - 0.5f) * -2.0f;
 
         const double a = amountARamp.getNextValue();
-        const double gainA = normalisingGain (curveTypeA, a, level);
+        const double gainA = gainMemoA.get (curveTypeA, a, level);
         const float highLeft = left >= threshold ? shape (curveA, left, a, gainA) : left;
         const float highRight = right >= threshold ? shape (curveA, right, a, gainA) : right;
 
         const double b = amountBRamp.getNextValue();
-        const double gainB = normalisingGain (curveTypeB, b, level);
+        const double gainB = gainMemoB.get (curveTypeB, b, level);
         const float lowLeft = left < threshold ? shape (curveB, left, b, gainB) : left;
         const float lowRight = right < threshold ? shape (curveB, right, b, gainB) : right;
 

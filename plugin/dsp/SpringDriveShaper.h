@@ -64,6 +64,29 @@ public:
 private:
     static double shapeWithType (int32_t type, double x, double amount, double gain) noexcept;
 
+    /** The normalising gain costs a transcendental call, yet its inputs change only while a
+        ramp runs: remember the last result per curve. */
+    struct NormalisingGainMemo
+    {
+        int32_t type = -1;
+        double amount = 0.0;
+        double level = 0.0;
+        double gain = 0.0;
+
+        double get (int32_t newType, double newAmount, double newLevel) noexcept
+        {
+            if (newType != type || newAmount != amount || newLevel != level)
+            {
+                type = newType;
+                amount = newAmount;
+                level = newLevel;
+                gain = normalisingGain (newType, newAmount, newLevel);
+            }
+
+            return gain;
+        }
+    };
+
     int32_t curveTypeA = 0;
     int32_t curveTypeB = 0;
     bool parallel = true;
@@ -71,4 +94,5 @@ private:
     halvex::RampedFloat amountARamp;
     halvex::RampedFloat amountBRamp;
     halvex::RampedFloat mixRamp; // holds 1 - mix
+    NormalisingGainMemo gainMemoA, gainMemoB;
 };
