@@ -58,6 +58,12 @@ Arguments parse (int argc, char** argv)
     {
         const std::string arg (argv[i]);
 
+        if (arg == "--help" || arg == "-h")
+        {
+            std::cout << usage;
+            std::exit (0);
+        }
+
         if (arg == "--offline" || arg == "--no-host-loop")
             args.flags.push_back (arg);
         else if (arg.rfind ("--", 0) == 0)
