@@ -8,9 +8,7 @@
 
 namespace
 {
-/** A FLAC recording made with JUCE's writer, plus its samples as any reader decodes them.
-    The samples are positive: JUCE 7.0.5's FLAC reader left-shifts every decoded sample, which
-    the undefined-behaviour sanitizer rejects for negative ones. */
+/** A FLAC recording made with JUCE's writer, plus its samples as any reader decodes them. */
 struct Recording
 {
     juce::MemoryBlock flac;
@@ -22,7 +20,7 @@ struct Recording
         juce::Random random (seed);
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < length; ++i)
-                source.setSample (ch, i, random.nextFloat() * 0.8f + 0.05f);
+                source.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
 
         {
             juce::FlacAudioFormat format;
