@@ -284,6 +284,6 @@ void Convolver::startTailConvolution()
 
 bool Convolver::waitForTailConvolution()
 {
-    return tailDone.wait (tailWaitMilliseconds.load (std::memory_order_relaxed));
+    return tailDone.wait (tailWaitMilliseconds);
 }
 } // namespace halvex

@@ -125,12 +125,10 @@ public:
     /** How long the audio thread waits at most for a rest-tail job before leaving that block
         out. A job normally finishes long before; the bound only keeps an overloaded or stalled
         machine from hanging the audio callback. */
-    static constexpr int defaultTailWaitMilliseconds = 100;
+    static constexpr int tailWaitMilliseconds = 100;
 
     Convolver();
     ~Convolver() override;
-
-    void setTailWaitTimeout (int milliseconds) noexcept { tailWaitMilliseconds = milliseconds; }
 
 private:
     friend class ConvolverBackgroundThread;
@@ -140,6 +138,5 @@ private:
 
     std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
     juce::WaitableEvent tailDone { true };
-    std::atomic<int> tailWaitMilliseconds { defaultTailWaitMilliseconds };
 };
 } // namespace halvex
