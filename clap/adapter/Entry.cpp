@@ -5,7 +5,6 @@
 #include "PluginInstance.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace halvex::clap
 {
@@ -41,23 +40,15 @@ const clap_plugin_descriptor& descriptor()
     return instance.descriptor;
 }
 
-// A host may call init more than once, or deinit without init; only the balance matters.
-std::mutex entryLock;
-int initCount = 0;
-
+// Nothing is set up per library load: instances bring up what they need, so init and deinit
+// may come in any number and order.
 bool entryInit (const char*)
 {
-    const std::lock_guard<std::mutex> lock (entryLock);
-    ++initCount;
     return true;
 }
 
 void entryDeinit()
 {
-    const std::lock_guard<std::mutex> lock (entryLock);
-
-    if (initCount > 0)
-        --initCount;
 }
 
 const clap_plugin_factory factory {
