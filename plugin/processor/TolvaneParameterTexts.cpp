@@ -1,6 +1,7 @@
 #include "plugin/processor/TolvaneParameterTexts.h"
 
 #include "framework/parameters/ParameterFunctions.h"
+#include "framework/parameters/ParameterUnit.h"
 
 juce::String TolvaneParameterTexts::stereoWidthToText (float, float normalised, int)
 {
@@ -18,16 +19,9 @@ juce::String TolvaneParameterTexts::stereoWidthToText (float, float normalised, 
 
 float TolvaneParameterTexts::textToStereoWidth (const juce::String& text)
 {
-    const auto lower = text.toLowerCase();
-
-    if (lower == "mono")
-        return 0.0f;
-    if (lower == "off")
-        return 0.5f;
-    if (lower == "wide")
-        return 1.0f;
-
-    return halvex::readNumber (text) / 100.0f;
+    // The width unit reads its names and percentages the same way; only the display differs.
+    static const auto widthUnit = halvex::makeUnitTextFunctions (halvex::ParameterUnit::width);
+    return widthUnit.textToValue (text);
 }
 
 juce::String TolvaneParameterTexts::preDelayToText (float, float normalised, int)
