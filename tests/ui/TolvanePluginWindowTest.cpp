@@ -1,0 +1,164 @@
+#include "plugin/editor/TolvaneProcessorEditor.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+using tolvane::test::pumpMessagesFor;
+using tolvane::test::pumpMessagesUntil;
+
+class TolvanePluginWindowTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        // The image holder is shared by the whole process: leave it at the plain images.
+        waitForImages (0.0f);
+    }
+
+    std::unique_ptr<TolvaneProcessorEditor> openEditor()
+    {
+        return std::make_unique<TolvaneProcessorEditor> (processor);
+    }
+
+    /** Asks for images with the given brightness and waits until they are published. */
+    void waitForImages (float brightness)
+    {
+        std::atomic<bool> done { false };
+        processor.sharedData->requestImageUpdate (brightness, 0.0f, [&] { done = true; });
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return done.load(); }, 30000));
+    }
+
+    static bool showsCurrentBackground (const TolvanePluginWindow& window, const SharedData& shared)
+    {
+        return window.background.getImage() == shared.uiImages[0];
+    }
+
+    static bool hasDisplay()
+    {
+        const char* display = std::getenv ("DISPLAY");
+        return display != nullptr && *display != '\0';
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    TolvaneAudioProcessor processor;
+};
+
+TEST_F (TolvanePluginWindowTest, ABuiltWindowCoversTheCanvasWithTheBackgroundImage)
+{
+    const auto editor = openEditor();
+    auto& window = *editor->getMainWindow();
+
+    EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (0, 0, 1030, 500));
+    EXPECT_TRUE (window.isOpaque());
+    EXPECT_EQ (&window.getLookAndFeel(), processor.lookAndFeel.get());
+    EXPECT_EQ (window.audioProcessor, &processor);
+    EXPECT_EQ (window.editor, editor.get());
+
+    EXPECT_EQ (window.background.getParentComponent(), &window);
+    EXPECT_TRUE (window.background.isVisible());
+    EXPECT_EQ (window.background.getBounds(), window.getLocalBounds());
+    EXPECT_TRUE (showsCurrentBackground (window, *processor.sharedData));
+    EXPECT_EQ (window.background.getImage().getWidth(), 2060);
+
+    bool clicksSelf = true, clicksChildren = true;
+    window.background.getInterceptsMouseClicks (clicksSelf, clicksChildren);
+    EXPECT_FALSE (clicksSelf);
+    EXPECT_FALSE (clicksChildren);
+
+    EXPECT_EQ (window.pluginNameLabel.getName(), "pluginName");
+    EXPECT_EQ (window.settings.getPluginName(), "Tolvane");
+    EXPECT_EQ (window.settings.getVendorName(), "Marrowkind");
+    EXPECT_FALSE (window.lastPowerState);
+
+    for (const auto state : window.switchStates)
+        EXPECT_EQ (state, -1) << "no real state: the first tick applies every one";
+
+    for (const auto value : window.eqDisplayValues)
+        EXPECT_EQ (value, -1.0f);
+
+    EXPECT_EQ (window.selectedOptionColour.getARGB(), 0xffba6b36u);
+    EXPECT_EQ (window.otherOptionColour.getARGB(), 0xffd2d2d2u);
+}
+
+TEST_F (TolvanePluginWindowTest, AnImageRefreshShowsTheNewlyRenderedBackground)
+{
+    const auto editor = openEditor();
+    auto& window = *editor->getMainWindow();
+    const auto before = window.background.getImage().getPixelAt (100, 100);
+
+    processor.brightness = 0.25f;
+    window.updateGraphics();
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return showsCurrentBackground (window, *processor.sharedData)
+                                                 && window.background.getImage().getPixelAt (100, 100) != before; },
+                                    30000));
+    EXPECT_EQ (window.background.getImage().getPixelAt (100, 100).getRed(), juce::jmin (255, before.getRed() + 32));
+}
+
+TEST_F (TolvanePluginWindowTest, ClosingWhileARefreshRunsLeavesTheOtherEditorsRefresh)
+{
+    // Two editors ask for a refresh; the first closes before the images are ready. Its
+    // refresh must never reach it, and the second must still be refreshed.
+    auto first = openEditor();
+    const auto second = openEditor();
+    auto& secondWindow = *second->getMainWindow();
+    const auto before = secondWindow.background.getImage().getPixelAt (100, 100);
+
+    processor.brightness = -0.25f;
+    first->getMainWindow()->updateGraphics();
+    secondWindow.updateGraphics();
+    first.reset();
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return secondWindow.background.getImage().getPixelAt (100, 100) != before; }, 30000));
+    EXPECT_TRUE (showsCurrentBackground (secondWindow, *processor.sharedData));
+}
+
+TEST_F (TolvanePluginWindowTest, ClosingRightAfterAskingForARefresh)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        auto editor = openEditor();
+        processor.brightness = 0.1f * (float) (i + 1);
+        editor->getMainWindow()->updateGraphics();
+        editor.reset();
+    }
+
+    waitForImages (0.3f); // the thread has finished every pass once this returns
+    pumpMessagesFor (50);
+}
+
+TEST_F (TolvanePluginWindowTest, ClosingWhileAMenuIsOpenInsideTheWindow)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "menus need a display";
+
+    auto editor = openEditor();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& window = *editor->getMainWindow();
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (processor.lookAndFeel.get());
+    menu.addItem ("First", [] {});
+    menu.addItem ("Second", [] {});
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window.background));
+
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    {
+                                        for (auto* child : window.getChildren())
+                                            if (child->getName() == "menu" && child->isVisible())
+                                                return true;
+                                        return false;
+                                    },
+                                    5000))
+        << "the menu opens as a child of the window";
+
+    editor.reset();
+    pumpMessagesFor (200);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu is left open";
+}
+} // namespace
