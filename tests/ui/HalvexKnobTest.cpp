@@ -417,6 +417,19 @@ TEST_F (HalvexKnobTest, EditBubbleOpensUnderTheKnob)
     }
 }
 
+TEST_F (HalvexKnobTest, TextsUseTheEmbeddedFace)
+{
+    setUpAsInTheEditor (&level);
+    press (ModifierKeys::leftButtonModifier);
+    release();
+    knob.showEditBubble();
+
+    // A plain font would resolve to the system's default face on Linux.
+    EXPECT_EQ (knob.valueBubble->font.getTypefacePtr()->getName(), "Open Sans");
+    EXPECT_EQ (knob.editBubble->editor.getFont().getTypefacePtr()->getName(), "Open Sans");
+    EXPECT_EQ (knob.captionFont.getTypefacePtr()->getName(), "Open Sans");
+}
+
 TEST_F (HalvexKnobTest, EditValueFromTheMenuOpensTheEntry)
 {
     setUpAsInTheEditor (&level);

@@ -1,5 +1,6 @@
 #include "framework/ui/controls/HalvexKnob.h"
 
+#include "framework/ui/HalvexFonts.h"
 #include "framework/ui/controls/HalvexKnobBubbles.h"
 #include "framework/ui/controls/ValueTextEntry.h"
 
@@ -15,7 +16,7 @@ constexpr int menuItemHeight = 24;
 HalvexKnob::HalvexKnob (const juce::String& name)
     : juce::Slider (name),
       HalvexRandomLockControl (static_cast<juce::Component&> (*this), 0),
-      captionFont (juce::Font ("HalvexKnob", 14.0f, juce::Font::plain))
+      captionFont (HalvexFonts::regular (14.0f))
 {
 }
 

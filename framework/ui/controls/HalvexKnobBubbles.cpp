@@ -1,5 +1,6 @@
 #include "framework/ui/controls/HalvexKnobBubbles.h"
 
+#include "framework/ui/HalvexFonts.h"
 #include "framework/ui/controls/ValueTextEntry.h"
 
 namespace halvex
@@ -99,7 +100,7 @@ HalvexKnob::HalvexBubbleEditValueKnob::HalvexBubbleEditValueKnob (HalvexKnob& ow
     editor.setJustification (juce::Justification::centred);
     editor.setText ("0", false);
     editor.addListener (this);
-    editor.setFont (juce::Font (14.0f, juce::Font::plain));
+    editor.setFont (HalvexFonts::regular (14.0f));
     editor.setColour (juce::TextEditor::textColourId, juce::Colour (editTextArgb));
 }
 
