@@ -301,6 +301,19 @@ TEST_F (HalvexKnobTest, LeftHandedSwapsDragAndMenu)
     tolvane::test::pumpMessagesUntil ([&modal] { return modal.getNumModalComponents() == 0; }, 2000);
 }
 
+TEST_F (HalvexKnobTest, CtrlPressDragsAKnob)
+{
+    setUpAsInTheEditor (&level);
+    tolvane::test::setRealtimeModifiers (ModifierKeys::ctrlModifier);
+
+    press (ModifierKeys::leftButtonModifier);
+    release();
+    tolvane::test::pumpMessagesFor (30);
+
+    EXPECT_EQ (gestures.starts, 1);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
 TEST_F (HalvexKnobTest, WheelStepsDiscreteParametersWithWrap)
 {
     struct Case

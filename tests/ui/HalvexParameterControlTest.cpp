@@ -248,6 +248,14 @@ TEST_F (HalvexParameterControlTest, ModifiersTakeButtonsFromTheEventAndKeysInRea
     }
 }
 
+TEST_F (HalvexParameterControlTest, MenuPressIsTheRightButtonOrCtrl)
+{
+    EXPECT_TRUE (halvex::isContextMenuPress (ModifierKeys (ModifierKeys::rightButtonModifier)));
+    EXPECT_TRUE (halvex::isContextMenuPress (ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::ctrlModifier)));
+    EXPECT_FALSE (halvex::isContextMenuPress (ModifierKeys (ModifierKeys::leftButtonModifier)));
+    EXPECT_FALSE (halvex::isContextMenuPress (ModifierKeys (ModifierKeys::middleButtonModifier | ModifierKeys::shiftModifier)));
+}
+
 TEST_F (HalvexParameterControlTest, AncestorWalkStopsAtTheLastAncestor)
 {
     juce::Component top, middle, bottom;

@@ -12,6 +12,11 @@ juce::ModifierKeys getControlModifiers (const juce::MouseEvent& event, bool left
     return leftHanded ? swapMouseButtonsForLeftHand (modifiers) : modifiers;
 }
 
+bool isContextMenuPress (juce::ModifierKeys modifiers)
+{
+    return modifiers.isRightButtonDown() || modifiers.isCtrlDown();
+}
+
 juce::ModifierKeys swapMouseButtonsForLeftHand (juce::ModifierKeys modifiers)
 {
     int flags = modifiers.getRawFlags();

@@ -12,6 +12,10 @@ namespace halvex
     counts as a left press and any other press as a right press. */
 juce::ModifierKeys getControlModifiers (const juce::MouseEvent& event, bool leftHanded);
 
+/** The menu trigger of the switch and the box: the right button or ctrl, on every platform
+    (JUCE's isPopupMenu tests the right button alone on Linux). */
+bool isContextMenuPress (juce::ModifierKeys modifiers);
+
 /** Swaps the meaning of the mouse buttons for a left-handed user: a right press becomes a left
     press; any other state gets the right button instead of the left one. Keys are kept. */
 juce::ModifierKeys swapMouseButtonsForLeftHand (juce::ModifierKeys modifiers);
