@@ -1,11 +1,11 @@
 #include "plugin/editor/TolvanePluginWindow.h"
 
-#include "plugin/editor/TolvaneEditableProcessor.h"
+#include "plugin/processor/TolvaneAudioProcessor.h"
 
-TolvanePluginWindow::TolvanePluginWindow (TolvaneEditableProcessor& processor, TolvaneProcessorEditor& shell)
-    : audioProcessor (processor), editor (shell)
+TolvanePluginWindow::TolvanePluginWindow (TolvaneAudioProcessor& processor, TolvaneProcessorEditor& shell)
+    : audioProcessor (&processor), editor (&shell)
 {
-    setLookAndFeel (&audioProcessor.getLookAndFeel());
+    setLookAndFeel (audioProcessor->lookAndFeel.get());
     setSize (canvasWidth, canvasHeight);
 }
 

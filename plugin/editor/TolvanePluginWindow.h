@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class TolvaneEditableProcessor;
+class TolvaneAudioProcessor;
 class TolvaneProcessorEditor;
 
 /** The editor's one main component, laid out on the fixed 1030 x 500 canvas that the editor
@@ -13,12 +13,12 @@ public:
     static constexpr int canvasWidth = 1030;
     static constexpr int canvasHeight = 500;
 
-    TolvanePluginWindow (TolvaneEditableProcessor& processor, TolvaneProcessorEditor& editor);
+    TolvanePluginWindow (TolvaneAudioProcessor& processor, TolvaneProcessorEditor& editor);
     ~TolvanePluginWindow() override;
 
 private:
-    TolvaneEditableProcessor& audioProcessor;
-    TolvaneProcessorEditor& editor;
+    TolvaneAudioProcessor* audioProcessor;
+    TolvaneProcessorEditor* editor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvanePluginWindow)
 };
