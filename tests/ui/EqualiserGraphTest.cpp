@@ -1,3 +1,4 @@
+#include "framework/ui/HalvexFonts.h"
 #include "plugin/editor/widgets/FilterGraph.h"
 #include "plugin/editor/widgets/FilterGraphLines.h"
 #include "plugin/editor/widgets/FilterGraphNumbers.h"
@@ -346,6 +347,26 @@ TEST_F (FilterGraphNumbersTest, LabelsSitInTheirBoxesAroundTheMiddle)
     EXPECT_TRUE (isClear (image, { 46, 0, 7, gridHeight }));
     EXPECT_TRUE (isClear (image, { 100, 0, 15, gridHeight }));
     EXPECT_TRUE (isClear (image, { 189, 0, 16, gridHeight }));
+}
+
+TEST_F (FilterGraphNumbersTest, LabelsAreWrittenInOpenSansRegular)
+{
+    // JUCE would resolve a plain font to the system's face: the labels must match our face.
+    juce::Image expected (juce::Image::ARGB, graphWidth, gridHeight, true);
+    {
+        juce::Graphics g (expected);
+        g.setFont (halvex::HalvexFonts::regular (12.0f));
+        g.setColour (numbers.currentColour);
+
+        for (const auto& label : FilterGraphNumbers::labels)
+            g.drawText (label.text, label.x, 65, 20, 12, juce::Justification::centred, true);
+    }
+
+    const auto image = paintOf (numbers);
+
+    for (int y = 0; y < gridHeight; ++y)
+        for (int x = 0; x < graphWidth; ++x)
+            ASSERT_EQ (image.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << ", " << y;
 }
 
 TEST_F (FilterGraphNumbersTest, ColourFollowsTheStateAndRepaintsOnlyOnAChange)

@@ -1,3 +1,4 @@
+#include "framework/ui/HalvexFonts.h"
 #include "framework/ui/widgets/HalvexTopBox.h"
 #include "framework/ui/widgets/HalvexTopNotificationAmount.h"
 #include "framework/ui/widgets/LoadingOverlay.h"
@@ -204,6 +205,10 @@ TEST_F (LoadingOverlayTest, CaptionEndsRightOfTheCentreAndTheDotsFollow)
     ASSERT_FALSE (word.isEmpty());
     EXPECT_LE (word.getRight(), 250);
     EXPECT_GE (word.getRight(), 240) << "right-justified against x 250";
+
+    // Written in Open Sans at 50 px: the system's face would be markedly wider.
+    const auto width = halvex::HalvexFonts::regular (50.0f).getStringWidthFloat (halvex::LoadingOverlay::caption());
+    EXPECT_NEAR ((float) word.getX(), 250.0f - width, 4.0f);
 
     for (const juce::String expected : { ".", "..", "...", "", "." })
     {

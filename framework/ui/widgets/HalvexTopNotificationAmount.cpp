@@ -1,5 +1,7 @@
 #include "framework/ui/widgets/HalvexTopNotificationAmount.h"
 
+#include "framework/ui/HalvexFonts.h"
+
 namespace halvex
 {
 HalvexTopNotificationAmount::HalvexTopNotificationAmount()
@@ -21,7 +23,7 @@ void HalvexTopNotificationAmount::paint (juce::Graphics& g)
                             (float) juce::jmax (0, b.getWidth() - 2), (float) juce::jmax (0, b.getHeight() - 2),
                             (float) cornerSize);
 
-    g.setFont (juce::Font (12.0f));
+    g.setFont (HalvexFonts::regular (12.0f));
     g.setColour (textColour);
     g.drawText (juce::String (count), b.getX() + 2, b.getY() + 2,
                 juce::jmax (0, b.getWidth() - 4), juce::jmax (0, b.getHeight() - 4),

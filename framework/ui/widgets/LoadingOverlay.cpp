@@ -1,5 +1,7 @@
 #include "framework/ui/widgets/LoadingOverlay.h"
 
+#include "framework/ui/HalvexFonts.h"
+
 namespace halvex
 {
 LoadingOverlay::LoadingOverlay() = default;
@@ -21,7 +23,7 @@ void LoadingOverlay::paint (juce::Graphics& g)
 
     g.fillAll (juce::Colour (0xffd2d2d2).darker (0.04f).withAlpha (0.55f));
 
-    g.setFont (juce::Font (50.0f));
+    g.setFont (HalvexFonts::regular (50.0f));
     g.setColour (juce::Colour (0xff202020).brighter (0.15f));
 
     // The word ends 50 px right of the centre and the dots follow it, so the word stays put

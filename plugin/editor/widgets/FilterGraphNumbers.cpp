@@ -1,5 +1,7 @@
 #include "plugin/editor/widgets/FilterGraphNumbers.h"
 
+#include "framework/ui/HalvexFonts.h"
+
 FilterGraphNumbers::FilterGraphNumbers() = default;
 FilterGraphNumbers::~FilterGraphNumbers() = default;
 
@@ -15,7 +17,7 @@ void FilterGraphNumbers::setActive (bool shouldBeActive)
 
 void FilterGraphNumbers::paint (juce::Graphics& g)
 {
-    g.setFont (juce::Font (12.0f));
+    g.setFont (halvex::HalvexFonts::regular (12.0f));
     g.setColour (currentColour);
 
     const int y = getHeight() / 2 + 1;
