@@ -783,7 +783,10 @@ TEST_F (HalvexBoxOnDesktop, ABoxDestroyedWhileItsMenuOrListIsOpenIsLeftAlone)
     attach (*box, 375, 120);
     press (*box, 180);
     ASSERT_TRUE (pumpMessagesUntil ([] { return numberOfOpenMenus() > 0; }, generousWaitMs));
-    box->selectNextItem(); // timers running too
+    box->setHoverArrows (true, true, 20);
+    box->mouseEnter (makeMouseEvent (*box, { 100.0f, 50.0f }, {}));
+    box->selectNextItem(); // its timers and the arrows' fade are running too
+    ASSERT_TRUE (box->arrowAnimator.isAnimating());
     box.reset();
     pumpMessagesFor (150);
 }
