@@ -37,6 +37,18 @@ protected:
         return window.background.getImage() == shared.uiImages[0];
     }
 
+    /** A point whose red channel moves freely with the brightness either way. */
+    static juce::Point<int> midGreyPoint (const juce::Image& image)
+    {
+        for (int y = 0; y < image.getHeight(); y += 7)
+            for (int x = 0; x < image.getWidth(); x += 7)
+                if (juce::isPositiveAndBelow (image.getPixelAt (x, y).getRed() - 40, 150))
+                    return { x, y };
+
+        ADD_FAILURE() << "the background has no mid-grey pixel";
+        return {};
+    }
+
     static bool hasDisplay()
     {
         const char* display = std::getenv ("DISPLAY");
@@ -88,15 +100,15 @@ TEST_F (TolvanePluginWindowTest, AnImageRefreshShowsTheNewlyRenderedBackground)
 {
     const auto editor = openEditor();
     auto& window = *editor->getMainWindow();
-    const auto before = window.background.getImage().getPixelAt (100, 100);
+    const auto before = window.background.getImage();
+    const auto probe = midGreyPoint (before);
 
     processor.brightness = 0.25f;
     window.updateGraphics();
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return showsCurrentBackground (window, *processor.sharedData)
-                                                 && window.background.getImage().getPixelAt (100, 100) != before; },
-                                    30000));
-    EXPECT_EQ (window.background.getImage().getPixelAt (100, 100).getRed(), juce::jmin (255, before.getRed() + 32));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return window.background.getImage() != before; }, 30000));
+    EXPECT_TRUE (showsCurrentBackground (window, *processor.sharedData));
+    EXPECT_EQ (window.background.getImage().getPixelAt (probe.x, probe.y).getRed(), before.getPixelAt (probe.x, probe.y).getRed() + 32);
 }
 
 TEST_F (TolvanePluginWindowTest, ClosingWhileARefreshRunsLeavesTheOtherEditorsRefresh)
@@ -106,15 +118,17 @@ TEST_F (TolvanePluginWindowTest, ClosingWhileARefreshRunsLeavesTheOtherEditorsRe
     auto first = openEditor();
     const auto second = openEditor();
     auto& secondWindow = *second->getMainWindow();
-    const auto before = secondWindow.background.getImage().getPixelAt (100, 100);
+    const auto before = secondWindow.background.getImage();
+    const auto probe = midGreyPoint (before);
 
     processor.brightness = -0.25f;
     first->getMainWindow()->updateGraphics();
     secondWindow.updateGraphics();
     first.reset();
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return secondWindow.background.getImage().getPixelAt (100, 100) != before; }, 30000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return secondWindow.background.getImage() != before; }, 30000));
     EXPECT_TRUE (showsCurrentBackground (secondWindow, *processor.sharedData));
+    EXPECT_EQ (secondWindow.background.getImage().getPixelAt (probe.x, probe.y).getRed(), before.getPixelAt (probe.x, probe.y).getRed() - 32);
 }
 
 TEST_F (TolvanePluginWindowTest, ClosingRightAfterAskingForARefresh)
