@@ -244,7 +244,6 @@ TEST_P (WindowWithOpenMenu, ClosesWithoutTouchingWhatIsGone)
         // A control's own right-click menu.
         window.addAndMakeVisible (knob);
         knob.setBounds (100, 100, 60, 60);
-        window.sendLookAndFeelChange(); // as construction does once the controls are in
         knob.lockEnabled = true;
         knob.showContextMenu (knob, 0);
     }
