@@ -11,6 +11,7 @@ using namespace tolvane::test;
 
 constexpr double rate = 48000.0;
 constexpr float outputLimit = 5.6234131f; // +15 dB
+constexpr int stereoModModel = 17;        // "GR-1 (stereo mod)"
 constexpr int stereoSumModel = 18;        // "GR-1 (stereo sum)"
 constexpr int echoBox = 10;               // the shortest response: quick to load
 
@@ -42,19 +43,6 @@ juce::AudioBuffer<float> sine (float frequency, float level, int numSamples)
         buffer.setSample (1, i, value);
     }
     return buffer;
-}
-
-/** Normalised correlation of the first numSamples of two signals: +1 same shape, -1 inverted. */
-double correlation (const float* a, const float* b, int numSamples)
-{
-    double ab = 0.0, aa = 0.0, bb = 0.0;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        ab += (double) a[i] * b[i];
-        aa += (double) a[i] * a[i];
-        bb += (double) b[i] * b[i];
-    }
-    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt (aa * bb) : 0.0;
 }
 
 /** Magnitude of an impulse response's transfer function at one frequency. */
@@ -167,48 +155,58 @@ TEST_F (ChainOrder, EqModeRunsTheEqualiserAndSoftClipOnTheWetSignalOrOnTheMix)
 
 TEST_F (ChainOrder, TheStereoSumModelFeedsTheSumInvertedOnTheLeft)
 {
-    auto processor = makePrepared (rate, 512, 2, 2, [] (TolvaneAudioProcessor& p)
+    // "GR-1 (stereo mod)" is the same unit (response, tone, gain and drive) without the sum:
+    // what it makes of (-x, x) is what the sum model must make of any input whose mean is x.
+    const auto makeUnit = [this] (int model)
     {
-        selectModel (p, stereoSumModel);
-        setParameter (p, "Dry", 0.0f);
-        setParameter (p, "Noise", 0.0f);
-    });
-    ASSERT_EQ (processor->currentModelIndex.load(), stereoSumModel);
+        auto processor = makePrepared (rate, 512, 2, 2, [model] (TolvaneAudioProcessor& p)
+        {
+            selectModel (p, model);
+            setParameter (p, "Dry", 0.0f);
+            setParameter (p, "Noise", 0.0f);
+        });
+        EXPECT_EQ (processor->currentModelIndex.load(), model);
+        return processor;
+    };
 
-    const auto& response = processor->springEngines[(size_t) processor->activeSlot.load()].preparedImpulseResponse;
-    ASSERT_GT (response.getNumSamples(), 4800);
-    const int rightResponse = response.getNumChannels() > 1 ? 1 : 0;
+    auto sum = makeUnit (stereoSumModel);
+    auto plain = makeUnit (stereoModModel);
+    const int responseLength = sum->springEngines[(size_t) sum->activeSlot.load()].preparedImpulseResponse.getNumSamples();
+    ASSERT_GT (responseLength, 4800);
 
-    const auto renderImpulse = [&processor, &response] (float left, float right)
+    const auto renderImpulse = [responseLength] (TolvaneAudioProcessor& processor, float left, float right)
     {
         // Nothing may ring on into the render, and the compressor's detector has settled on silence.
-        for (int flushed = 0; flushed < response.getNumSamples() + 9600; flushed += 512)
-            processSilence (*processor, 512);
+        for (int flushed = 0; flushed < responseLength + 9600; flushed += 512)
+            processSilence (processor, 512);
 
         juce::AudioBuffer<float> input (2, 9600);
         input.clear();
         input.setSample (0, 0, left);
         input.setSample (1, 0, right);
-        return render (*processor, input, 512);
+        return render (processor, input, 512);
     };
 
-    // Equal channels: the left tank hears the sum inverted, the right one the sum.
-    const auto both = renderImpulse (0.05f, 0.05f);
-    EXPECT_LT (correlation (both.getReadPointer (0), response.getReadPointer (0), 4800), -0.9);
-    EXPECT_GT (correlation (both.getReadPointer (1), response.getReadPointer (rightResponse), 4800), 0.9);
+    const auto expectSame = [] (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
+    {
+        ASSERT_GT (rms (expected, 0, 0, 9600), 1.0e-5f);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 9600; ++i)
+                ASSERT_NEAR (actual.getSample (channel, i), expected.getSample (channel, i), 1.0e-6f) << channel << ", " << i;
+    };
 
-    // Either channel alone gives the same half-level sum; opposite channels cancel.
-    const auto leftOnly = renderImpulse (0.05f, 0.0f);
-    const auto rightOnly = renderImpulse (0.0f, 0.05f);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < 9600; ++i)
-            ASSERT_NEAR (leftOnly.getSample (channel, i), rightOnly.getSample (channel, i), 1.0e-6f) << channel << ", " << i;
+    const auto inverted = renderImpulse (*plain, -0.05f, 0.05f);
+    const auto halfInverted = renderImpulse (*plain, -0.025f, 0.025f);
 
-    EXPECT_NEAR (rms (leftOnly, 0, 0, 9600), 0.5f * rms (both, 0, 0, 9600), 0.01f * rms (both, 0, 0, 9600));
+    // Equal channels are their own mean; either channel alone gives half of it.
+    expectSame (renderImpulse (*sum, 0.05f, 0.05f), inverted);
+    expectSame (renderImpulse (*sum, 0.05f, 0.0f), halfInverted);
+    expectSame (renderImpulse (*sum, 0.0f, 0.05f), halfInverted);
 
-    const auto opposite = renderImpulse (0.05f, -0.05f);
-    EXPECT_LT (rms (opposite, 0, 0, 9600), 1.0e-4f * rms (both, 0, 0, 9600));
-    EXPECT_LT (rms (opposite, 1, 0, 9600), 1.0e-4f * rms (both, 1, 0, 9600));
+    // Opposite channels cancel before the tanks.
+    const auto opposite = renderImpulse (*sum, 0.05f, -0.05f);
+    EXPECT_LT (rms (opposite, 0, 0, 9600), 1.0e-4f * rms (inverted, 0, 0, 9600));
+    EXPECT_LT (rms (opposite, 1, 0, 9600), 1.0e-4f * rms (inverted, 1, 0, 9600));
 }
 
 TEST_F (ChainOrder, PhaseInversionTurnsTheWetSignalOnly)
