@@ -3,6 +3,7 @@
 
 #include "ProcessorTestSupport.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -246,7 +247,8 @@ TEST_F (ChainOrder, HqSaturatesWithItsSmallSignalGain)
     const double saturationGain = 0.2356 * (1.0 + 0.35 * (0.9 * 10.033311 - 1.0));
     ASSERT_NEAR (saturationGain, 0.898, 0.001);
 
-    const auto renderWith = [this] (bool hq, double& preampMagnitude)
+    std::array<double, 2> preamp {};
+    const auto renderWith = [this, &preamp] (bool hq)
     {
         auto processor = makePrepared (rate, 512, 2, 2, [hq] (TolvaneAudioProcessor& p)
         {
@@ -257,21 +259,24 @@ TEST_F (ChainOrder, HqSaturatesWithItsSmallSignalGain)
             setParameter (p, "HQ", hq ? 1.0f : 0.0f);
         });
 
-        preampMagnitude = magnitudeAt (processor->preampEngine.preparedImpulseResponse, 0, frequency);
+        const auto& response = processor->preampEngine.preparedImpulseResponse;
+        for (int channel = 0; channel < 2; ++channel)
+            preamp[(size_t) channel] = magnitudeAt (response, std::min (channel, response.getNumChannels() - 1), frequency);
+
         return render (*processor, sine (frequency, 0.01f, 14400), 512);
     };
 
-    double preamp = 0.0;
-    const auto plain = renderWith (false, preamp);
-    const auto coloured = renderWith (true, preamp);
-    ASSERT_GT (preamp, 0.0);
+    const auto plain = renderWith (false);
+    const auto coloured = renderWith (true);
 
     // Up to 0.3 s, the tremolo's slow gain has moved at most a few percent below 1.
     for (int channel = 0; channel < 2; ++channel)
     {
+        const auto expected = saturationGain * preamp[(size_t) channel];
+        ASSERT_GT (expected, 0.1) << channel;
         const auto ratio = rms (coloured, channel, 4800, 9600) / rms (plain, channel, 4800, 9600);
-        EXPECT_GT (ratio, 0.9 * saturationGain * preamp) << channel;
-        EXPECT_LT (ratio, 1.02 * saturationGain * preamp) << channel;
+        EXPECT_GT (ratio, 0.9 * expected) << channel;
+        EXPECT_LT (ratio, 1.02 * expected) << channel;
     }
 }
 

@@ -142,7 +142,7 @@ TEST_F (ParameterApplication, ScalarTargetsFollowTheirLaws)
     }
 }
 
-TEST_F (ParameterApplication, TheWidthDelayFollowsTheSampleRate)
+TEST_F (ParameterApplication, DelaysFollowTheSampleRate)
 {
     auto at44k = makePrepared (44100.0, 512, 2, 2, [] (TolvaneAudioProcessor& p)
     {
