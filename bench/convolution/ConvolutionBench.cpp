@@ -140,6 +140,7 @@ struct Result
 {
     double cpuPerAudioSecond = 0.0;
     double worstCallbackRatio = 0.0;
+    double callbackRatio999 = 0.0; // 99.9 % of the callbacks took at most this
     double maxError = 0.0;
 };
 
@@ -154,7 +155,10 @@ Result runEngine (const BlockProcessor& processBlock, const Channels& x, const R
 {
     const size_t length = x[0].size();
     Channels y (numChannels, std::vector<float> (length, 0.0f));
-    double worst = 0.0;
+    std::vector<double> callbackSeconds;
+
+    if (timeCallbacks)
+        callbackSeconds.reserve (length / (size_t) blockSize + 1);
 
     const double cpuStart = processCpuSeconds();
 
@@ -173,14 +177,21 @@ Result runEngine (const BlockProcessor& processBlock, const Channels& x, const R
         const auto t0 = std::chrono::steady_clock::now();
         processBlock (in, out, n);
         const auto t1 = std::chrono::steady_clock::now();
-        worst = std::max (worst, std::chrono::duration<double> (t1 - t0).count());
+        callbackSeconds.push_back (std::chrono::duration<double> (t1 - t0).count());
     }
 
     const double cpu = processCpuSeconds() - cpuStart;
 
     Result r;
     r.cpuPerAudioSecond = cpu / (static_cast<double> (length) / sampleRate);
-    r.worstCallbackRatio = worst / (blockSize / sampleRate);
+
+    if (! callbackSeconds.empty())
+    {
+        std::sort (callbackSeconds.begin(), callbackSeconds.end());
+        const double blockSeconds = blockSize / sampleRate;
+        r.worstCallbackRatio = callbackSeconds.back() / blockSeconds;
+        r.callbackRatio999 = callbackSeconds[(callbackSeconds.size() - 1) * 999 / 1000] / blockSeconds;
+    }
 
     for (int ch = 0; ch < numChannels; ++ch)
         for (size_t p = 0; p < ref.positions.size(); ++p)
@@ -319,14 +330,21 @@ void benchSmallBlocks (const Channels& h, const Channels& x)
     const auto ref = makeReference (x, h);
     std::map<int, Result> results;
 
-    for (int blockSize : { 256, 1, 2, 4, 8, 16, 32 })
+    // Each size runs twice: untimed for the CPU figure, then with every callback timed.
+    for (int blockSize : { 256, 1, 2, 4, 8, 16, 32, 64, 128 })
+    {
         results[blockSize] = benchOurs (h, x, ref, blockSize, false);
+        const auto timed = benchOurs (h, x, ref, blockSize, true);
+        results[blockSize].worstCallbackRatio = timed.worstCallbackRatio;
+        results[blockSize].callbackRatio999 = timed.callbackRatio999;
+    }
 
     const double atReference = results[256].cpuPerAudioSecond;
 
     for (const auto& [blockSize, r] : results)
-        std::printf ("max block %4d  cpu %.5f s/s  ratio to block 256 %6.2f  max error %.3g\n",
-                     blockSize, r.cpuPerAudioSecond, r.cpuPerAudioSecond / atReference, r.maxError);
+        std::printf ("max block %4d  cpu %.5f s/s  ratio to block 256 %5.2f  callback 99.9 %% %6.3f, worst %6.3f x block  max error %.3g\n",
+                     blockSize, r.cpuPerAudioSecond, r.cpuPerAudioSecond / atReference, r.callbackRatio999,
+                     r.worstCallbackRatio, r.maxError);
 
     std::fflush (stdout);
 }
