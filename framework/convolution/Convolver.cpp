@@ -122,13 +122,17 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
     const int P = headPartition;
     const int T = tailBlock;
     const auto tSize = static_cast<size_t> (T);
+    // With a split head, calls can be a sample long: the first tail of a block runs half a
+    // partition after the head's transform rather than in the same call. Its input stays in
+    // place until then only while a partition is shorter than T.
+    const int firstTailPhase = splitHead && P < T ? P / 2 : 0;
     int done = 0;
 
     while (done < numSamples)
     {
-        // Pieces never cross a P boundary of the collected block.
+        // Pieces never cross a P boundary of the collected block, nor the first tail's phase.
         const int phase = tailFill % P;
-        const int piece = std::min (numSamples - done, P - phase);
+        const int piece = std::min (numSamples - done, (phase < firstTailPhase ? firstTailPhase : P) - phase);
 
         if (headSum.hasStorage())
             addInto (output + done, headSum.get() + phase, piece);
@@ -146,19 +150,21 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
 
         if (tailFill % P == 0)
         {
-            const auto blockStart = static_cast<size_t> (tailFill - P);
-
             // Its samples have all been played: the head's rest for the next P block replaces them.
             if (headSum.hasStorage())
-                headStage.process (tailInput.get() + blockStart, headSum.get(), P);
+                headStage.process (tailInput.get() + tailFill - P, headSum.get(), P);
 
             if (tail0Sum.hasStorage())
-            {
-                tail0Stage.process (tailInput.get() + blockStart, tail0Output.get() + blockStart, P);
+                firstTailBlock = tailFill - P;
+        }
 
-                if (tailFill == T)
-                    tail0Output.swapWith (tail0Sum);
-            }
+        if (firstTailBlock >= 0 && tailFill % P == firstTailPhase)
+            runFirstTailBlock();
+
+        if (tail0Sum.hasStorage() && tailFill == T)
+        {
+            tail0Output.swapWith (tail0Sum);
+            firstTailBlockInSum = firstTailBlock >= 0;
         }
 
         if (tailSum.hasStorage() && tailFill == T
@@ -168,6 +174,15 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
         if (tailFill == T)
             tailFill = sumPosition = 0;
     }
+}
+
+void DoubleConvolver::runFirstTailBlock() noexcept
+{
+    const auto start = static_cast<size_t> (firstTailBlock);
+    auto& results = firstTailBlockInSum ? tail0Sum : tail0Output;
+    tail0Stage.process (tailInput.get() + start, results.get() + start, headPartition);
+    firstTailBlock = -1;
+    firstTailBlockInSum = false;
 }
 
 void DoubleConvolver::handOverTailBlock() noexcept
@@ -236,6 +251,8 @@ void DoubleConvolver::reset() noexcept
 
     headTaps.reset();
     headSum.clear();
+    firstTailBlock = -1;
+    firstTailBlockInSum = false;
     headStage.reset();
     tail0Stage.reset();
     tail0Output.clear();
@@ -268,7 +285,8 @@ void DoubleConvolver::release()
     waitForTailConvolution();
 
     irLength = headBlock = tailBlock = headPartition = tailFill = sumPosition = 0;
-    splitHead = false;
+    splitHead = firstTailBlockInSum = false;
+    firstTailBlock = -1;
     headTaps.release();
     headSum.release();
     headStage.release();

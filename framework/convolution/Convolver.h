@@ -82,6 +82,7 @@ private:
     /** Builds the stages for irLength, headBlock and tailBlock: from ir, or sharing the
         response spectra of sharedWith's stages when it is given. */
     void buildStages (const float* ir, const DoubleConvolver* sharedWith);
+    void runFirstTailBlock() noexcept;
     void handOverTailBlock() noexcept;
 
     std::atomic<bool> ready { false };
@@ -94,6 +95,8 @@ private:
     int sumPosition = 0;
     DirectFir headTaps;      // split head: samples [0, P)
     Buffer<float> headSum;   // split head: the rest of the head for the P block being played
+    int firstTailBlock = -1; // start in tailInput of the P block the first tail has yet to run
+    bool firstTailBlockInSum = false; // its results belong in tail0Sum: a T boundary came between
     SingleConvolver headStage;
     SingleConvolver tail0Stage;
     SingleConvolver tailStage;
