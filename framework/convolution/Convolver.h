@@ -13,7 +13,7 @@ namespace halvex
 {
 /** Zero-latency convolution of one channel with a long response, in three stages:
     the head (samples [0, T), partitions of P) runs inside every call; the first tail
-    ([T, 2T), partitions of P) runs whenever a P block is complete; the rest tail
+    ([T, 2T), partitions of P) runs once per complete P block; the rest tail
     ([2T, end), partitions of T) runs once per T block through startTailConvolution and is
     collected one T block later.
 
