@@ -56,6 +56,10 @@ public:
             }
             else if (startsWith ("<?"))
             {
+                // Inside an element, JUCE's parser loops for ever on one that text follows.
+                if (depth > 0)
+                    return refuse ("it holds a processing instruction inside an element");
+
                 if (! skipPast (2, "?>"))
                     return refuse ("a processing instruction is not closed");
             }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 using halvex::GuardedXmlReader;
 
 namespace
@@ -93,6 +97,7 @@ TEST (GuardedXmlReader, RefusesWhatJucesParserMustNotSee)
         { "value without quotes", "<r a=1/>", "malformed tag or attribute" },
         { "a quote where an attribute belongs", "<r><a \"" + juce::String::repeatedString ("<x>", 100) + "\"/></r>", "malformed tag" },
         { "unclosed comment", "<r><!-- </r>", "comment is not closed" },
+        { "processing instruction in an element", "<r><?p?>text</r>", "processing instruction inside an element" },
         { "CDATA before the root", "<![CDATA[x]]><r/>", "CDATA" },
         { "stray closing tag", "</r>", "malformed closing tag" },
         { "nothing", "", "holds no element" },
@@ -111,6 +116,67 @@ TEST (GuardedXmlReader, RefusesEveryHostileDocument)
 {
     for (const auto& document : tolvane::test::hostileDocuments ("r", "a", "1"))
         EXPECT_FALSE (GuardedXmlReader::readText (document.text, defaultLimits).succeeded()) << document.name;
+}
+
+/** The deepest nesting of elements (text nodes not counted), walked without recursion. */
+int elementDepth (const juce::XmlElement& root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
+
+    while (! pending.empty())
+    {
+        const auto [element, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max (deepest, depth);
+
+        for (auto* child : element->getChildIterator())
+            if (! child->isTextElement())
+                pending.emplace_back (child, depth + 1);
+    }
+
+    return deepest;
+}
+
+/** Whatever the screen lets through, JUCE parses to the end (a processing instruction followed by
+    text inside an element once made it loop for ever) and no deeper than the limit: the screen
+    and the parser never disagree on where a tag starts, even in mangled text. */
+TEST (GuardedXmlReader, MangledDocumentsThatPassNeverNestDeeperThanTheLimit)
+{
+    constexpr int limit = 4;
+    const char* pieces[] = { "<a>", "</a>", "<a/>", "<a b=\"", "<a b='", "\"", "'", "=", ">", "/>", "<", "&amp;", "&",
+                             ";", "<!--", "-->", "<?", "?>", "<![CDATA[", "]]>", " ", "x", "<a b=\"1\">", "</", "<?p?>",
+                             "&#65;", "&#x", "\n", "\t", "<!-", "</a >", "<a\tb='1'>", "-", "?" };
+    const juce::String base = "<?xml version=\"1.0\"?>\n<r v=\"1\"><a b=\"&lt;\">t<a><!-- c --><a c='2'/>x</a></a>"
+                              "<![CDATA[<a><a><a>]]><a/></r>";
+
+    juce::Random random (20240611);
+    int accepted = 0;
+
+    for (int round = 0; round < 20000; ++round)
+    {
+        auto text = base;
+
+        for (int edits = 1 + random.nextInt (6); --edits >= 0;)
+        {
+            const int at = random.nextInt (text.length() + 1);
+
+            if (random.nextInt (4) == 0)
+                text = text.substring (0, at) + text.substring (at + 1 + random.nextInt (4));
+            else
+                text = text.substring (0, at) + pieces[random.nextInt ((int) std::size (pieces))] + text.substring (at);
+        }
+
+        const auto read = GuardedXmlReader::readText (text, { 4096, limit });
+
+        if (read.succeeded())
+        {
+            ++accepted;
+            ASSERT_LE (elementDepth (*read.element), limit) << text;
+        }
+    }
+
+    EXPECT_GT (accepted, 1000) << "too few mangled documents passed to show anything";
 }
 
 TEST (GuardedXmlReader, ScreensAMillionLevelsWithoutRecursing)

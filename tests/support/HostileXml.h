@@ -16,7 +16,7 @@ struct HostileDocument
 /** Hostile documents whose root element is `rootTag` and which set `attribute` to `value` (plainly
     or through an entity), so that a reader that parses them anyway takes the value and a test
     sees it. Parsed unguarded, the deep nesting and the self-referencing entity overflow the
-    stack; the others load quietly. */
+    stack and the instruction before text hangs; the others load quietly. */
 inline std::vector<HostileDocument> hostileDocuments (const juce::String& rootTag, const juce::String& attribute,
                                                       const juce::String& value)
 {
@@ -34,12 +34,15 @@ inline std::vector<HostileDocument> hostileDocuments (const juce::String& rootTa
 
     return {
         { "deep nesting", deep },
-        { "self-referencing entity", declaration + "<!DOCTYPE " + rootTag + " [\n<!ENTITY b \"1\">\n<!ENTITY a \"xxxx&a;\">\n]>\n"
+        // Laid out so that JUCE's entity expansion really recurses into "a" again.
+        { "self-referencing entity", declaration + "<!DOCTYPE " + rootTag + " [<!ENTITY b \"1\"> <!ENTITY a \"xxxx&a;\">]>\n"
                                          + plainRoot + " loop=\"&a;\"/>" },
         { "entity expansion", declaration + "<!DOCTYPE " + rootTag + " [" + laughs + "]>\n" + plainRoot + " laughs=\"&l5;\"/>" },
         { "internal entity", declaration + "<!DOCTYPE " + rootTag + " [<!ENTITY v \"" + value + "\">]>\n<" + rootTag + " "
                                  + attribute + "=\"&v;\"/>" },
         { "document type", declaration + "<!DOCTYPE " + rootTag + ">\n" + plainRoot + "/>" },
+        // JUCE's parser loops for ever on a processing instruction that text follows.
+        { "instruction before text", declaration + plainRoot + "><?x?>text</" + rootTag + ">" },
     };
 }
 
