@@ -40,11 +40,10 @@ public:
                 if (depth == 0 && ! juce::CharacterFunctions::isWhitespace (c))
                     return refuse ("it has text outside its root element");
 
-                if (c == '&' && ! skipReference())
-                    return refuse (referenceProblem);
-
                 if (c != '&')
                     ++position;
+                else if (! skipReference())
+                    return refuse (referenceProblem);
 
                 continue;
             }
