@@ -68,8 +68,7 @@ void PluginNotifications::parseNotifications()
 
 void PluginNotifications::adoptFeed (NotificationFeed feed)
 {
-    // The new list is built aside and swapped in whole: a reader sees the old or the new list.
-
+    // The new list was built aside and is swapped in whole: a reader sees the old or the new list.
     {
         const juce::ScopedLock lock (listLock);
         notifications.swapWith (feed.notifications);
