@@ -348,7 +348,7 @@ void ComboboxSubmenu::step (int direction)
     selectPath (presetPaths[itemId - 1]);
 }
 
-void ComboboxSubmenu::selectPath (const juce::String& path)
+void ComboboxSubmenu::selectPath (juce::String path)
 {
     setCurrentPreset (path, false, true);
 

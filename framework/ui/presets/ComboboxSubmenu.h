@@ -128,7 +128,8 @@ private:
     void addPresetFiles (juce::PopupMenu& menu, const juce::File& folder);
     void updateTicks();
     void step (int direction);
-    void selectPath (const juce::String& path);
+    /** Takes the path by value: the build it runs replaces the list it may come from. */
+    void selectPath (juce::String path);
     void revealRootFolder();
     void chooseFromShownMenu (int itemId);
     int itemIdOf (const juce::String& path) const;
