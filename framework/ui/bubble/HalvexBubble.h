@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/ui/HalvexFonts.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace halvex
@@ -37,7 +39,8 @@ public:
     void updateArrowShape();
 
     juce::String text;
-    juce::Font font;
+    /** JUCE's default height, on the embedded face: a plain font would resolve to the system's. */
+    juce::Font font { HalvexFonts::regular (14.0f) };
     bool showArrow = false;
     /** 1: the tip on the top edge, the body below it; 2: the body at the top, the tip
         `arrowLength` above the bottom edge. */

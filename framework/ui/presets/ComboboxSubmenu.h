@@ -16,7 +16,8 @@ namespace halvex
     Item ids run depth first: within any folder the presets of its sub-folders come before its
     own files, so the root's own files get the highest ids. Folders and files are sorted in
     natural order ignoring case. A folder already on the current branch (a link back to an
-    ancestor) is never entered again, and the tree stops at `maximumFolderDepth`.
+    ancestor) is never entered again, and the tree stops at `maximumFolderDepth` levels and a
+    few thousand folders, so no folder layout can make a build run away.
 
     Choosing an item, selectMenuItem and the previous/next steps re-read the folder, show the
     chosen preset and send a change message; the listener then loads getCurrentPresetPath. When
