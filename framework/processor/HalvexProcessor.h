@@ -81,6 +81,9 @@ public:
     int editorTimerInterval = 55;            ///< ms between the editor's control refreshes
     bool leftHandedMouse = false;            ///< swap the mouse buttons on every control
     bool accelerateGui = false;              ///< interface-acceleration option
+    /** The maker-wide keys of the two preferences above: read here, written by the editor. */
+    static constexpr const char* leftHandedMouseKey = "MK-LHMouse";
+    static constexpr const char* accelerateGuiKey = "MK-AccelerateGUI";
     GlobalSettings settings;                 ///< the settings store
 
     /** Audio format; written between blocks by prepareToPlay. The last-prepared pair starts on

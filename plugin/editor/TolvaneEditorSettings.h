@@ -1,8 +1,25 @@
 #pragma once
 
+#include <initializer_list>
+
 class TolvaneAudioProcessor;
 
-/** Writes the interface scale, the picture settings and the product options that are not
-    parameters to the product settings file in one batch. The file is read again first, so keys
-    this batch does not write survive; a failed write is ignored and repeated by the next batch. */
-void saveEditorSettings (TolvaneAudioProcessor& processor);
+/** The product settings that the editor keeps in the processor and writes to the product
+    settings file: the interface scale, the picture settings and the options that are not
+    parameters. */
+enum class EditorSetting
+{
+    windowSize,
+    brightness,
+    contrast,
+    caseSound,
+    tailBlockSize,
+    loadIRinAudioThread,
+    reduceCPUload
+};
+
+/** Writes the given settings, with the processor's current values, to the product settings
+    file, and only those: the file is read again first, so every other key keeps what is on
+    disk, including a value that another instance stored since this one started. A failed
+    write is ignored; the value is written again by the next change of that setting. */
+void saveEditorSettings (TolvaneAudioProcessor& processor, std::initializer_list<EditorSetting> changed);

@@ -23,8 +23,6 @@ TolvaneProcessorEditor::TolvaneProcessorEditor (TolvaneAudioProcessor& owner)
     window = std::make_unique<TolvanePluginWindow> (audioProcessor, *this);
     addAndMakeVisible (*window);
 
-    // The first layout with the window also starts the save timer: every opening of the
-    // editor writes the settings once.
     resized();
 
     // The shell sees the mouse-downs of the corner (its double-click resets the size) and of
@@ -62,8 +60,14 @@ void TolvaneProcessorEditor::resized()
     window->setTransform (juce::AffineTransform::scale ((float) scale));
     window->setTopLeftPosition (0, 0);
 
-    // A drag of the corner resizes many times: the settings are written at most once per delay.
-    if (! isTimerRunning())
+    // Only a change of size is written: an opening at the stored size writes nothing, so it
+    // cannot put back a scale that another instance has stored since this one started.
+    const bool firstLayout = laidOutWidth < 0;
+    const bool sizeChanged = getWidth() != laidOutWidth;
+    laidOutWidth = getWidth();
+
+    // A drag of the corner resizes many times: the scale is written at most once per delay.
+    if (sizeChanged && ! firstLayout && ! isTimerRunning())
         startTimer (settingsSaveDelayMs);
 }
 
@@ -85,6 +89,6 @@ void TolvaneProcessorEditor::timerCallback()
             window->repaint();
     }
 
-    saveEditorSettings (audioProcessor);
+    saveEditorSettings (audioProcessor, { EditorSetting::windowSize });
     stopTimer();
 }

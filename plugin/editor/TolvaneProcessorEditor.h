@@ -6,8 +6,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The resizable shell that the host embeds. It owns the main window, which keeps its 1030 x 500
-    canvas and is scaled to the shell's size; it keeps the scale in the processor and writes the
-    product settings a short time after every size change. A double-click on the resize corner
+    canvas and is scaled to the shell's size; it keeps the scale in the processor and writes it
+    to the product settings a short time after every size change. A double-click on the resize corner
     returns to the canvas size. */
 class TolvaneProcessorEditor : public juce::AudioProcessorEditor,
                                public juce::Timer
@@ -36,6 +36,8 @@ public:
 private:
     std::unique_ptr<TolvanePluginWindow> window;
     TolvaneAudioProcessor& audioProcessor;
+    /** The width of the last layout; -1 before the first. */
+    int laidOutWidth = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneProcessorEditor)
 };

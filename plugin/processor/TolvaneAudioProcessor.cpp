@@ -64,8 +64,8 @@ TolvaneAudioProcessor::~TolvaneAudioProcessor()
 void TolvaneAudioProcessor::loadGlobalSettings()
 {
     settings.loadVendorSettings (true);
-    leftHandedMouse = settings.getVendorBool ("MK-LHMouse", false);
-    accelerateGui = settings.getVendorBool ("MK-AccelerateGUI", false);
+    leftHandedMouse = settings.getVendorBool (leftHandedMouseKey, false);
+    accelerateGui = settings.getVendorBool (accelerateGuiKey, false);
 
     settings.loadPluginSettings (true);
     windowSize = juce::jlimit (0.5, 2.0, settings.getPluginDouble ("WindowSize", 1.0));

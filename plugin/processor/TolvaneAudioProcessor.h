@@ -97,6 +97,10 @@ public:
     /** The editor's values, or the neutral ones while "IR Editor Enable" is off. */
     TolvaneImpulseEdits getImpulseEdits() const;
     void configureSwitchFades();
+    /** Chooses the switch fade length from the message thread (0.35 s when reducing the CPU
+        load, else 0.024 s). The switch takes it over the next time it is idle, on the thread
+        that runs it, so a fade in progress never changes its step. */
+    void setReduceCPUload (bool shouldReduce);
 
     /** Has the switch reload the adopted model into both slots, with its fades; for option
         changes (such as the tail block size) made while audio may be running. */
@@ -180,6 +184,8 @@ public:
     std::atomic<SwitchState> switchState { SwitchState::idle };
     std::atomic<bool> loadIRinAudioThread { false };
     std::atomic<bool> reduceCPUload { false };
+    /** Raised by setReduceCPUload; the idle switch configures its fades again and lowers it. */
+    std::atomic<bool> switchFadesChanged { false };
 
     halvex::BiquadFilter emphasisFilter;
     std::array<float, numSpringTypeChoices> modelToneFrequencies {};

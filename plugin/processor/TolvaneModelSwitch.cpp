@@ -18,6 +18,11 @@ void TolvaneAudioProcessor::updateModelSwitch()
     const bool selectionChanged = target != currentModelIndex.load() || slot != activeSlot.load();
     const auto state = switchState.load();
 
+    // A new fade length is taken only between switches: a ramp whose step changed while it ran
+    // would jump in level.
+    if (state == SwitchState::idle && switchFadesChanged.exchange (false))
+        configureSwitchFades();
+
     // A slot whose load never happened (or was invalidated) counts as a change, so a fresh
     // instance gets its reverb whichever decay slot it starts on.
     if (state == SwitchState::idle && ! selectionChanged && ! adoptedModelNeedsLoad())
@@ -173,6 +178,12 @@ void TolvaneAudioProcessor::configureSwitchFades()
     switchFadeOut.step = step;
     switchFadeOut.descending = 1;
     switchFadeOut.value = 1.0f;
+}
+
+void TolvaneAudioProcessor::setReduceCPUload (bool shouldReduce)
+{
+    reduceCPUload = shouldReduce;
+    switchFadesChanged = true;
 }
 
 void TolvaneAudioProcessor::requestSpringReload()

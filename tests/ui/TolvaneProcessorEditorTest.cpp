@@ -55,8 +55,7 @@ TEST_F (TolvaneProcessorEditorTest, OpensAtTheStoredScale)
         EXPECT_FLOAT_EQ (windowScaleOf (*editor), (float) c.scale) << c.stored;
         EXPECT_EQ (editor->getMainWindow()->getBounds(), juce::Rectangle<int> (0, 0, 1030, 500)) << c.stored;
         EXPECT_TRUE (editor->getMainWindow()->isVisible());
-        EXPECT_TRUE (editor->isTimerRunning()) << "every opening writes the settings once";
-        EXPECT_EQ (editor->getTimerInterval(), TolvaneProcessorEditor::settingsSaveDelayMs);
+        EXPECT_FALSE (editor->isTimerRunning()) << "an opening at the stored scale writes nothing";
     }
 }
 
@@ -94,38 +93,62 @@ TEST_F (TolvaneProcessorEditorTest, HostSizesGiveAClampedScale)
     }
 }
 
-TEST_F (TolvaneProcessorEditorTest, WritesTheSettingsBatchAfterTheDelay)
+TEST_F (TolvaneProcessorEditorTest, AResizeWritesTheScaleAloneAfterTheDelay)
 {
-    {
-        halvex::GlobalSettings other ("Tolvane", "Marrowkind");
-        other.setPluginString ("SomeoneElsesKey", "kept", true);
-    }
+    const auto editor = openEditor (1.0);
 
+    // Another instance stores its options while this editor is open: this one's stale
+    // in-memory values must not overwrite them.
     processor.brightness = 0.25f;
-    processor.contrast = -0.5f;
     processor.caseSoundEnabled = false;
     processor.tailBlockSizeSetting = 4096;
-    processor.loadIRinAudioThread = true;
     processor.reduceCPUload = true;
-    const auto editor = openEditor (0.75);
+    {
+        halvex::GlobalSettings other ("Tolvane", "Marrowkind");
+        other.loadPluginSettings (true);
+        other.setPluginDouble ("Brightness", -0.1, false);
+        other.setPluginInt ("CaseSound", 1, false);
+        other.setPluginInt ("TailBlockSize", 256, false);
+        other.setPluginString ("SomeoneElsesKey", "kept", false);
+        other.savePluginSettings();
+    }
 
+    editor->setSize (772, 375);
+    ASSERT_TRUE (editor->isTimerRunning());
     ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&] { return ! editor->isTimerRunning(); }, 5000));
 
     const auto stored = productSettingsOnDisk();
     ASSERT_NE (stored, nullptr);
     EXPECT_NEAR (stored->getDoubleAttribute ("WindowSize"), 772 / 1030.0, 1e-9);
-    EXPECT_DOUBLE_EQ (stored->getDoubleAttribute ("Brightness"), 0.25);
-    EXPECT_DOUBLE_EQ (stored->getDoubleAttribute ("Contrast"), -0.5);
-    EXPECT_EQ (stored->getStringAttribute ("CaseSound"), "0");
-    EXPECT_EQ (stored->getStringAttribute ("TailBlockSize"), "4096");
-    EXPECT_EQ (stored->getStringAttribute ("LoadIRinAudioThread"), "1");
-    EXPECT_EQ (stored->getStringAttribute ("ReduceCPUload"), "1");
+    EXPECT_DOUBLE_EQ (stored->getDoubleAttribute ("Brightness"), -0.1);
+    EXPECT_EQ (stored->getStringAttribute ("CaseSound"), "1");
+    EXPECT_EQ (stored->getStringAttribute ("TailBlockSize"), "256");
+    EXPECT_FALSE (stored->hasAttribute ("ReduceCPUload"));
+    EXPECT_FALSE (stored->hasAttribute ("Contrast"));
     EXPECT_EQ (stored->getStringAttribute ("SomeoneElsesKey"), "kept");
+}
+
+TEST_F (TolvaneProcessorEditorTest, OpeningAtTheStoredScaleWritesNothing)
+{
+    {
+        halvex::GlobalSettings other ("Tolvane", "Marrowkind");
+        other.setPluginDouble ("WindowSize", 1.5, true);
+    }
+
+    // This processor read 0.75 before another instance stored 1.5.
+    const auto editor = openEditor (0.75);
+    tolvane::test::pumpMessagesFor (TolvaneProcessorEditor::settingsSaveDelayMs + 300);
+
+    const auto stored = productSettingsOnDisk();
+    ASSERT_NE (stored, nullptr);
+    EXPECT_DOUBLE_EQ (stored->getDoubleAttribute ("WindowSize"), 1.5);
 }
 
 TEST_F (TolvaneProcessorEditorTest, ClosingBeforeTheDelayWritesNothing)
 {
-    openEditor (1.5).reset();
+    auto editor = openEditor (1.0);
+    editor->setSize (1545, 750);
+    editor.reset();
 
     tolvane::test::pumpMessagesFor (50);
     const auto stored = productSettingsOnDisk();
@@ -138,7 +161,7 @@ TEST_F (TolvaneProcessorEditorTest, DoubleClickOnTheCornerResetsTheSize)
     const auto editor = openEditor (1.5);
     click (*editor, *editor->resizableCorner, 2);
 
-    ASSERT_EQ (editor->getTimerInterval(), TolvaneProcessorEditor::sizeResetDelayMs) << "replaces the pending save";
+    ASSERT_EQ (editor->getTimerInterval(), TolvaneProcessorEditor::sizeResetDelayMs);
     ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&] { return ! editor->isTimerRunning(); }, 2000));
 
     EXPECT_EQ (editor->getWidth(), 1030);
@@ -158,7 +181,7 @@ TEST_F (TolvaneProcessorEditorTest, OtherClicksLeaveTheSizeAlone)
     click (*editor, *editor->resizableCorner, 1);
     click (*editor, *editor->getMainWindow(), 2);
 
-    EXPECT_EQ (editor->getTimerInterval(), TolvaneProcessorEditor::settingsSaveDelayMs);
+    EXPECT_FALSE (editor->isTimerRunning());
     EXPECT_EQ (editor->getWidth(), 1545);
 }
 
