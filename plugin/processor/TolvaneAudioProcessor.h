@@ -282,7 +282,7 @@ private:
                                                          { blendStereoResponse (buffer, response, start, count); } };
     /** Set once the host has given a sample rate and block size to load the responses for. */
     std::atomic<bool> formatPrepared { false };
-    /** A reset that found the engine work taken; the next block performs it. */
+    /** A host's reset, waiting for the next block to perform it on the audio thread. */
     std::atomic<bool> resetRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneAudioProcessor)
