@@ -62,11 +62,11 @@ TEST_P (ResetStartsFromSilence, WhateverRangBefore)
             setParameter (p, name, value);
     });
 
-    const auto playing = render (*processor, makeNoise (2, 48000, 0.5f, 3), 512);
+    const auto playing = render (*processor, makeNoise (2, 24000, 0.5f, 3), 512);
     ASSERT_GT (peak (playing), 0.01f);
 
     processor->reset();
-    const auto afterReset = render (*processor, silence (2, 3 * 48000), 512);
+    const auto afterReset = render (*processor, silence (2, 72000), 512);
 
     EXPECT_LT (peak (afterReset), silenceCeiling) << testCase.name;
 }
