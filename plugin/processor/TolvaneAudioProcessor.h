@@ -254,6 +254,9 @@ private:
     void decodeCaseSounds();
     void buildSpringTypeNames();
 
+    /** A block that cannot claim the parameter and engine work: silent wet, "Dry" and the
+        power switch still applied. */
+    void processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples, int ins, int outs);
     void processChainChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples, int ins, int outs);
     void processSwitchedOff (int numSamples);
     void injectCaseSound (float* left, float* right, int numSamples);
