@@ -187,7 +187,9 @@ TEST_F (EngineHandOver, AClearDuringALoadOnAnotherThreadEndsCleared)
 TEST (ConvolutionBuffer, AnImpossibleSizeFailsAsAnAllocationInsteadOfWrapping)
 {
     halvex::Buffer<float> buffer (16);
-    EXPECT_THROW (buffer.resize (std::numeric_limits<size_t>::max() / 2), std::bad_alloc);
+    // Read at run time, so the compiler does not trace the refused size into the clearing code.
+    volatile size_t impossible = std::numeric_limits<size_t>::max() / 2;
+    EXPECT_THROW (buffer.resize (impossible), std::bad_alloc);
     EXPECT_EQ (buffer.getSize(), 16u) << "a refused size leaves the buffer as it was";
 
     buffer.resize (8); // still usable
