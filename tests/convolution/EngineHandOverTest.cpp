@@ -163,7 +163,7 @@ TEST_F (EngineHandOver, AClearLeftToTheHolderIsPerformedWhenItReleases)
 // The same with a real load on another thread: whenever the clear lands, the engine ends cleared.
 TEST_F (EngineHandOver, AClearDuringALoadOnAnotherThreadEndsCleared)
 {
-    const auto h = decayingResponse (400000, 31);
+    const auto h = decayingResponse (100000, 31);
 
     for (int round = 0; round < 3; ++round)
     {
