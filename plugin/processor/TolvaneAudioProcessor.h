@@ -22,7 +22,6 @@
 #include "plugin/dsp/ToneCircuitEq.h"
 #include "plugin/dsp/WavetableLfo.h"
 #include "plugin/dsp/WidthStage.h"
-#include "plugin/editor/TolvaneEditableProcessor.h"
 #include "plugin/processor/SharedData.h"
 #include "plugin/processor/TolvaneImpulseEdits.h"
 #include "plugin/processor/TolvaneThread.h"
@@ -40,7 +39,6 @@
 class TolvaneAudioProcessor : public halvex::HalvexProcessor,
                               public juce::MultiTimer,
                               public juce::Thread,
-                              public TolvaneEditableProcessor,
                               public halvex::ValidatingStateLoader
 {
 public:
@@ -73,6 +71,7 @@ public:
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
+    /** Defined by the editor library, which depends on the processor and not the reverse. */
     juce::AudioProcessorEditor* createEditor() override;
 
     void getStateInformation (juce::MemoryBlock& destination) override;
@@ -82,11 +81,6 @@ public:
 
     void timerCallback (int timerID) override;
     void run() override;
-
-    // What the editor needs of the processor
-    halvex::HalvexProcessor& getHalvexProcessor() override;
-    halvex::HalvexLookAndFeel& getLookAndFeel() override;
-    TolvaneEditorOptions getEditorOptions() const override;
 
     //==============================================================================
     // Chain, parameter application and preparation
