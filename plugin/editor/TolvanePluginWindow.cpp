@@ -23,11 +23,14 @@ TolvanePluginWindow::TolvanePluginWindow (TolvaneAudioProcessor& processor, Tolv
     setOpaque (true);
 
     showBackground();
+    initMorePopupMenu();
 
     optionsMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
     linksMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
 
     // Overlays start hidden; the later a child is added, the higher it lies.
+    addChildComponent (notificationWindow);
+    notificationWindow.setBounds (getLocalBounds());
     addChildComponent (loadingOverlay);
     loadingOverlay.setBounds (getLocalBounds());
 

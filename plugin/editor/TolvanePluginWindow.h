@@ -4,6 +4,7 @@
 #include "framework/ui/controls/HalvexBox.h"
 #include "framework/ui/controls/HalvexButton.h"
 #include "framework/ui/controls/HalvexKnob.h"
+#include "framework/ui/NotificationWindow.h"
 #include "framework/ui/widgets/HalvexTopBox.h"
 #include "framework/ui/widgets/HalvexTopNotificationAmount.h"
 #include "framework/ui/widgets/LoadingOverlay.h"
@@ -126,6 +127,54 @@ public:
 
     TolvaneAudioProcessor* audioProcessor;
     TolvaneProcessorEditor* editor;
+
+    //==============================================================================
+    // Options menu, option actions and the notification panel
+    // (TolvanePluginWindowOptions*.cpp, TolvanePluginWindowNotifications.cpp)
+
+    /** The values the tail block size sub-menu offers; 0 stands for "Auto". */
+    static const juce::Array<int> tailBlockSizes;
+    /** The steps of the brightness and contrast sub-menus: label and value. */
+    static const std::array<std::pair<const char*, float>, 13> adjustmentSteps;
+    /** The interface sizes: scale and editor size. */
+    struct InterfaceSize
+    {
+        const char* text;
+        double scale;
+        int width, height;
+    };
+    static const std::array<InterfaceSize, 3> interfaceSizes;
+    /** The maker's web page that the options menu opens. */
+    static constexpr const char* makerWebPage = "https://www.marrowkind.com/";
+
+    halvex::NotificationWindow notificationWindow { 300 };
+
+    /** Empties the options menu and builds it again from the current settings; every entry
+        carries its own action. Runs before every showing, so the ticks show the settings of
+        the moment. */
+    void initMorePopupMenu();
+    /** The options button's action: builds the menu and shows it under the button. */
+    void showOptionsMenu (juce::Component& optionsButton);
+    /** The notifications button's action: fills the panel from the notification service (or
+        with a row that says why there is nothing), shows it and clears the unread badge. */
+    void showNotifications();
+
+    /** The option actions, one per menu entry. Each changed product setting is written alone,
+        so another instance's options stay as it stored them. */
+    void setTailBlockSize (int size);
+    void toggleImpulseLoadingInAudioThread();
+    void toggleReduceCPUload();
+    void toggleCaseSound();
+    void copySettings();
+    void pasteSettings();
+    void setNotificationsEnabled (bool enabled);
+    void toggleLeftHandedMouse();
+    void toggleAccelerateGui();
+    void setBrightness (float value);
+    void setContrast (float value);
+    void resetPicture();
+    void setInterfaceSize (const InterfaceSize& size);
+    void openWebPage();
 
 private:
     /** Shows the shared background image over the whole window; it takes no clicks. Runs again
