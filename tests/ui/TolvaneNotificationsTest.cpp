@@ -1,0 +1,138 @@
+// The notifications button's action in the main window: the panel filled from the service,
+// the placeholder rows, the unread badge and the read marks.
+
+#include "framework/settings/GlobalSettings.h"
+#include "framework/ui/PluginNotifications.h"
+#include "plugin/editor/TolvaneProcessorEditor.h"
+#include "processor/ProcessorTestSupport.h"
+#include "ui/ControlTestSupport.h"
+#include "ui/WebLinksTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using halvex::NotificationFormat::placeholderMarker;
+
+class TolvaneNotificationsTest : public tolvane::test::ProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        processor = std::make_unique<TolvaneAudioProcessor>();
+        editor = std::make_unique<TolvaneProcessorEditor> (*processor);
+        window = editor->getMainWindow();
+        // As the top bar shows it.
+        window->notificationBadge.count = processor->notifications.hasUnreadNotifications();
+    }
+
+    void TearDown() override { editor.reset(); }
+
+    /** Switches notifications on (the test processes start with them off) without a fetch: the
+        processor was built while they were off. */
+    void switchNotifications (bool on)
+    {
+        halvex::GlobalSettings other ("Tolvane", "Marrowkind");
+        other.loadVendorSettings (true);
+        other.setVendorInt (halvex::PluginNotifications::notificationsSwitchKey, on ? 1 : 0, true);
+    }
+
+    /** The service reads a notice from its cache, as after a fetch. */
+    void receiveNotice (const juce::String& version, const juce::String& type)
+    {
+        halvex::GlobalSettings paths ("Tolvane", "Marrowkind");
+        ASSERT_TRUE (juce::File (paths.getNewsCacheFile())
+                         .replaceWithText ("<MarrowkindNotice version=\"" + version + "\" type=\"" + type + "\"/>"));
+        processor->notifications.parseNotifications();
+        window->notificationBadge.count = processor->notifications.hasUnreadNotifications();
+    }
+
+    juce::StringArray rowTitles()
+    {
+        juce::StringArray titles;
+        auto& list = window->notificationWindow.entryList;
+
+        for (int i = 0; i < list.getNumEntries(); ++i)
+            titles.add (list.getEntry (i)->content.getText().upToFirstOccurrenceOf ("\n", false, false));
+
+        return titles;
+    }
+
+    std::unique_ptr<TolvaneAudioProcessor> processor;
+    std::unique_ptr<TolvaneProcessorEditor> editor;
+    TolvanePluginWindow* window = nullptr;
+};
+
+TEST_F (TolvaneNotificationsTest, ThePanelIsAnInvisibleOverlayOfTheWindowBelowTheLoadingOverlay)
+{
+    auto& panel = window->notificationWindow;
+
+    EXPECT_EQ (panel.getParentComponent(), window);
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_EQ (panel.getBounds(), window->getLocalBounds());
+    EXPECT_EQ (panel.panelWidth, 300);
+    EXPECT_LT (window->getIndexOfChildComponent (&panel), window->getIndexOfChildComponent (&window->loadingOverlay));
+}
+
+TEST_F (TolvaneNotificationsTest, AnUpdateNoticeIsListedAndTheBadgeCleared)
+{
+    switchNotifications (true);
+    receiveNotice ("1.4", "update,unread");
+    ASSERT_EQ (window->notificationBadge.count, 1);
+
+    window->showNotifications();
+
+    auto& panel = window->notificationWindow;
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.clickLimit, 1);
+    EXPECT_EQ (rowTitles(), juce::StringArray ("New Version Available: v.1.4"));
+    EXPECT_EQ (panel.entryList.getEntry (0)->link, halvex::NotificationFormat::accountPage);
+    EXPECT_EQ (window->notificationBadge.count, 0);
+    EXPECT_EQ (window->notificationBadge.getBounds().getWidth(), 11);
+    EXPECT_EQ (window->notificationBadge.getBounds().getHeight(), 16);
+    EXPECT_EQ (processor->notifications.hasUnreadNotifications(), 0);
+
+    // The row opens the account page through the launcher.
+    tolvane::test::RecordingWebLinkLauncher browser;
+    const halvex::ScopedWebLinkLauncher useIt (browser);
+    auto& row = *panel.entryList.getEntry (0);
+    row.mouseDown (tolvane::test::makeMouseEvent (row, { 40.0f, 20.0f }, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (browser.opened, juce::StringArray (halvex::NotificationFormat::accountPage));
+
+    // Opening it again rebuilds the rows rather than adding to them.
+    window->showNotifications();
+    EXPECT_EQ (rowTitles().size(), 1);
+}
+
+TEST_F (TolvaneNotificationsTest, WithNothingToShowAPlaceholderRowSaysSo)
+{
+    switchNotifications (true);
+    receiveNotice ("1.3.5", "update,unread");
+    window->notificationBadge.count = 3;
+
+    window->showNotifications();
+
+    ASSERT_EQ (window->notificationWindow.entryList.getNumEntries(), 1);
+    const auto& row = *window->notificationWindow.entryList.getEntry (0);
+    EXPECT_EQ (rowTitles(), juce::StringArray ("No notifications"));
+    EXPECT_FALSE (row.hasLink());
+    EXPECT_TRUE (window->notificationWindow.isVisible());
+    EXPECT_EQ (window->notificationBadge.count, 0);
+    EXPECT_EQ (processor->notifications.hasUnreadNotifications(), 0);
+}
+
+TEST_F (TolvaneNotificationsTest, SwitchedOffTheyLeaveTheBadgeAndTheUnreadMarkAlone)
+{
+    switchNotifications (true);
+    receiveNotice ("2.0", "update,unread");
+    switchNotifications (false);
+
+    window->showNotifications();
+
+    EXPECT_EQ (rowTitles(), juce::StringArray ("Notifications are switched off"));
+    EXPECT_FALSE (window->notificationWindow.entryList.getEntry (0)->hasLink());
+    EXPECT_TRUE (window->notificationWindow.isVisible());
+    EXPECT_EQ (window->notificationBadge.count, 1);
+    EXPECT_EQ (processor->notifications.hasUnreadNotifications(), 1);
+}
+} // namespace
