@@ -22,12 +22,15 @@ TolvanePluginWindow::TolvanePluginWindow (TolvaneAudioProcessor& processor, Tolv
     setSize (canvasWidth, canvasHeight);
     setOpaque (true);
 
-    showBackground();
+    loadTopBarImages();
+    initTopBar();
 
     optionsMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
     linksMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
 
     // Overlays start hidden; the later a child is added, the higher it lies.
+    addChildComponent (aboutWindow);
+    aboutWindow.setBounds (getLocalBounds());
     addChildComponent (loadingOverlay);
     loadingOverlay.setBounds (getLocalBounds());
 
