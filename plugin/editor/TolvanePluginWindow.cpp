@@ -22,13 +22,16 @@ TolvanePluginWindow::TolvanePluginWindow (TolvaneAudioProcessor& processor, Tolv
     setSize (canvasWidth, canvasHeight);
     setOpaque (true);
 
-    showBackground();
+    loadTopBarImages();
+    initTopBar();
     initMorePopupMenu();
 
     optionsMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
     linksMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
 
     // Overlays start hidden; the later a child is added, the higher it lies.
+    addChildComponent (aboutWindow);
+    aboutWindow.setBounds (getLocalBounds());
     addChildComponent (notificationWindow);
     notificationWindow.setBounds (getLocalBounds());
     addChildComponent (loadingOverlay);

@@ -4,10 +4,13 @@
 #include "framework/ui/controls/HalvexBox.h"
 #include "framework/ui/controls/HalvexButton.h"
 #include "framework/ui/controls/HalvexKnob.h"
+#include "framework/ui/dialogs/FileDialogs.h"
+#include "framework/ui/presets/ComboboxSubmenu.h"
 #include "framework/ui/NotificationWindow.h"
 #include "framework/ui/widgets/HalvexTopBox.h"
 #include "framework/ui/widgets/HalvexTopNotificationAmount.h"
 #include "framework/ui/widgets/LoadingOverlay.h"
+#include "plugin/editor/AboutWindow.h"
 #include "plugin/editor/widgets/Connectors.h"
 #include "plugin/editor/widgets/DisabledOverlay.h"
 #include "plugin/editor/widgets/FilterGraph.h"
@@ -129,6 +132,56 @@ public:
     TolvaneProcessorEditor* editor;
 
     //==============================================================================
+    // The top bar, the preset actions, the randomizer and the about box
+    // (TolvanePluginWindowTopBar.cpp, TolvanePluginWindowPresets.cpp,
+    // TolvanePluginWindowRandomizer.cpp, AboutWindow.cpp).
+
+    /** Decodes the sixteen top-bar pictures into topBarImages 1 to 16; once, at construction. */
+    void loadTopBarImages();
+
+    /** Places and wires the top bar: background, logo and name with the links menu, the preset
+        group, the notifications, options and power buttons. Runs again after every image
+        refresh and leaves the same state; it empties the three control lists, which the main
+        panel refills, and puts the power switch first in switchList. */
+    void initTopBar();
+
+    /** Asks for a file through the save dialog, starting at the current preset (or, for a preset
+        that is not the user's, in the user's folder of the presets folder). */
+    void savePreset();
+
+    /** The save dialog's answer: a cancelled dialog does nothing; a name without ".mkp" gets
+        it; an existing file is replaced only after the user has confirmed it; then the preset is
+        written and shown as the current one, or the failure is shown. */
+    void saveChosenPresetFile (const juce::File& chosen);
+
+    /** Writes the preset to the file and shows it as current; shows the failure otherwise. */
+    void writePresetFile (const juce::File& target);
+
+    /** Asks before moving the current preset file to the trash; shows why when that fails. Does
+        nothing while no preset is current. */
+    void deletePreset();
+
+    /** Gives every knob and switch that is not locked, and the spring model unless its box is
+        locked, a random value (from `random`); each parameter is written once, inside a change
+        gesture of its own. */
+    void randomizeParameters();
+
+    static constexpr const char* saveDialogTitle = "Save Preset";
+    static constexpr const char* presetFilePattern = "*.mkp";
+    static constexpr const char* presetExtension = ".mkp";
+    /** Joins the presets folder and a file name: new presets go to the user's own folder. */
+    static constexpr const char* userPresetsPath = "/User/";
+    /** A preset whose path holds this (lower case) is saved to the user's folder, not in place. */
+    static constexpr const char* factoryPresetMarker = "factory";
+    static constexpr const char* saveFailedTitle = "Could not save preset";
+    static constexpr const char* deleteFailedTitle = "Could not delete preset";
+
+    halvex::ComboboxSubmenu presetBrowser;
+    AboutWindow aboutWindow;
+    /** Where the save dialog comes from; tests answer it themselves. Not owned. */
+    halvex::FileDialogs* fileDialogs = &halvex::FileDialogs::system();
+
+    //==============================================================================
     // Options menu, option actions and the notification panel
     // (TolvanePluginWindowOptions*.cpp, TolvanePluginWindowNotifications.cpp)
 
@@ -144,8 +197,6 @@ public:
         int width, height;
     };
     static const std::array<InterfaceSize, 3> interfaceSizes;
-    /** The maker's web page that the options menu opens. */
-    static constexpr const char* makerWebPage = "https://www.marrowkind.com/";
 
     halvex::NotificationWindow notificationWindow { 300 };
 
@@ -175,6 +226,7 @@ public:
     void resetPicture();
     void setInterfaceSize (const InterfaceSize& size);
     void openWebPage();
+    void showAbout();
 
 private:
     /** Shows the shared background image over the whole window; it takes no clicks. Runs again

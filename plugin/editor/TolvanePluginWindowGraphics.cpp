@@ -34,7 +34,7 @@ void TolvanePluginWindow::updateGraphics()
 void TolvanePluginWindow::refreshAfterImageUpdate()
 {
     pendingImageRefresh = 0;
-    showBackground();
+    initTopBar();
 
     loadingOverlay.stopTimer();
     loadingOverlay.setVisible (false);

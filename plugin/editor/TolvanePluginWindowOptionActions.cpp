@@ -7,6 +7,7 @@
 #include "framework/ui/PluginNotifications.h"
 #include "framework/ui/desktop/WebLinks.h"
 #include "plugin/editor/TolvaneEditorSettings.h"
+#include "plugin/editor/TolvaneLinks.h"
 #include "plugin/editor/TolvaneProcessorEditor.h"
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
@@ -133,5 +134,10 @@ void TolvanePluginWindow::setInterfaceSize (const InterfaceSize& size)
 
 void TolvanePluginWindow::openWebPage()
 {
-    halvex::openWebLink (makerWebPage);
+    halvex::openWebLink (TolvaneLinks::website);
+}
+
+void TolvanePluginWindow::showAbout()
+{
+    aboutWindow.showWindow (1);
 }

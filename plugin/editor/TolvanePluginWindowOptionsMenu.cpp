@@ -110,6 +110,7 @@ void TolvanePluginWindow::initMorePopupMenu()
     optionsMenu.addSeparator();
 
     optionsMenu.addItem ("Visit marrowkind.com", true, false, [this] { openWebPage(); });
+    optionsMenu.addItem ("About Tolvane", true, false, [this] { showAbout(); });
 }
 
 void TolvanePluginWindow::showOptionsMenu (juce::Component& optionsButton)

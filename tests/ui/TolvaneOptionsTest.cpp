@@ -207,6 +207,7 @@ TEST_F (TolvaneOptionsTest, TheMenuListsEveryOptionInOrder)
         "  125%",
         "---",
         "Visit marrowkind.com",
+        "About Tolvane",
     };
 
     EXPECT_EQ (tolvane::test::outlineMenu (window->optionsMenu).joinIntoString ("\n"), expected.joinIntoString ("\n"));
@@ -659,6 +660,13 @@ TEST_F (TolvaneOptionsTest, WebPageOpensTheMakersSiteThroughTheLauncher)
     const halvex::ScopedWebLinkLauncher useIt (browser);
 
     choose ({ "Visit marrowkind.com" });
-    EXPECT_EQ (browser.opened, juce::StringArray ("https://www.marrowkind.com/"));
+    EXPECT_EQ (browser.opened, juce::StringArray ("https://marrowkind.com"));
+}
+
+TEST_F (TolvaneOptionsTest, AboutShowsTheAboutBox)
+{
+    ASSERT_FALSE (window->aboutWindow.isVisible());
+    choose ({ "About Tolvane" });
+    EXPECT_TRUE (window->aboutWindow.isVisible());
 }
 } // namespace

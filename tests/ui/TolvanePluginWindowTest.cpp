@@ -125,7 +125,6 @@ TEST_F (TolvanePluginWindowTest, OverlaysStartHiddenAndWidgetsAreReadyToDraw)
     EXPECT_EQ (window.loadingProgress.progress, 0.0);
     EXPECT_EQ (window.notificationBadge.count, 0);
     EXPECT_TRUE (window.knobList.isEmpty());
-    EXPECT_TRUE (window.switchList.isEmpty());
     EXPECT_TRUE (window.boxList.isEmpty());
 
     for (auto* label : window.switchOptionLabels)
