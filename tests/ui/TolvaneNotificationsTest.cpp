@@ -5,10 +5,14 @@
 #include "framework/ui/PluginNotifications.h"
 #include "plugin/editor/TolvaneProcessorEditor.h"
 #include "processor/ProcessorTestSupport.h"
+#include "support/MessagePump.h"
 #include "ui/ControlTestSupport.h"
+#include "ui/MenuWalk.h"
 #include "ui/WebLinksTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace
 {
@@ -134,5 +138,57 @@ TEST_F (TolvaneNotificationsTest, SwitchedOffTheyLeaveTheBadgeAndTheUnreadMarkAl
     EXPECT_TRUE (window->notificationWindow.isVisible());
     EXPECT_EQ (window->notificationBadge.count, 1);
     EXPECT_EQ (processor->notifications.hasUnreadNotifications(), 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F (TolvaneNotificationsTest, TheBellShowsThePanelUnderIt)
+{
+    auto& bell = window->topBarButtons[6];
+    ASSERT_EQ (bell.getTitle(), "Notifications");
+
+    bell.triggerClick();
+    ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&] { return window->notificationWindow.isVisible(); }, 3000));
+
+    // Its top-right corner hangs 24 px below a point at the bell.
+    auto& panel = window->notificationWindow;
+    EXPECT_EQ (panel.anchorX, bell.getX() + 19);
+    EXPECT_EQ (panel.anchorY, bell.getY() + 3);
+    EXPECT_EQ (panel.getPanelArea().getTopLeft(), juce::Point<float> (617.5f, 43.5f));
+    EXPECT_EQ (rowTitles(), juce::StringArray ("Notifications are switched off"));
+}
+
+TEST_F (TolvaneNotificationsTest, TheOptionsButtonShowsTheMenuBuiltAtThatMoment)
+{
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        GTEST_SKIP() << "menus need a display";
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    auto& optionsButton = window->topBarButtons[7];
+    ASSERT_EQ (optionsButton.getTitle(), "Options");
+
+    processor->caseSoundEnabled = false;
+    optionsButton.triggerClick();
+    ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 1; },
+                                                   5000));
+
+    const auto* caseSound = tolvane::test::findMenuItem (window->optionsMenu, { "Case Sound" });
+    ASSERT_NE (caseSound, nullptr);
+    EXPECT_FALSE (caseSound->isTicked) << "the ticks show the settings of the moment";
+
+    auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (menu->getParentComponent(), window) << "the menu opens inside the editor";
+
+    // The fourth entry is "Case Sound": choosing it runs its action.
+    for (const auto& key : { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::downKey,
+                             juce::KeyPress::downKey, juce::KeyPress::returnKey })
+        menu->keyPressed (juce::KeyPress (key));
+
+    ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&] { return processor->caseSoundEnabled.load(); }, 5000));
 }
 } // namespace
