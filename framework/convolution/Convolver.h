@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/convolution/Buffer.h"
+#include "framework/convolution/DirectFir.h"
 #include "framework/convolution/SingleConvolver.h"
 
 #include <juce_core/juce_core.h>
@@ -11,13 +12,22 @@
 namespace halvex
 {
 /** Zero-latency convolution of one channel with a long response, in three stages:
-    the head (samples [0, T), partitions of H) runs inside every call; the first tail
-    ([T, 2T), partitions of H) runs whenever an H block is complete; the rest tail
+    the head (samples [0, T), partitions of P) runs inside every call; the first tail
+    ([T, 2T), partitions of P) runs once per complete P block; the rest tail
     ([2T, end), partitions of T) runs once per T block through startTailConvolution and is
-    collected one T block later. */
+    collected one T block later.
+
+    P is the head block H, except for blocks shorter than minimumHeadPartition: there a head
+    transform redone in every call of a few samples would cost far more than the samples are
+    worth, so the head splits. Its first P samples run as direct-form taps in every call, and
+    the rest of the head ([P, T), partitions of P) runs once per complete P block, its result
+    played during the next P samples. */
 class DoubleConvolver
 {
 public:
+    /** The shortest head partition: a head block below it splits the head (see above). */
+    static constexpr int minimumHeadPartition = 128;
+
     DoubleConvolver() = default;
     virtual ~DoubleConvolver() = default;
 
@@ -47,6 +57,8 @@ public:
     bool isReady() const noexcept { return ready.load(); }
     int getIrLength() const noexcept { return irLength; }
     int getHeadBlockSize() const noexcept { return headBlock; }
+    int getHeadPartitionSize() const noexcept { return headPartition; }
+    bool hasSplitHead() const noexcept { return splitHead; }
     int getTailBlockSize() const noexcept { return tailBlock; }
     bool hasFirstTail() const noexcept { return tail0Sum.hasStorage(); }
     bool hasRestTail() const noexcept { return tailSum.hasStorage(); }
@@ -70,14 +82,21 @@ private:
     /** Builds the stages for irLength, headBlock and tailBlock: from ir, or sharing the
         response spectra of sharedWith's stages when it is given. */
     void buildStages (const float* ir, const DoubleConvolver* sharedWith);
+    void runFirstTailBlock() noexcept;
     void handOverTailBlock() noexcept;
 
     std::atomic<bool> ready { false };
     int irLength = 0;
     int headBlock = 0;
     int tailBlock = 0;
+    int headPartition = 0;
+    bool splitHead = false;
     int tailFill = 0;
     int sumPosition = 0;
+    DirectFir headTaps;      // split head: samples [0, P)
+    Buffer<float> headSum;   // split head: the rest of the head for the P block being played
+    int firstTailBlock = -1; // start in tailInput of the P block the first tail has yet to run
+    bool firstTailBlockInSum = false; // its results belong in tail0Sum: a T boundary came between
     SingleConvolver headStage;
     SingleConvolver tail0Stage;
     SingleConvolver tailStage;

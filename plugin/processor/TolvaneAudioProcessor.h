@@ -116,12 +116,14 @@ public:
     // Settings XML, host state, presets and clipboard
     std::unique_ptr<juce::XmlElement> createSettingsXml();
     bool applySettingsXml (const juce::XmlElement* xml, bool isPresetLoad);
-    void loadPresetFile (const juce::String& path);
+    /** Loads a preset file; fails, with nothing changed, for anything that is not one. */
+    juce::Result loadPresetFile (const juce::String& path);
     void loadInitPreset();
     juce::Result savePresetFile (const juce::File& target);
     void copySettingsToClipboard();
-    void pasteSettingsFromClipboard();
-    void pasteSettingsFromText (const juce::String& text);
+    /** Both fail, with nothing changed, for a text that is not this product's settings. */
+    juce::Result pasteSettingsFromClipboard();
+    juce::Result pasteSettingsFromText (const juce::String& text);
 
     /** Starts the next case sound; called by the editor's edge click. The playing flag is
         published last so the audio thread never sees a half-written trigger. */

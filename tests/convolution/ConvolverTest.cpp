@@ -2,6 +2,7 @@
 
 #include "framework/convolution/ConvolutionKernels.h"
 #include "framework/convolution/Convolver.h"
+#include "framework/convolution/DirectFir.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,59 @@ TEST (ComplexMultiplyAccumulate, EveryBinMatchesTheScalarFormulaIncludingTheRema
             ASSERT_EQ (result.im[k], expectedIm[k]) << bins << " bins, bin " << k;
         }
     }
+}
+
+// The dot product must give the number of its documented lane order whatever vectors the CPU
+// has, at any alignment.
+TEST (DotProduct, EveryBuildAddsInTheDocumentedLaneOrder)
+{
+    constexpr size_t lanes = halvex::dotProductLanes;
+
+    for (size_t n : { lanes, 8 * lanes, 25 * lanes })
+    {
+        const auto a = noise (n + 1, static_cast<unsigned> (n));
+        const auto b = noise (n + 3, static_cast<unsigned> (n + 1));
+        float sums[lanes] {};
+
+        for (size_t i = 0; i < n; ++i)
+            sums[i % lanes] = sums[i % lanes] + a[i + 1] * b[i + 3];
+
+        for (size_t half = lanes / 2; half > 0; half /= 2)
+            for (size_t l = 0; l < half; ++l)
+                sums[l] += sums[l + half];
+
+        EXPECT_EQ (halvex::dotProduct (a.data() + 1, b.data() + 3, n), sums[0]) << n;
+    }
+}
+
+// A response length that is no whole number of kernel lanes, calls of every size (in place),
+// and long enough that the history window moves back to its start several times.
+TEST (DirectFir, MatchesDirectConvolutionInPlace)
+{
+    const auto h = decayingResponse (37, 31);
+    const auto x = noise (3000, 32);
+    halvex::DirectFir fir;
+    fir.init (h.data(), static_cast<int> (h.size()));
+
+    auto y = x;
+    const auto nextBlock = blockPattern ({ 0 });
+
+    for (size_t done = 0; done < y.size();)
+    {
+        const auto n = std::min (y.size() - done, static_cast<size_t> (nextBlock()));
+        fir.process (y.data() + done, y.data() + done, static_cast<int> (n));
+        done += n;
+    }
+
+    EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
+
+    fir.reset();
+    std::vector<float> impulse (60, 0.0f), out (60, 5.0f);
+    impulse[0] = 1.0f;
+    fir.process (impulse.data(), out.data(), 60);
+
+    for (size_t i = 0; i < out.size(); ++i)
+        EXPECT_FLOAT_EQ (out[i], i < h.size() ? h[i] : 0.0f) << i;
 }
 
 TEST (SingleConvolver, ReproducesTheResponseInTimeForUnevenCalls)
@@ -168,6 +222,72 @@ INSTANTIATE_TEST_SUITE_P (
                                        std::vector<int> { 1000 }, std::vector<int> { 0 })),
     exactnessCaseName);
 
+//==============================================================================
+struct MaxBlockCase
+{
+    int maxBlock;
+    bool randomBlocks; // host blocks of 1 .. maxBlock samples instead of exactly maxBlock
+};
+
+class DoubleConvolverSmallBlocks : public testing::TestWithParam<MaxBlockCase> {};
+
+// A host's maximum block size sets the head block. Short ones split the head (direct taps,
+// then a transform per complete partition); the output must still be the direct convolution
+// from the first sample on, in calls of up to that size, across every stage boundary.
+TEST_P (DoubleConvolverSmallBlocks, MatchesDirectConvolutionWithZeroLatency)
+{
+    const auto [maxBlock, randomBlocks] = GetParam();
+    const int T = 512, L = 2500; // head [0, T), first tail [T, 2T), rest tail [2T, L)
+    const auto h = decayingResponse (L, 41);
+    const auto x = noise (6000, 42);
+
+    Convolver convolver;
+    convolver.init (maxBlock, T, h.data(), L);
+    ASSERT_TRUE (convolver.hasFirstTail() && convolver.hasRestTail());
+
+    std::vector<float> y (x.size(), 0.0f);
+    std::mt19937 rng (static_cast<unsigned> (maxBlock));
+    const int headBlock = convolver.getHeadBlockSize();
+
+    for (size_t done = 0; done < x.size();)
+    {
+        const int size = randomBlocks ? std::uniform_int_distribution<int> (1, headBlock) (rng) : headBlock;
+        const auto n = std::min (x.size() - done, static_cast<size_t> (size));
+        convolver.process (x.data() + done, y.data() + done, static_cast<int> (n));
+        done += n;
+    }
+
+    EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
+    EXPECT_EQ (convolver.getSkippedTailBlocks(), 0);
+}
+
+std::string maxBlockCaseName (const testing::TestParamInfo<MaxBlockCase>& info)
+{
+    return "max_" + std::to_string (info.param.maxBlock) + (info.param.randomBlocks ? "_random" : "_full");
+}
+
+INSTANTIATE_TEST_SUITE_P (MaxBlockSizes, DoubleConvolverSmallBlocks,
+                          testing::Values (MaxBlockCase { 1, false }, MaxBlockCase { 2, false }, MaxBlockCase { 3, false },
+                                           MaxBlockCase { 7, false }, MaxBlockCase { 16, false }, MaxBlockCase { 32, false },
+                                           MaxBlockCase { 64, false }, MaxBlockCase { 2, true }, MaxBlockCase { 7, true },
+                                           MaxBlockCase { 32, true }, MaxBlockCase { 64, true }, MaxBlockCase { 256, true }),
+                          maxBlockCaseName);
+
+TEST (DoubleConvolver, ShortHeadBlocksSplitTheHeadAtTheMinimumPartition)
+{
+    struct Case { int head, tail; bool split; int partition; };
+    const auto h = decayingResponse (3000, 43);
+
+    for (const auto& c : { Case { 1, 8192, true, 128 }, Case { 32, 8192, true, 128 }, Case { 16, 64, true, 64 },
+                           Case { 128, 8192, false, 128 }, Case { 300, 8192, false, 512 } })
+    {
+        DoubleConvolver convolver;
+        convolver.init (c.head, c.tail, h.data(), 3000);
+        EXPECT_EQ (convolver.hasSplitHead(), c.split) << c.head << " / " << c.tail;
+        EXPECT_EQ (convolver.getHeadPartitionSize(), c.partition) << c.head << " / " << c.tail;
+    }
+}
+
 TEST (DoubleConvolver, UnitImpulseComesOutInTheSameCall)
 {
     const auto h = decayingResponse (3000, 4);
@@ -216,20 +336,26 @@ TEST (DoubleConvolver, NearSilentResponseIsNotReadyAndLeavesTheOutputUntouched)
 
 TEST (DoubleConvolver, ResetGivesSilenceAtOnceAndKeepsTheResponse)
 {
-    const auto h = decayingResponse (700, 7);
-    Convolver convolver;
-    convolver.init (16, 128, h.data(), 700);
+    struct Case { int head, tail, length, block; };
 
-    const auto x = noise (1000, 8);
-    runInBlocks (convolver, x, blockPattern ({ 37 }));
-    convolver.reset();
+    // A head of one transform; a split head whose transformed part is in flight at the reset.
+    for (const auto& c : { Case { 16, 128, 700, 37 }, Case { 256, 512, 2000, 37 }, Case { 2, 512, 2000, 1 } })
+    {
+        const auto h = decayingResponse (static_cast<size_t> (c.length), 7);
+        Convolver convolver;
+        convolver.init (c.head, c.tail, h.data(), c.length);
 
-    const std::vector<float> silence (900, 0.0f);
-    const auto quiet = runInBlocks (convolver, silence, blockPattern ({ 50 }));
-    EXPECT_EQ (quiet, silence);
+        const auto x = noise (1000, 8);
+        runInBlocks (convolver, x, blockPattern ({ c.block }));
+        convolver.reset();
 
-    const auto y = runInBlocks (convolver, x, blockPattern ({ 33 }));
-    EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
+        const std::vector<float> silence (2 * static_cast<size_t> (c.length), 0.0f);
+        const auto quiet = runInBlocks (convolver, silence, blockPattern ({ c.block }));
+        EXPECT_EQ (quiet, silence) << c.head;
+
+        const auto y = runInBlocks (convolver, x, blockPattern ({ c.block }));
+        EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h)) << c.head;
+    }
 }
 
 //==============================================================================
@@ -320,10 +446,11 @@ TEST (DoubleConvolver, SharingTheResponseGivesTheSameSamplesWithItsOwnHistory)
     const auto x = noise (2600, 22);
     const auto otherInput = noise (2600, 23);
 
+    // A split head: direct taps and a transformed rest of the head, then both tails.
     Convolver source, shared, separate;
-    source.init (16, 128, h.data(), static_cast<int> (h.size()));
+    source.init (16, 256, h.data(), static_cast<int> (h.size()));
     shared.initSharingResponse (source);
-    separate.init (16, 128, h.data(), static_cast<int> (h.size()));
+    separate.init (16, 256, h.data(), static_cast<int> (h.size()));
     ASSERT_TRUE (shared.isReady());
 
     std::vector<float> sharedOut (x.size()), separateOut (x.size()), sourceOut (x.size());
