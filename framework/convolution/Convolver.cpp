@@ -315,12 +315,16 @@ void ConvolverBackgroundThread::run()
         if (threadShouldExit())
             return;
 
+        if (owner->beforeTailJob)
+            owner->beforeTailJob();
+
         owner->runTailJob();
         owner->tailDone.signal();
     }
 }
 
-Convolver::Convolver()
+Convolver::Convolver (std::function<void()> beforeEachTailJob)
+    : beforeTailJob (std::move (beforeEachTailJob))
 {
     backgroundThread = std::make_unique<ConvolverBackgroundThread> (*this);
     backgroundThread->startThread (juce::Thread::Priority::highest);
@@ -335,6 +339,12 @@ Convolver::~Convolver()
     thread->stopThread (1000);
 }
 
+void Convolver::setTailWait (const TailWait& howLong) noexcept
+{
+    waitLimitMicroseconds.store (howLong.limit.count(), std::memory_order_relaxed);
+    waitUntilDone.store (howLong.untilDone, std::memory_order_relaxed);
+}
+
 void Convolver::startTailConvolution()
 {
     tailDone.reset();
@@ -343,6 +353,8 @@ void Convolver::startTailConvolution()
 
 bool Convolver::waitForTailConvolution()
 {
-    return tailDone.wait (tailWaitMilliseconds);
+    const TailWait howLong { waitUntilDone.load (std::memory_order_relaxed),
+                             std::chrono::microseconds (waitLimitMicroseconds.load (std::memory_order_relaxed)) };
+    return tailDone.wait (howLong);
 }
 } // namespace halvex

@@ -3,10 +3,12 @@
 #include "framework/convolution/Buffer.h"
 #include "framework/convolution/DirectFir.h"
 #include "framework/convolution/SingleConvolver.h"
+#include "framework/convolution/TailJobSignal.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace halvex
@@ -70,8 +72,8 @@ protected:
     /** Hands the rest-tail job over; the base runs it at once. */
     virtual void startTailConvolution();
 
-    /** Waits for the handed-over job; returns false when it is still running after a bounded
-        wait (the base never has a job pending). */
+    /** Waits for the handed-over job; returns false when it is still running when the wait
+        allowed ends (the base never has a job pending). */
     virtual bool waitForTailConvolution();
 
     /** The rest-tail job: catches the stage up on what it missed, then convolves
@@ -141,13 +143,15 @@ private:
 class Convolver final : public DoubleConvolver
 {
 public:
-    /** How long the audio thread waits at most for a rest-tail job before leaving that block
-        out. A job normally finishes long before; the bound only keeps an overloaded or stalled
-        machine from hanging the audio callback. */
-    static constexpr int tailWaitMilliseconds = 100;
-
-    Convolver();
+    /** beforeEachTailJob, when given, runs on the background thread before every rest-tail job;
+        it lets a test hold a job back past its hand-over. */
+    explicit Convolver (std::function<void()> beforeEachTailJob = {});
     ~Convolver() override;
+
+    /** How long a hand-over may wait for the job still running; until it ends unless told
+        otherwise. The engine sets it from the render mode and the block before each block, so
+        real time never waits longer than a share of the block and offline never skips. */
+    void setTailWait (const TailWait& howLong) noexcept;
 
 private:
     friend class ConvolverBackgroundThread;
@@ -155,7 +159,12 @@ private:
     void startTailConvolution() override;
     bool waitForTailConvolution() override;
 
+    std::function<void()> beforeTailJob;
     std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
-    juce::WaitableEvent tailDone { true };
+    TailJobSignal tailDone;
+
+    // Written by the audio thread before each block; read by whichever thread hands over or resets.
+    std::atomic<bool> waitUntilDone { true };
+    std::atomic<int64_t> waitLimitMicroseconds { 0 };
 };
 } // namespace halvex

@@ -258,6 +258,8 @@ private:
 
     void processChainChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples, int ins, int outs);
     void processSwitchedOff (int numSamples);
+    /** Offline rendering: waits for the loader thread and the engines' preparations to end. */
+    void finishBackgroundWork();
     void injectCaseSound (float* left, float* right, int numSamples);
     void processNoise (float* left, float* right, int numSamples);
     void processHighQuality (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -286,6 +288,9 @@ private:
     std::atomic<bool> formatPrepared { false };
     /** A reset that found the engine work taken; the next block performs it. */
     std::atomic<bool> resetRequested { false };
+    /** Whether the engine work in progress belongs to an offline render; written by whoever
+        holds the work claim (a block, from the host's render mode, or timer 1). */
+    bool renderingOffline = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneAudioProcessor)
 };

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -435,6 +438,91 @@ TEST (DoubleConvolver, ResetWhileAJobIsStillRunningStartsTheTailOverCleanly)
 
     const auto y = runInBlocks (convolver, x, blockPattern ({ 20 }));
     EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
+}
+
+//==============================================================================
+/** Holds one rest-tail job of a real Convolver back: the job numbered `late` (0 first) sleeps
+    for `delay` on the background thread before it runs. Must outlive the convolver. */
+struct LateTailJob
+{
+    int late;
+    std::chrono::milliseconds delay;
+    std::atomic<int> started { 0 };
+
+    std::function<void()> hook()
+    {
+        return [this]
+        {
+            if (started++ == late)
+                std::this_thread::sleep_for (delay);
+        };
+    }
+};
+
+// An offline render waits at the hand-over for however long the job takes: nothing is left out.
+TEST (Convolver, OfflineHandOverWaitsForALateJobAndStaysExact)
+{
+    const auto h = decayingResponse (640, 31);
+    const auto x = noise (2000, 32);
+
+    LateTailJob lateJob { 2, std::chrono::milliseconds (300) };
+    Convolver convolver (lateJob.hook());
+    convolver.init (16, 64, h.data(), static_cast<int> (h.size()));
+    convolver.setTailWait (halvex::TailWait::forBlock (true, 16, 48000.0));
+
+    const auto y = runInBlocks (convolver, x, blockPattern ({ 16 }));
+    EXPECT_EQ (convolver.getSkippedTailBlocks(), 0);
+    EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
+}
+
+// In real time a late job costs a tail block, not the callback: no call waits for it longer than
+// its share of the block (a third of a millisecond here; the bound below leaves room for a
+// loaded machine's scheduling).
+TEST (Convolver, RealTimeHandOverGivesUpAfterAShareOfTheBlock)
+{
+    const auto h = decayingResponse (640, 33);
+    const auto x = noise (2000, 34);
+    constexpr int block = 64;
+
+    LateTailJob lateJob { 2, std::chrono::milliseconds (300) };
+    Convolver convolver (lateJob.hook());
+    convolver.init (16, 64, h.data(), static_cast<int> (h.size()));
+    convolver.setTailWait (halvex::TailWait::forBlock (false, block, 48000.0));
+
+    std::vector<float> y (x.size());
+    auto longestCall = std::chrono::steady_clock::duration::zero();
+
+    for (size_t done = 0; done < x.size(); done += block)
+    {
+        const auto n = static_cast<int> (std::min<size_t> (block, x.size() - done));
+        const auto before = std::chrono::steady_clock::now();
+        convolver.process (x.data() + done, y.data() + done, n);
+        longestCall = std::max (longestCall, std::chrono::steady_clock::now() - before);
+    }
+
+    EXPECT_GE (convolver.getSkippedTailBlocks(), 1);
+    EXPECT_LT (longestCall, std::chrono::milliseconds (50));
+}
+
+// The real-time wait follows the block: a share of its duration at the current rate, together
+// for the engine's two convolvers at most half of it. Offline it lasts until the job is done.
+TEST (TailWait, RealTimeLimitIsAShareOfTheBlockAndOfflineHasNone)
+{
+    struct Case { int samples; double rate; int64_t microseconds; };
+
+    for (const auto& c : { Case { 1, 96000.0, 2 }, Case { 32, 48000.0, 166 }, Case { 256, 48000.0, 1333 },
+                           Case { 512, 44100.0, 2902 }, Case { 4096, 44100.0, 23219 } })
+    {
+        const auto realTime = halvex::TailWait::forBlock (false, c.samples, c.rate);
+        EXPECT_FALSE (realTime.untilDone) << c.samples;
+        EXPECT_EQ (realTime.limit.count(), c.microseconds) << c.samples << " at " << c.rate;
+        EXPECT_LE (2.0 * (double) realTime.limit.count(), 0.5 * 1.0e6 * c.samples / c.rate);
+
+        EXPECT_TRUE (halvex::TailWait::forBlock (true, c.samples, c.rate).untilDone);
+    }
+
+    EXPECT_TRUE (halvex::TailWait::untilJobDone().untilDone);
+    EXPECT_EQ (halvex::TailWait::forBlock (false, 0, 48000.0).limit.count(), 0);
 }
 } // namespace
 
