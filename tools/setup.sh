@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ccache juce-modules-source
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev
   libasound2-dev libcurl4-gnutls-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev
-  libxcursor-dev libxcomposite-dev libxrender-dev libgtest-dev libgmock-dev
+  libxcursor-dev libxcomposite-dev libxrender-dev libxtst-dev libgtest-dev libgmock-dev
   fonts-open-sans xvfb xauth openbox imagemagick x11-utils
   libzita-convolver-dev qtractor
 )

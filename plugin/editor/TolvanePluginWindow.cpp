@@ -1,15 +1,59 @@
+// Construction and destruction of the main window.
+
 #include "plugin/editor/TolvanePluginWindow.h"
 
-#include "plugin/editor/TolvaneEditableProcessor.h"
+#include "plugin/processor/TolvaneAudioProcessor.h"
 
-TolvanePluginWindow::TolvanePluginWindow (TolvaneEditableProcessor& processor, TolvaneProcessorEditor& shell)
-    : audioProcessor (processor), editor (shell)
+TolvanePluginWindow::TolvanePluginWindow (TolvaneAudioProcessor& processor, TolvaneProcessorEditor& shell)
+    : audioProcessor (&processor), editor (&shell)
 {
-    setLookAndFeel (&audioProcessor.getLookAndFeel());
+    loadingOverlay.setAlwaysOnTop (true);
+
+    // Drawings that change only with their values are kept as images between repaints.
+    for (auto* widget : std::initializer_list<juce::Component*> { &filterGraph, &filterGraphLines, &filterGraphNumbers,
+                                                                  &inputBandwidthLink, &noiseEnvelopeLink, &fadeInCurveLink,
+                                                                  &fadeOutCurveLink, &pitchSeparator, &endSeparator,
+                                                                  &disabledOverlay })
+        widget->setBufferedToImage (true);
+
+    loadingProgress.progress = 0.0;
+    loadingProgress.setInterceptsMouseClicks (false, false);
+
     setSize (canvasWidth, canvasHeight);
+    setOpaque (true);
+
+    showBackground();
+
+    optionsMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
+    linksMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
+
+    // Overlays start hidden; the later a child is added, the higher it lies.
+    addChildComponent (loadingOverlay);
+    loadingOverlay.setBounds (getLocalBounds());
+
+    setLookAndFeel (audioProcessor->lookAndFeel.get());
 }
 
 TolvanePluginWindow::~TolvanePluginWindow()
 {
+    // A re-render still running must not call back into a window that is gone.
+    audioProcessor->sharedData->withdrawImageCallback (pendingImageRefresh);
+
     setLookAndFeel (nullptr);
+    optionsMenu.setLookAndFeel (nullptr);
+    linksMenu.setLookAndFeel (nullptr);
+
+    // Menus open inside the window: they go before the members they show.
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+void TolvanePluginWindow::paint (juce::Graphics&)
+{
+}
+
+void TolvanePluginWindow::fitButtonToHalfImage (halvex::HalvexButton& button)
+{
+    button.imageScale = 2;
+    button.setBounds (button.getX(), button.getY(), button.imageWidth / 2, button.imageHeight / 2);
+    button.placeLockIcon();
 }

@@ -1,20 +1,22 @@
 #include "plugin/editor/TolvaneProcessorEditor.h"
 
+#include "plugin/editor/TolvaneEditorSettings.h"
+
 namespace
 {
 constexpr juce::uint32 backgroundArgb = 0xff2c2c2d;
 }
 
-TolvaneProcessorEditor::TolvaneProcessorEditor (TolvaneEditableProcessor& editableProcessor)
-    : juce::AudioProcessorEditor (editableProcessor.getHalvexProcessor()),
-      audioProcessor (editableProcessor)
+TolvaneProcessorEditor::TolvaneProcessorEditor (TolvaneAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner),
+      audioProcessor (owner)
 {
-    setLookAndFeel (&audioProcessor.getLookAndFeel());
+    setLookAndFeel (audioProcessor.lookAndFeel.get());
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     getConstrainer()->setFixedAspectRatio (aspectRatio);
 
-    const auto scale = audioProcessor.getHalvexProcessor().windowSize;
+    const auto scale = audioProcessor.windowSize;
     setSize ((int) (TolvanePluginWindow::canvasWidth * scale), (int) (TolvanePluginWindow::canvasHeight * scale));
     setOpaque (true);
 
@@ -25,8 +27,12 @@ TolvaneProcessorEditor::TolvaneProcessorEditor (TolvaneEditableProcessor& editab
     // editor writes the settings once.
     resized();
 
+    // The shell sees the mouse-downs of the corner (its double-click resets the size) and of
+    // the whole window, nested children included.
     if (resizableCorner != nullptr)
         resizableCorner->addMouseListener (this, true);
+
+    window->addMouseListener (this, true);
 }
 
 TolvaneProcessorEditor::~TolvaneProcessorEditor()
@@ -37,6 +43,7 @@ TolvaneProcessorEditor::~TolvaneProcessorEditor()
     if (resizableCorner != nullptr)
         resizableCorner->removeMouseListener (this);
 
+    window->removeMouseListener (this);
     window.reset();
 }
 
@@ -51,7 +58,7 @@ void TolvaneProcessorEditor::resized()
         return;
 
     const auto scale = juce::jlimit (minimumScale, maximumScale, getWidth() / (double) TolvanePluginWindow::canvasWidth);
-    audioProcessor.getHalvexProcessor().windowSize = scale;
+    audioProcessor.windowSize = scale;
     window->setTransform (juce::AffineTransform::scale ((float) scale));
     window->setTopLeftPosition (0, 0);
 
@@ -70,7 +77,7 @@ void TolvaneProcessorEditor::timerCallback()
 {
     if (getTimerInterval() == sizeResetDelayMs)
     {
-        audioProcessor.getHalvexProcessor().windowSize = 1.0;
+        audioProcessor.windowSize = 1.0;
         setSize (TolvanePluginWindow::canvasWidth, TolvanePluginWindow::canvasHeight);
         repaint();
 

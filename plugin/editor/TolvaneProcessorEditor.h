@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/editor/TolvaneEditableProcessor.h"
 #include "plugin/editor/TolvanePluginWindow.h"
+#include "plugin/processor/TolvaneAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -23,7 +23,7 @@ public:
     static constexpr int settingsSaveDelayMs = 1500;
     static constexpr int sizeResetDelayMs = 100;
 
-    explicit TolvaneProcessorEditor (TolvaneEditableProcessor& processor);
+    explicit TolvaneProcessorEditor (TolvaneAudioProcessor& processor);
     ~TolvaneProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -35,7 +35,7 @@ public:
 
 private:
     std::unique_ptr<TolvanePluginWindow> window;
-    TolvaneEditableProcessor& audioProcessor;
+    TolvaneAudioProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneProcessorEditor)
 };

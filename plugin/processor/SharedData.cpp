@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -91,6 +92,7 @@ SharedData::~SharedData()
     {
         const juce::ScopedLock lock (requestLock);
         queued.reset();
+        pendingCallbacks.clear();
     }
 
     // A pass waiting for the message-manager lock gives up on the exit signal, so this cannot
@@ -100,7 +102,7 @@ SharedData::~SharedData()
     stopThread (-1);
 }
 
-void SharedData::requestImageUpdate (float newBrightness, float newContrast, std::function<void()> onLoaded)
+SharedData::CallbackId SharedData::requestImageUpdate (float newBrightness, float newContrast, std::function<void()> onLoaded)
 {
     RenderRequest request;
 
@@ -115,17 +117,18 @@ void SharedData::requestImageUpdate (float newBrightness, float newContrast, std
         if (std::isfinite (newContrast))
             contrast = juce::jlimit (-1.0f, 1.0f, newContrast);
 
-        request = { brightness, contrast, std::move (onLoaded), ++latestRequestId };
+        request = { brightness, contrast, ++latestRequestId };
 
-        if (request.onLoaded != nullptr)
+        if (onLoaded != nullptr)
         {
-            queued = std::move (request);
+            queued = request;
+            pendingCallbacks.push_back ({ request.id, std::move (onLoaded) });
 
             if (! isThreadRunning())
                 startThread();
 
             notify();
-            return;
+            return request.id;
         }
 
         queued.reset(); // superseded by this one
@@ -133,22 +136,40 @@ void SharedData::requestImageUpdate (float newBrightness, float newContrast, std
         // Every processor asks once when it is built: the images in place already show these
         // values, and a render would only decode them again.
         if (request.brightness == publishedBrightness && request.contrast == publishedContrast)
-            return;
+        {
+            publishedRequestId = request.id;
+
+            // Callbacks waiting for an older request are satisfied by the images in place.
+            if (! pendingCallbacks.empty())
+                notify();
+
+            return 0;
+        }
     }
 
     auto images = renderInterfaceImages (request.brightness, request.contrast);
     const juce::ScopedLock lock (requestLock);
     publishIfLatest (images, request);
+
+    // The callbacks run on the thread, which can wait for the message-manager lock.
+    if (! pendingCallbacks.empty() && publishedRequestId == latestRequestId)
+        notify();
+
+    return 0;
 }
 
-void SharedData::withdrawImageCallback()
+void SharedData::withdrawImageCallback (CallbackId id)
 {
     const juce::ScopedLock lock (requestLock);
 
-    if (queued.has_value())
-        queued->onLoaded = nullptr;
+    pendingCallbacks.erase (std::remove_if (pendingCallbacks.begin(), pendingCallbacks.end(),
+                                            [id] (const PendingCallback& pending) { return pending.id == id; }),
+                            pendingCallbacks.end());
+}
 
-    callbackInFlight = nullptr;
+bool SharedData::hasWorkForThread() const
+{
+    return queued.has_value() || (! pendingCallbacks.empty() && publishedRequestId == latestRequestId);
 }
 
 void SharedData::run()
@@ -156,25 +177,27 @@ void SharedData::run()
     while (! threadShouldExit())
     {
         std::optional<RenderRequest> next;
+        bool work = false;
 
         {
             const juce::ScopedLock lock (requestLock);
+            work = hasWorkForThread();
             next.swap (queued);
-
-            if (next.has_value())
-                callbackInFlight = std::move (next->onLoaded);
         }
 
-        if (next.has_value())
-            renderOnThread (std::move (*next));
+        if (work)
+            runPass (next);
         else
             wait (-1);
     }
 }
 
-void SharedData::renderOnThread (RenderRequest request)
+void SharedData::runPass (std::optional<RenderRequest> request)
 {
-    auto images = renderInterfaceImages (request.brightness, request.contrast);
+    std::array<juce::Image, numInterfaceImages> images;
+
+    if (request.has_value())
+        images = renderInterfaceImages (request->brightness, request->contrast);
 
     // Without a message manager there is no message thread to keep in step with.
     std::unique_ptr<juce::MessageManagerLock> messageLock;
@@ -188,13 +211,23 @@ void SharedData::renderOnThread (RenderRequest request)
     }
 
     const juce::ScopedLock lock (requestLock);
-    publishIfLatest (images, request);
 
-    // Taken out of the member before it runs: a withdrawal or a new request can neither
-    // replace nor destroy it meanwhile (they wait for requestLock); it dies here afterwards.
-    if (auto callback = std::move (callbackInFlight))
+    if (request.has_value())
+        publishIfLatest (images, *request);
+
+    callPendingCallbacks();
+}
+
+void SharedData::callPendingCallbacks()
+{
+    // One at a time, each taken out of the list before it runs and called with requestLock
+    // held: a callback that withdraws another (an editor closing a second one) or asks for a
+    // new render (whose callbacks wait for that render) is seen before the next one runs, and
+    // a withdrawal on another thread waits until the running callback has returned.
+    while (! pendingCallbacks.empty() && publishedRequestId == latestRequestId)
     {
-        callbackInFlight = nullptr;
+        auto callback = std::move (pendingCallbacks.front().onLoaded);
+        pendingCallbacks.erase (pendingCallbacks.begin());
         callback();
     }
 }
@@ -222,6 +255,7 @@ void SharedData::publishIfLatest (std::array<juce::Image, numInterfaceImages>& i
         return;
 
     uiImages.swap (images);
+    publishedRequestId = request.id;
     publishedBrightness = request.brightness;
     publishedContrast = request.contrast;
 }

@@ -1,6 +1,5 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
-#include "plugin/editor/TolvaneProcessorEditor.h"
 #include "resources/EmbeddedData.h"
 
 #include <limits>
@@ -162,28 +161,8 @@ void TolvaneAudioProcessor::releaseResources()
 {
 }
 
-juce::AudioProcessorEditor* TolvaneAudioProcessor::createEditor()
-{
-    return new TolvaneProcessorEditor (*this);
-}
-
 void TolvaneAudioProcessor::run()
 {
-}
-
-halvex::HalvexProcessor& TolvaneAudioProcessor::getHalvexProcessor()
-{
-    return *this;
-}
-
-halvex::HalvexLookAndFeel& TolvaneAudioProcessor::getLookAndFeel()
-{
-    return *lookAndFeel;
-}
-
-TolvaneEditorOptions TolvaneAudioProcessor::getEditorOptions() const
-{
-    return { caseSoundEnabled.load(), tailBlockSizeSetting, loadIRinAudioThread.load(), reduceCPUload.load() };
 }
 
 TolvaneAudioProcessor::WorkClaim::WorkClaim (std::atomic<WorkOwner>& ownerToClaim, WorkOwner claimant, bool waitForIt) noexcept

@@ -22,7 +22,6 @@
 #include "plugin/dsp/ToneCircuitEq.h"
 #include "plugin/dsp/WavetableLfo.h"
 #include "plugin/dsp/WidthStage.h"
-#include "plugin/editor/TolvaneEditableProcessor.h"
 #include "plugin/processor/SharedData.h"
 #include "plugin/processor/TolvaneImpulseEdits.h"
 #include "plugin/processor/TolvaneThread.h"
@@ -40,7 +39,6 @@
 class TolvaneAudioProcessor : public halvex::HalvexProcessor,
                               public juce::MultiTimer,
                               public juce::Thread,
-                              public TolvaneEditableProcessor,
                               public halvex::ValidatingStateLoader
 {
 public:
@@ -73,6 +71,7 @@ public:
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
+    /** Defined by the editor library, which depends on the processor and not the reverse. */
     juce::AudioProcessorEditor* createEditor() override;
 
     void getStateInformation (juce::MemoryBlock& destination) override;
@@ -82,11 +81,6 @@ public:
 
     void timerCallback (int timerID) override;
     void run() override;
-
-    // What the editor needs of the processor
-    halvex::HalvexProcessor& getHalvexProcessor() override;
-    halvex::HalvexLookAndFeel& getLookAndFeel() override;
-    TolvaneEditorOptions getEditorOptions() const override;
 
     //==============================================================================
     // Chain, parameter application and preparation
@@ -256,6 +250,9 @@ private:
     void decodeCaseSounds();
     void buildSpringTypeNames();
 
+    /** A block that cannot claim the parameter and engine work: silent wet, "Dry" and the
+        power switch still applied. */
+    void processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples, int ins, int outs);
     void processChainChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples, int ins, int outs);
     void processSwitchedOff (int numSamples);
     /** Offline rendering: waits for the loader thread and the engines' preparations to end. */
@@ -286,7 +283,7 @@ private:
                                                          { blendStereoResponse (buffer, response, start, count); } };
     /** Set once the host has given a sample rate and block size to load the responses for. */
     std::atomic<bool> formatPrepared { false };
-    /** A reset that found the engine work taken; the next block performs it. */
+    /** A host's reset, waiting for the next block to perform it on the audio thread. */
     std::atomic<bool> resetRequested { false };
     /** Whether the engine work in progress belongs to an offline render; written by whoever
         holds the work claim (a block, from the host's render mode, or timer 1). */

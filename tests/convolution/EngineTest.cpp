@@ -258,12 +258,17 @@ TEST_F (Engine, ClearReplacesTheResponseBySilenceWhetherOrNotActive)
     }
 }
 
-TEST_F (Engine, LoadResetsAPendingRebuildRequest)
+TEST_F (Engine, ALoadSupersedesAnEarlierClear)
 {
-    engine.rebuildRequested = 1; // a clear that found the engine busy
+    engine.isBusy = true; // a clear that found the engine held leaves its request
+    engine.clearImpulseResponse();
+    engine.isBusy = false;
+    ASSERT_TRUE (engine.isRebuildPending());
+
     const auto h = decayingResponse (300, 14);
     load (engine, toBuffer ({ h }));
-    EXPECT_EQ (engine.rebuildRequested.load(), 0);
+    EXPECT_FALSE (engine.isRebuildPending());
+    EXPECT_TRUE (engine.isActive.load());
 
     const auto x = noise (1000, 15);
     const auto out = run (x, x, blockPattern ({ 64 }));

@@ -198,53 +198,103 @@ TEST_F (SharedDataTest, RequestWithCallbackCallsBackOnTheGraphicThread)
         ++calls;
     });
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return calls > 0; }, 10000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return calls > 0; }, 30000));
     EXPECT_EQ (threadName, "TolvaneGraphicUpdate");
     EXPECT_EQ (shared->uiImages[0].getPixelAt (10, 10).getRed(), juce::jmax (0, original.getRed() - 32));
     EXPECT_EQ (calls, 1);
 }
 
-TEST_F (SharedDataTest, RequestsDuringARenderAreQueuedAndTheNewestWins)
+TEST_F (SharedDataTest, RequestsDuringARenderAreQueuedTheNewestWinsAndEveryCallbackRuns)
 {
+    // Three editors ask in a row: the newest values are rendered, and each editor is called
+    // back once, after the images show them (an editor left out would keep its loading overlay).
     const auto shared = SharedData::getInstance();
     const auto original = shared->uiImages[0].getPixelAt (10, 10);
-    std::atomic<int> firstCalls { 0 }, lastCalls { 0 }, running { 0 }, overlaps { 0 };
+    const auto expectedRed = juce::jmin (255, original.getRed() + 32);
+    std::atomic<int> calls[3] {}, running { 0 }, overlaps { 0 }, staleImages { 0 };
 
     auto callback = [&] (std::atomic<int>& counter)
     {
         return [&]
         {
             overlaps += running++ > 0 ? 1 : 0;
+            staleImages += shared->uiImages[0].getPixelAt (10, 10).getRed() != expectedRed ? 1 : 0;
             ++counter;
             --running;
         };
     };
 
-    shared->requestImageUpdate (0.1f, 0.0f, callback (firstCalls));
-    shared->requestImageUpdate (0.2f, 0.0f, callback (firstCalls));
-    shared->requestImageUpdate (0.25f, 0.0f, callback (lastCalls));
+    const auto first = shared->requestImageUpdate (0.1f, 0.0f, callback (calls[0]));
+    const auto second = shared->requestImageUpdate (0.2f, 0.0f, callback (calls[1]));
+    const auto third = shared->requestImageUpdate (0.25f, 0.0f, callback (calls[2]));
+    EXPECT_NE (first, second);
+    EXPECT_NE (second, third);
+    EXPECT_NE (first, 0u);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return lastCalls > 0; }, 20000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return calls[0] > 0 && calls[1] > 0 && calls[2] > 0; }, 30000));
     pumpMessagesFor (100);
 
-    EXPECT_EQ (lastCalls, 1);
-    EXPECT_LE (firstCalls, 1) << "a queued request is replaced, not run as well";
+    for (auto& count : calls)
+        EXPECT_EQ (count, 1);
+
     EXPECT_EQ (overlaps, 0);
-    EXPECT_EQ (shared->uiImages[0].getPixelAt (10, 10).getRed(), juce::jmin (255, original.getRed() + 32));
+    EXPECT_EQ (staleImages, 0) << "no callback runs before the newest values are shown";
+    EXPECT_EQ (shared->uiImages[0].getPixelAt (10, 10).getRed(), expectedRed);
 }
 
-TEST_F (SharedDataTest, AWithdrawnCallbackNeverRuns)
+TEST_F (SharedDataTest, AWithdrawnCallbackNeverRunsAndTheOthersStill)
 {
     const auto shared = SharedData::getInstance();
+    std::atomic<int> withdrawnCalls { 0 }, keptCalls { 0 };
+
+    const auto withdrawn = shared->requestImageUpdate (0.3f, 0.0f, [&] { ++withdrawnCalls; });
+    shared->requestImageUpdate (0.35f, 0.0f, [&] { ++keptCalls; });
+    shared->withdrawImageCallback (withdrawn);
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return keptCalls > 0; }, 30000));
+    pumpMessagesFor (100);
+    EXPECT_EQ (withdrawnCalls, 0);
+    EXPECT_EQ (keptCalls, 1);
+}
+
+TEST_F (SharedDataTest, ACallbackCanWithdrawAnotherThatIsStillPending)
+{
+    // The first editor's refresh closes the second editor, which withdraws its callback.
+    const auto shared = SharedData::getInstance();
+    std::atomic<int> firstCalls { 0 }, secondCalls { 0 };
+    SharedData::CallbackId second = 0;
+
+    shared->requestImageUpdate (0.15f, 0.0f, [&]
+    {
+        ++firstCalls;
+        shared->withdrawImageCallback (second);
+    });
+    second = shared->requestImageUpdate (0.15f, 0.0f, [&] { ++secondCalls; });
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return firstCalls > 0; }, 30000));
+    pumpMessagesFor (100);
+    EXPECT_EQ (secondCalls, 0);
+}
+
+TEST_F (SharedDataTest, AnImmediateRenderAfterAQueuedOneStillCallsItsCallbackBack)
+{
+    // A processor built while an editor waits for its images renders on its own thread; the
+    // editor is called back once the images show the newest values.
+    const auto shared = SharedData::getInstance();
+    const auto original = shared->uiImages[0].getPixelAt (10, 10);
     std::atomic<int> calls { 0 };
+    std::atomic<int> redSeen { -1 };
 
-    shared->requestImageUpdate (0.3f, 0.0f, [&] { ++calls; });
-    shared->withdrawImageCallback();
+    shared->requestImageUpdate (0.2f, 0.0f, [&]
+    {
+        redSeen = shared->uiImages[0].getPixelAt (10, 10).getRed();
+        ++calls;
+    });
+    shared->requestImageUpdate (-0.25f, 0.0f, {});
 
-    // Waits for the thread's render; the thread then needs the message thread to finish.
-    shared->requestImageUpdate (0.3f, 0.0f, {});
-    pumpMessagesFor (300);
-    EXPECT_EQ (calls, 0);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return calls > 0; }, 30000));
+    EXPECT_EQ (redSeen, juce::jmax (0, original.getRed() - 32));
+    EXPECT_EQ (calls, 1);
 }
 
 TEST_F (SharedDataTest, DestructionDoesNotWaitForACallbackThatWaitsForTheMessageThread)

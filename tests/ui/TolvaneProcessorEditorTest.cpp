@@ -6,39 +6,11 @@
 
 namespace
 {
-// The smallest processor that an editor can be opened on.
-class ShellTestProcessor : public halvex::HalvexProcessor,
-                           public TolvaneEditableProcessor
-{
-public:
-    ShellTestProcessor()
-        : juce::AudioProcessor (BusesProperties()
-                                    .withInput ("Input", juce::AudioChannelSet::stereo())
-                                    .withOutput ("Output", juce::AudioChannelSet::stereo()))
-    {
-    }
-
-    using juce::AudioProcessor::processBlock;
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return new TolvaneProcessorEditor (*this); }
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    halvex::HalvexProcessor& getHalvexProcessor() override { return *this; }
-    halvex::HalvexLookAndFeel& getLookAndFeel() override { return lookAndFeel; }
-    TolvaneEditorOptions getEditorOptions() const override { return options; }
-
-    halvex::HalvexLookAndFeel lookAndFeel;
-    TolvaneEditorOptions options;
-};
-
 class TolvaneProcessorEditorTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI gui;
-    ShellTestProcessor processor;
+    TolvaneAudioProcessor processor;
 
     std::unique_ptr<TolvaneProcessorEditor> openEditor (double storedScale)
     {
@@ -131,7 +103,10 @@ TEST_F (TolvaneProcessorEditorTest, WritesTheSettingsBatchAfterTheDelay)
 
     processor.brightness = 0.25f;
     processor.contrast = -0.5f;
-    processor.options = { false, 4096, true, true };
+    processor.caseSoundEnabled = false;
+    processor.tailBlockSizeSetting = 4096;
+    processor.loadIRinAudioThread = true;
+    processor.reduceCPUload = true;
     const auto editor = openEditor (0.75);
 
     ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&] { return ! editor->isTimerRunning(); }, 5000));
@@ -191,7 +166,7 @@ TEST_F (TolvaneProcessorEditorTest, EditorAndWindowUseTheProcessorsLookAndFeel)
 {
     const auto editor = openEditor (1.0);
 
-    EXPECT_EQ (&editor->getLookAndFeel(), &processor.lookAndFeel);
-    EXPECT_EQ (&editor->getMainWindow()->getLookAndFeel(), &processor.lookAndFeel);
+    EXPECT_EQ (&editor->getLookAndFeel(), processor.lookAndFeel.get());
+    EXPECT_EQ (&editor->getMainWindow()->getLookAndFeel(), processor.lookAndFeel.get());
 }
 } // namespace

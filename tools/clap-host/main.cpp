@@ -1,6 +1,7 @@
-// clap-host: loads any .clap as a host does and lists it, renders audio through it, and saves
-// and loads its state. Run without arguments for the usage.
+// clap-host: loads any .clap as a host does and lists it, renders audio through it, saves and
+// loads its state, and shows its editor. Run without arguments for the usage.
 
+#include "EditorShow.h"
 #include "HostedPlugin.h"
 #include "Rendering.h"
 #include "WavFiles.h"
@@ -25,6 +26,9 @@ const char* usage = R"(usage:
             [--set Name=text]... [--at FRAME:Name=text]... [--load-state F] [--save-state F] [--offline]
   clap-host save-state <plugin.clap> <file> [--set Name=text]... [--chunk N]
   clap-host load-state <plugin.clap> <file> [--chunk N] [--save-state F]
+  clap-host show <plugin.clap> [--screenshot F.png] [--set Name=text]... [--click X,Y]... [--scale S]
+            opens the editor in an X11 window of its own, clicks at canvas points (1030 x 500) in
+            order, waits until it has painted, writes the window as a PNG and closes
 common options: --id <plug-in id> (default: the first one), --no-host-loop (offer no timer or fd support)
 )";
 
@@ -359,6 +363,36 @@ int saveState (HostedPlugin& plugin, const Arguments& args)
     return 0;
 }
 
+int show (HostedPlugin& plugin, const Arguments& args)
+{
+    ShowSettings settings;
+    settings.screenshotPath = args.option ("--screenshot");
+    settings.scale = number (args.option ("--scale", "1"), "scale");
+
+    if (! (settings.scale > 0.0))
+        fail ("the scale must be positive", 2);
+
+    for (auto [it, end] = args.options.equal_range ("--click"); it != end; ++it)
+    {
+        const auto comma = it->second.find (',');
+
+        if (comma == std::string::npos)
+            fail ("expected --click X,Y, got " + it->second, 2);
+
+        settings.clicks.emplace_back (static_cast<int> (number (it->second.substr (0, comma), "click x")),
+                                      static_cast<int> (number (it->second.substr (comma + 1), "click y")));
+    }
+
+    applyNow (plugin, scheduledChanges (plugin, args));
+
+    std::string error;
+
+    if (! showEditor (plugin, settings, error))
+        fail (error);
+
+    return 0;
+}
+
 int loadState (HostedPlugin& plugin, const Arguments& args)
 {
     const auto chunk = static_cast<size_t> (number (args.option ("--chunk", "1048576"), "chunk"));
@@ -429,6 +463,8 @@ int run (int argc, char** argv)
         result = saveState (*plugin, args);
     else if (args.command == "load-state")
         result = loadState (*plugin, args);
+    else if (args.command == "show")
+        result = show (*plugin, args);
     else
         fail (usage, 2);
 

@@ -1,0 +1,48 @@
+#include "framework/ui/controls/ControlModifiers.h"
+
+namespace halvex
+{
+juce::ModifierKeys getControlModifiers (const juce::MouseEvent& event, bool leftHanded)
+{
+    const int keys = juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags()
+                     & juce::ModifierKeys::allKeyboardModifiers;
+    const int buttons = event.mods.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers;
+    const juce::ModifierKeys modifiers (keys | buttons);
+
+    return leftHanded ? swapMouseButtonsForLeftHand (modifiers) : modifiers;
+}
+
+bool isContextMenuPress (juce::ModifierKeys modifiers)
+{
+    return modifiers.isRightButtonDown() || modifiers.isCtrlDown();
+}
+
+juce::ModifierKeys swapMouseButtonsForLeftHand (juce::ModifierKeys modifiers)
+{
+    int flags = modifiers.getRawFlags();
+
+    if ((flags & juce::ModifierKeys::rightButtonModifier) != 0)
+        flags = (flags & ~juce::ModifierKeys::rightButtonModifier) | juce::ModifierKeys::leftButtonModifier;
+    else
+        flags = (flags & ~juce::ModifierKeys::leftButtonModifier) | juce::ModifierKeys::rightButtonModifier;
+
+    return juce::ModifierKeys (flags);
+}
+
+juce::Component& getAncestorOrLast (juce::Component& component, int generations)
+{
+    auto* current = &component;
+
+    for (int i = 0; i < generations; ++i)
+    {
+        auto* parent = current->getParentComponent();
+
+        if (parent == nullptr)
+            break;
+
+        current = parent;
+    }
+
+    return *current;
+}
+} // namespace halvex

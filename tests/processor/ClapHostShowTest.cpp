@@ -1,0 +1,111 @@
+// clap-host show: the product's editor opened by our command-line host in an X11 window of its
+// own, as a host opens it, and written as a picture. Needs an X display with a window manager
+// (CI runs the suite under Xvfb with one); without a display the tests are skipped.
+
+#include "framework/settings/GlobalSettings.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+struct CommandResult
+{
+    int exitCode = -1;
+    std::string output;
+};
+
+CommandResult runHost (const std::string& arguments)
+{
+    const auto command = std::string (TOLVANE_CLAP_HOST_TOOL) + " " + arguments + " 2>&1";
+    CommandResult result;
+
+    if (FILE* pipe = popen (command.c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t count;
+
+        while ((count = fread (buffer, 1, sizeof (buffer), pipe)) > 0)
+            result.output.append (buffer, count);
+
+        const auto status = pclose (pipe);
+        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+
+    return result;
+}
+
+class ClapHostShow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv ("DISPLAY");
+
+        if (display == nullptr || *display == '\0')
+            GTEST_SKIP() << "no X display";
+    }
+
+    static juce::File screenshotFile()
+    {
+        return juce::File (juce::String (std::getenv ("TOLVANE_TEST_HOME"))).getChildFile ("show.png");
+    }
+
+    static juce::Image show (const std::string& options)
+    {
+        screenshotFile().deleteFile();
+        const auto result = runHost ("show \"" TOLVANE_CLAP_PATH "\" --screenshot \"" + screenshotFile().getFullPathName().toStdString()
+                                     + "\" " + options);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return juce::ImageFileFormat::loadFrom (screenshotFile());
+    }
+};
+
+TEST_F (ClapHostShow, WritesThePaintedEditorAtItsSize)
+{
+    const auto picture = show ("");
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getWidth(), 1030);
+    EXPECT_EQ (picture.getHeight(), 500);
+
+    // Not blank: the window's artwork has many colours and no one colour covers most of it.
+    std::map<juce::uint32, int> counts;
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            ++counts[picture.getPixelAt (x, y).getARGB()];
+
+    int mostCommon = 0;
+    for (const auto& [colour, count] : counts)
+        mostCommon = std::max (mostCommon, count);
+
+    EXPECT_GT (counts.size(), 100u);
+    EXPECT_LT (mostCommon, picture.getWidth() * picture.getHeight() / 2);
+}
+
+TEST_F (ClapHostShow, ClicksReachTheEditor)
+{
+    // The editor opens at the stored scale; a double-click on its resize corner returns it to
+    // the canvas size, and the host's window follows the editor's request.
+    {
+        halvex::GlobalSettings settings ("Tolvane", "Marrowkind");
+        settings.setPluginDouble ("WindowSize", 0.75, true);
+    }
+
+    const auto picture = show ("--click 1024,494 --click 1024,494");
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getWidth(), 1030);
+    EXPECT_EQ (picture.getHeight(), 500);
+}
+
+TEST_F (ClapHostShow, RefusesMalformedClicksAndUnknownParameters)
+{
+    EXPECT_EQ (runHost ("show \"" TOLVANE_CLAP_PATH "\" --click 5").exitCode, 2);
+    EXPECT_EQ (runHost ("show \"" TOLVANE_CLAP_PATH "\" --set NoSuchParameter=1").exitCode, 1);
+}
+} // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "HostedPlugin.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tolvane::host
+{
+struct ShowSettings
+{
+    std::string screenshotPath;
+    /** Left clicks in order, at points of the editor's canvas (canvasWidth wide). */
+    std::vector<std::pair<int, int>> clicks;
+    /** The canvas width the click points refer to; the window's width maps onto it. */
+    int canvasWidth = 1030;
+    /** The scale the host asks of the editor (set_scale). */
+    double scale = 1.0;
+    /** How long the editor may take to paint, and to settle after the clicks. */
+    int paintTimeoutMs = 30000;
+};
+
+/** Opens the plug-in's editor through its gui extension in a top-level X11 window of our own, as
+    a host does (create, set_scale, get_size, set_parent, set_size, show), waits until it has
+    painted and its picture holds still, clicks where asked, writes a PNG of the window and
+    closes the editor. Returns false with the reason in error. */
+bool showEditor (HostedPlugin& plugin, const ShowSettings& settings, std::string& error);
+} // namespace tolvane::host
