@@ -169,6 +169,9 @@ public:
     const juce::AudioBuffer<float>& getWetBuffer() const noexcept { return wetBuffer; }
     const juce::AudioBuffer<float>& getRawImpulseResponse() const noexcept { return rawImpulseResponse; }
     double getHostSampleRate() const noexcept { return hostSampleRate.load(); }
+    /** The 25 ms load fades, for displays and tests; the audio thread owns them. */
+    const FadeRamp& getFadeInRamp() const noexcept { return fadeInRamp; }
+    const FadeRamp& getFadeOutRamp() const noexcept { return fadeOutRamp; }
 
     /** Rest-tail blocks the convolvers had to leave out because a job ran late. */
     int getSkippedTailBlocks() const noexcept;
