@@ -45,7 +45,7 @@ AboutWindow::~AboutWindow() = default;
 
 juce::String AboutWindow::versionText()
 {
-    return juce::String ("Version ") + "1.3.5" + " (Linux " + "CLAP" + ")";
+    return juce::String ("Version ") + TOLVANE_VERSION + " (Linux " + "CLAP" + ")";
 }
 
 juce::String AboutWindow::bubbleTextForLogoClick (int logoClicks)

@@ -36,7 +36,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** The version line: "Version 1.3.5 (Linux CLAP)". */
+    /** The version line, "Version 1.3.5 (Linux CLAP)" for this build's version. */
     static juce::String versionText();
 
     /** The bubble's text after the given number of logo clicks; empty when that click changes
