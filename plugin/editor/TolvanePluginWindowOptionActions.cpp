@@ -125,10 +125,14 @@ void TolvanePluginWindow::resetPicture()
 
 void TolvanePluginWindow::setInterfaceSize (const InterfaceSize& size)
 {
-    audioProcessor->windowSize = size.scale;
+    // The shell takes its scale from its new width, so the stored scale is the shell's. At
+    // that size already, the shell keeps the scale it has.
+    if (editor->getWidth() != size.width || editor->getHeight() != size.height)
+    {
+        audioProcessor->windowSize = size.scale;
+        editor->setSize (size.width, size.height);
+    }
 
-    // The shell takes its scale from its new width, so the stored scale is the shell's.
-    editor->setSize (size.width, size.height);
     saveEditorSettings (*audioProcessor, { EditorSetting::windowSize });
 }
 

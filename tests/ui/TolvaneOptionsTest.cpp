@@ -640,7 +640,8 @@ TEST_F (TolvaneOptionsTest, InterfaceSizesResizeTheEditorAndStoreItsScale)
 {
     struct Case { const char* entry; int width, height; double stored; };
 
-    for (const auto c : { Case { "125%", 1287, 625, 1287 / 1030.0 }, Case { "75%", 772, 375, 772 / 1030.0 },
+    for (const auto c : { Case { "125%", 1287, 625, 1287 / 1030.0 }, Case { "125%", 1287, 625, 1287 / 1030.0 },
+                          Case { "75%", 772, 375, 772 / 1030.0 },
                           Case { "100%", 1030, 500, 1.0 } })
     {
         choose ({ "Interface Size", c.entry });
