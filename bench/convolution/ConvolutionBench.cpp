@@ -1,10 +1,12 @@
 // Convolves a long synthetic stereo spring-like response with noise through three engines and
 // reports, per engine and block size: process CPU seconds per second of audio (all threads),
 // the worst callback time against the block's duration, and the largest error against direct
-// convolution (computed in double precision at sampled output positions).
+// convolution (computed in double precision at sampled output positions). A second table runs
+// our engine alone at the small maximum block sizes of low-latency hosts, side by side with
+// block 256, and prints each cost as a ratio to that at 256.
 //
-// Usage: convolution_bench [seconds of noise, default 60] [response seconds, default 10] [ours]
-// ("ours" runs our engine alone, for profiling).
+// Usage: convolution_bench [seconds of noise, default 60] [response seconds, default 10] [ours | small]
+// ("ours" runs our engine alone, for profiling; "small" runs the small-block table alone).
 
 #include "framework/convolution/Convolver.h"
 
@@ -35,6 +37,7 @@ constexpr double sampleRate = 48000.0;
 constexpr int numChannels = 2;
 constexpr int tailBlockSize = 8192;
 constexpr int checkedPositionsPerChannel = 3000;
+constexpr double smallBlockSeconds = 20.0;
 
 using Channels = std::vector<std::vector<float>>;
 
@@ -137,17 +140,25 @@ struct Result
 {
     double cpuPerAudioSecond = 0.0;
     double worstCallbackRatio = 0.0;
+    double callbackRatio999 = 0.0; // 99.9 % of the callbacks took at most this
     double maxError = 0.0;
 };
 
 /** One engine under test: process one stereo block from in to out. */
 using BlockProcessor = std::function<void (const float* const* in, float* const* out, int numSamples)>;
 
-Result runEngine (const BlockProcessor& processBlock, const Channels& x, const Reference& ref, int blockSize)
+/** Runs x through the engine in blocks. With timeCallbacks, each call is timed for the worst
+    callback; leave it off where two clock reads per call would weigh in the CPU figure (blocks
+    of a few samples). */
+Result runEngine (const BlockProcessor& processBlock, const Channels& x, const Reference& ref, int blockSize,
+                  bool timeCallbacks = true)
 {
     const size_t length = x[0].size();
     Channels y (numChannels, std::vector<float> (length, 0.0f));
-    double worst = 0.0;
+    std::vector<double> callbackSeconds;
+
+    if (timeCallbacks)
+        callbackSeconds.reserve (length / (size_t) blockSize + 1);
 
     const double cpuStart = processCpuSeconds();
 
@@ -157,17 +168,30 @@ Result runEngine (const BlockProcessor& processBlock, const Channels& x, const R
         const float* in[] = { x[0].data() + start, x[1].data() + start };
         float* out[] = { y[0].data() + start, y[1].data() + start };
 
+        if (! timeCallbacks)
+        {
+            processBlock (in, out, n);
+            continue;
+        }
+
         const auto t0 = std::chrono::steady_clock::now();
         processBlock (in, out, n);
         const auto t1 = std::chrono::steady_clock::now();
-        worst = std::max (worst, std::chrono::duration<double> (t1 - t0).count());
+        callbackSeconds.push_back (std::chrono::duration<double> (t1 - t0).count());
     }
 
     const double cpu = processCpuSeconds() - cpuStart;
 
     Result r;
     r.cpuPerAudioSecond = cpu / (static_cast<double> (length) / sampleRate);
-    r.worstCallbackRatio = worst / (blockSize / sampleRate);
+
+    if (! callbackSeconds.empty())
+    {
+        std::sort (callbackSeconds.begin(), callbackSeconds.end());
+        const double blockSeconds = blockSize / sampleRate;
+        r.worstCallbackRatio = callbackSeconds.back() / blockSeconds;
+        r.callbackRatio999 = callbackSeconds[(callbackSeconds.size() - 1) * 999 / 1000] / blockSeconds;
+    }
 
     for (int ch = 0; ch < numChannels; ++ch)
         for (size_t p = 0; p < ref.positions.size(); ++p)
@@ -184,7 +208,9 @@ void printResult (const char* engine, int blockSize, const Result& r)
 }
 
 //==============================================================================
-Result benchOurs (const Channels& h, const Channels& x, const Reference& ref, int blockSize)
+/** Our pair as the engine builds it for a host's maximum block size: the head block is that
+    size, the tail block at least twice it. */
+Result benchOurs (const Channels& h, const Channels& x, const Reference& ref, int blockSize, bool timeCallbacks = true)
 {
     std::vector<std::unique_ptr<halvex::Convolver>> convolvers;
 
@@ -199,7 +225,7 @@ Result benchOurs (const Channels& h, const Channels& x, const Reference& ref, in
                                        for (int ch = 0; ch < numChannels; ++ch)
                                            convolvers[(size_t) ch]->process (in[ch], out[ch], n);
                                    },
-                                   x, ref, blockSize);
+                                   x, ref, blockSize, timeCallbacks);
 
     for (auto& c : convolvers)
         if (c->getSkippedTailBlocks() > 0)
@@ -294,15 +320,51 @@ Result benchZita (const Channels& h, const Channels& x, const Reference& ref, in
     return result;
 }
 #endif
+
+/** Our pair at every maximum block size of a low-latency host, each called with blocks of
+    exactly that size, against block 256 in the same run. */
+void benchSmallBlocks (const Channels& h, const Channels& x)
+{
+    std::printf ("\nSmall host blocks: our convolver pair alone, %.1f s of noise, blocks of the maximum size\n",
+                 static_cast<double> (x[0].size()) / sampleRate);
+    const auto ref = makeReference (x, h);
+    std::map<int, Result> results;
+
+    // Each size runs twice: untimed for the CPU figure, then with every callback timed.
+    for (int blockSize : { 256, 1, 2, 4, 8, 16, 32, 64, 128 })
+    {
+        results[blockSize] = benchOurs (h, x, ref, blockSize, false);
+        const auto timed = benchOurs (h, x, ref, blockSize, true);
+        results[blockSize].worstCallbackRatio = timed.worstCallbackRatio;
+        results[blockSize].callbackRatio999 = timed.callbackRatio999;
+    }
+
+    const double atReference = results[256].cpuPerAudioSecond;
+
+    for (const auto& [blockSize, r] : results)
+        std::printf ("max block %4d  cpu %.5f s/s  ratio to block 256 %5.2f  callback 99.9 %% %6.3f, worst %6.3f x block  max error %.3g\n",
+                     blockSize, r.cpuPerAudioSecond, r.cpuPerAudioSecond / atReference, r.callbackRatio999,
+                     r.worstCallbackRatio, r.maxError);
+
+    std::fflush (stdout);
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof (argv[1]) : 60.0;
     const double responseSeconds = argc > 2 ? std::atof (argv[2]) : 10.0;
-    const bool oursOnly = argc > 3 && std::string (argv[3]) == "ours";
+    const std::string mode = argc > 3 ? argv[3] : "";
+    const bool oursOnly = mode == "ours";
 
     const auto h = makeResponse ((int) (responseSeconds * sampleRate));
+
+    if (mode == "small")
+    {
+        benchSmallBlocks (h, makeNoise ((size_t) (std::min (seconds, smallBlockSeconds) * sampleRate)));
+        return 0;
+    }
+
     const auto x = makeNoise ((size_t) (seconds * sampleRate));
 
     std::printf ("Stereo response %.1f s, noise %.1f s at %.0f Hz; direct-convolution check at %d positions per channel\n",
@@ -335,5 +397,6 @@ int main (int argc, char** argv)
     else
         std::printf ("ours / zita-convolver CPU at block 256: n/a (zita-convolver not built in)\n");
 
+    benchSmallBlocks (h, makeNoise ((size_t) (std::min (seconds, smallBlockSeconds) * sampleRate)));
     return 0;
 }

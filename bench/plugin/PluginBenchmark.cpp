@@ -1,7 +1,8 @@
 // Runs the whole plug-in through its CLAP entry, as a host does, and reports its cost:
 // process CPU seconds per second of audio (every thread of the process, so the background
 // convolution is included), the worst callback against the block's duration, and how long a
-// "Spring Type" change takes until the new unit sounds.
+// "Spring Type" change takes until the new unit sounds. With "--small-blocks" it compares the
+// cost at the maximum block sizes of low-latency hosts (1 to 32) with that at 256 instead.
 
 #include "HostedPlugin.h"
 #include "PluginLibrary.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <thread>
 
 namespace
@@ -184,6 +186,26 @@ public:
                      1000.0 * blockSeconds);
     }
 
+    /** CPU per audio second with the blocks run back to back: at blocks of a few samples the
+        sleeps that pace a real-time run would cost the process more than the plug-in does. */
+    double measureBackToBack (uint32_t blockSize, double seconds)
+    {
+        Stereo in (blockSize), output (blockSize);
+        auto inputs = in.pointers();
+        auto outputs = output.pointers();
+        InputEvents none;
+        OutputEvents out;
+        const auto blocks = (int) (seconds * sampleRate / blockSize);
+
+        in.fillNoise (random);
+        const double cpuBefore = processCpuSeconds();
+
+        for (int b = 0; b < blocks; ++b)
+            plugin->process (inputs, outputs, blockSize, none, out);
+
+        return (processCpuSeconds() - cpuBefore) / (blocks * (double) blockSize / sampleRate);
+    }
+
     /** Real time from a "Spring Type" change until the new unit's reverb sounds again. */
     double switchTime (double fromModel, double toModel, uint32_t blockSize)
     {
@@ -220,19 +242,51 @@ public:
     std::unique_ptr<HostedPlugin> plugin;
     juce::Random random { 1 };
 };
+
+/** The longest unit at each maximum block size of a low-latency host and at 256, each activated
+    with that maximum and called with blocks of exactly that size. */
+int compareSmallBlocks (const PluginLibrary& library, int longest)
+{
+    constexpr double seconds = 20.0;
+    std::printf ("Small host blocks: longest unit, defaults, %.0f s of noise per size, blocks back to back\n", seconds);
+    std::map<uint32_t, double> cpu;
+
+    for (const uint32_t blockSize : { 256u, 1u, 2u, 4u, 8u, 16u, 32u })
+    {
+        Bench bench (library);
+
+        if (! bench.plugin->activate (sampleRate, blockSize))
+            return 1;
+
+        bench.set ({ { "Spring Type", (double) longest } }, blockSize);
+        bench.runRealTime (blockSize, 1.0, {});
+        cpu[blockSize] = bench.measureBackToBack (blockSize, seconds);
+        bench.plugin->deactivate();
+    }
+
+    for (const auto& [blockSize, value] : cpu)
+        std::printf ("max block %4u: %6.2f %% of one core (%.4f CPU s per audio s), ratio to block 256 %5.2f\n",
+                     blockSize, 100.0 * value, value, value / cpu[256]);
+
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     // The built plug-in by default; another .clap (an installed one) by argument. "--block N"
-    // (repeatable) measures only the given block sizes, for repeated runs of one case.
+    // (repeatable) measures only the given block sizes, for repeated runs of one case;
+    // "--small-blocks" runs the small-block comparison alone.
     const char* path = TOLVANE_CLAP_PATH;
     std::vector<uint32_t> blockSizes;
+    bool smallBlocks = false;
 
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--block") == 0 && i + 1 < argc)
             blockSizes.push_back ((uint32_t) std::max (1, std::atoi (argv[++i])));
+        else if (std::strcmp (argv[i], "--small-blocks") == 0)
+            smallBlocks = true;
         else
             path = argv[i];
     }
@@ -252,6 +306,9 @@ int main (int argc, char** argv)
     double longestSeconds = 0.0;
     const int longest = findLongestModel (longestName, longestSeconds);
     std::printf ("Tolvane at 48 kHz stereo; longest unit: %s (%.2f s)\n", longestName.toRawUTF8(), longestSeconds);
+
+    if (smallBlocks)
+        return compareSmallBlocks (library, longest);
 
     for (const uint32_t blockSize : blockSizes)
     {

@@ -21,6 +21,7 @@ void complexMultiplyAccumulateAvx (float* rr, float* ri, const float* ar, const 
 void complexMultiplyAccumulateInterleavedAvx (float* resultRe, float* resultIm, size_t runs,
                                               InterleavedSpectra a, size_t aFirst,
                                               InterleavedSpectra b, size_t bFirst, size_t pairs) noexcept;
+float dotProductAvx (const float* a, const float* b, size_t n) noexcept;
 } // namespace details
 
 namespace
@@ -29,6 +30,7 @@ struct SseOps
 {
     static constexpr size_t width = 4;
     static __m128 load (const float* p) noexcept { return _mm_load_ps (p); }
+    static __m128 loadUnaligned (const float* p) noexcept { return _mm_loadu_ps (p); }
     static void store (float* p, __m128 v) noexcept { _mm_store_ps (p, v); }
     static __m128 add (__m128 x, __m128 y) noexcept { return _mm_add_ps (x, y); }
     static __m128 sub (__m128 x, __m128 y) noexcept { return _mm_sub_ps (x, y); }
@@ -90,6 +92,16 @@ void storeInterleaved (float* storage, size_t spectra, size_t slot, const float*
         std::memcpy (destination, re + r * spectrumChunk, spectrumChunk * sizeof (float));
         std::memcpy (destination + spectrumChunk, im + r * spectrumChunk, spectrumChunk * sizeof (float));
     }
+}
+
+float dotProduct (const float* a, const float* b, size_t n) noexcept
+{
+#if HALVEX_X86_KERNELS
+    if (cpuHasAvx)
+        return details::dotProductAvx (a, b, n);
+#endif
+
+    return dotProductInLanes<BaselineOps> (a, b, n);
 }
 
 void sumBuffers (float* out, const float* a, const float* b, size_t n) noexcept

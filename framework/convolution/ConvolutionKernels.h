@@ -39,6 +39,14 @@ void complexMultiplyAccumulateInterleaved (float* resultRe, float* resultIm, siz
     interleaved storage of `spectra` spectra. */
 void storeInterleaved (float* storage, size_t spectra, size_t slot, const float* re, const float* im, size_t runs) noexcept;
 
+/** Partial sums of dotProduct: its lengths are whole multiples of this. */
+constexpr size_t dotProductLanes = 16;
+
+/** The sum of a[i] * b[i] for i < n, where n is a multiple of dotProductLanes. Lane l adds the
+    products of i = l, l + dotProductLanes, ... in turn, and the lanes are then added pairwise
+    in one fixed order, so every build gives the same number. Any alignment. */
+float dotProduct (const float* a, const float* b, size_t n) noexcept;
+
 /** out[i] = a[i] + b[i]; does nothing when a or b is null. Any alignment. */
 void sumBuffers (float* out, const float* a, const float* b, size_t n) noexcept;
 } // namespace halvex

@@ -14,6 +14,7 @@ struct AvxOps
 {
     static constexpr size_t width = 8;
     static __m256 load (const float* p) noexcept { return _mm256_load_ps (p); }
+    static __m256 loadUnaligned (const float* p) noexcept { return _mm256_loadu_ps (p); }
     static void store (float* p, __m256 v) noexcept { _mm256_store_ps (p, v); }
     static __m256 add (__m256 x, __m256 y) noexcept { return _mm256_add_ps (x, y); }
     static __m256 sub (__m256 x, __m256 y) noexcept { return _mm256_sub_ps (x, y); }
@@ -34,6 +35,11 @@ void complexMultiplyAccumulateInterleavedAvx (float* resultRe, float* resultIm, 
                                               InterleavedSpectra b, size_t bFirst, size_t pairs) noexcept
 {
     accumulateInterleaved<AvxOps> (resultRe, resultIm, runs, a, aFirst, b, bFirst, pairs);
+}
+
+float dotProductAvx (const float* a, const float* b, size_t n) noexcept
+{
+    return dotProductInLanes<AvxOps> (a, b, n);
 }
 } // namespace details
 } // namespace halvex

@@ -26,6 +26,7 @@ struct ScalarOps
 {
     static constexpr size_t width = 1;
     static float load (const float* p) noexcept { return *p; }
+    static float loadUnaligned (const float* p) noexcept { return *p; }
     static void store (float* p, float v) noexcept { *p = v; }
     static float add (float x, float y) noexcept { return x + y; }
     static float sub (float x, float y) noexcept { return x - y; }
@@ -105,6 +106,33 @@ inline void accumulateInterleaved (float* resultRe, float* resultIm, size_t runs
             Ops::store (ri + v * width, im[v]);
         }
     }
+}
+template <typename Ops>
+inline float dotProductInLanes (const float* a, const float* b, size_t n) noexcept
+{
+    constexpr size_t width = Ops::width;
+    constexpr size_t vectors = dotProductLanes / width;
+    static_assert (vectors * width == dotProductLanes, "the lanes must be whole vectors");
+    using Vector = decltype (Ops::load (a));
+
+    alignas (32) float lanes[dotProductLanes] {};
+    Vector sums[vectors];
+
+    for (size_t v = 0; v < vectors; ++v)
+        sums[v] = Ops::load (lanes + v * width);
+
+    for (size_t i = 0; i < n; i += dotProductLanes)
+        for (size_t v = 0; v < vectors; ++v)
+            sums[v] = Ops::add (sums[v], Ops::mul (Ops::loadUnaligned (a + i + v * width), Ops::loadUnaligned (b + i + v * width)));
+
+    for (size_t v = 0; v < vectors; ++v)
+        Ops::store (lanes + v * width, sums[v]);
+
+    for (size_t half = dotProductLanes / 2; half > 0; half /= 2)
+        for (size_t l = 0; l < half; ++l)
+            lanes[l] += lanes[l + half];
+
+    return lanes[0];
 }
 } // namespace
 } // namespace halvex

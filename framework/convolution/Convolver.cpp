@@ -28,6 +28,9 @@ bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* i
     irLength = newIrLength;
     headBlock = headBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (headBlockSize);
     tailBlock = tailBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (tailBlockSize);
+    splitHead = headBlock < minimumHeadPartition;
+    // Every partition divides T, so the phase within a P block is the fill of the T block modulo P.
+    headPartition = splitHead ? std::min (minimumHeadPartition, tailBlock) : headBlock;
 
     buildStages (ir, nullptr);
     return true;
@@ -43,13 +46,15 @@ void DoubleConvolver::initSharingResponse (const DoubleConvolver& other)
     irLength = other.irLength;
     headBlock = other.headBlock;
     tailBlock = other.tailBlock;
+    headPartition = other.headPartition;
+    splitHead = other.splitHead;
     buildStages (nullptr, &other);
 }
 
 void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* sharedWith)
 {
     const int L = irLength;
-    const int H = headBlock;
+    const int P = headPartition;
     const int T = tailBlock;
     const auto tSize = static_cast<size_t> (T);
 
@@ -61,11 +66,27 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
             (this->*stage).init (blockSize, ir + offset, length, false);
     };
 
-    build (&DoubleConvolver::headStage, H, 0, std::min (T, L));
+    if (! splitHead)
+    {
+        build (&DoubleConvolver::headStage, P, 0, std::min (T, L));
+    }
+    else
+    {
+        if (sharedWith != nullptr)
+            headTaps.initSharingResponse (sharedWith->headTaps);
+        else
+            headTaps.init (ir, std::min (P, L));
+
+        if (std::min (T, L) > P)
+        {
+            build (&DoubleConvolver::headStage, P, P, std::min (T, L) - P);
+            headSum.resize (static_cast<size_t> (P));
+        }
+    }
 
     if (L > T)
     {
-        build (&DoubleConvolver::tail0Stage, H, T, std::min (T, L - T));
+        build (&DoubleConvolver::tail0Stage, P, T, std::min (T, L - T));
         tail0Output.resize (tSize);
         tail0Sum.resize (tSize);
     }
@@ -78,7 +99,7 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
         backgroundInput.resize (tSize);
     }
 
-    if (tail0Sum.hasStorage() || tailSum.hasStorage())
+    if (headSum.hasStorage() || tail0Sum.hasStorage() || tailSum.hasStorage())
         tailInput.resize (tSize);
 
     tailFill = sumPosition = 0;
@@ -90,20 +111,31 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
     if (! ready.load (std::memory_order_relaxed))
         return;
 
-    headStage.process (input, output, numSamples);
+    if (splitHead)
+        headTaps.process (input, output, numSamples);
+    else
+        headStage.process (input, output, numSamples);
 
     if (! tailInput.hasStorage() || numSamples <= 0)
         return;
 
-    const int H = headBlock;
+    const int P = headPartition;
     const int T = tailBlock;
     const auto tSize = static_cast<size_t> (T);
+    // With a split head, calls can be a sample long: the first tail of a block runs half a
+    // partition after the head's transform rather than in the same call. Its input stays in
+    // place until then only while a partition is shorter than T.
+    const int firstTailPhase = splitHead && P < T ? P / 2 : 0;
     int done = 0;
 
     while (done < numSamples)
     {
-        // Pieces never cross an H boundary of the collected block.
-        const int piece = std::min (numSamples - done, H - (tailFill % H));
+        // Pieces never cross a P boundary of the collected block, nor the first tail's phase.
+        const int phase = tailFill % P;
+        const int piece = std::min (numSamples - done, (phase < firstTailPhase ? firstTailPhase : P) - phase);
+
+        if (headSum.hasStorage())
+            addInto (output + done, headSum.get() + phase, piece);
 
         if (tail0Sum.hasStorage())
             addInto (output + done, tail0Sum.get() + sumPosition, piece);
@@ -116,13 +148,23 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
         tailFill += piece;
         done += piece;
 
-        if (tail0Sum.hasStorage() && tailFill % H == 0)
+        if (tailFill % P == 0)
         {
-            const auto blockStart = static_cast<size_t> (tailFill - H);
-            tail0Stage.process (tailInput.get() + blockStart, tail0Output.get() + blockStart, H);
+            // Its samples have all been played: the head's rest for the next P block replaces them.
+            if (headSum.hasStorage())
+                headStage.process (tailInput.get() + tailFill - P, headSum.get(), P);
 
-            if (tailFill == T)
-                tail0Output.swapWith (tail0Sum);
+            if (tail0Sum.hasStorage())
+                firstTailBlock = tailFill - P;
+        }
+
+        if (firstTailBlock >= 0 && tailFill % P == firstTailPhase)
+            runFirstTailBlock();
+
+        if (tail0Sum.hasStorage() && tailFill == T)
+        {
+            tail0Output.swapWith (tail0Sum);
+            firstTailBlockInSum = firstTailBlock >= 0;
         }
 
         if (tailSum.hasStorage() && tailFill == T
@@ -132,6 +174,15 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
         if (tailFill == T)
             tailFill = sumPosition = 0;
     }
+}
+
+void DoubleConvolver::runFirstTailBlock() noexcept
+{
+    const auto start = static_cast<size_t> (firstTailBlock);
+    auto& results = firstTailBlockInSum ? tail0Sum : tail0Output;
+    tail0Stage.process (tailInput.get() + start, results.get() + start, headPartition);
+    firstTailBlock = -1;
+    firstTailBlockInSum = false;
 }
 
 void DoubleConvolver::handOverTailBlock() noexcept
@@ -198,6 +249,10 @@ void DoubleConvolver::reset() noexcept
     const bool wasReady = ready.exchange (false);
     const bool jobFinished = waitForTailConvolution();
 
+    headTaps.reset();
+    headSum.clear();
+    firstTailBlock = -1;
+    firstTailBlockInSum = false;
     headStage.reset();
     tail0Stage.reset();
     tail0Output.clear();
@@ -229,7 +284,11 @@ void DoubleConvolver::release()
 {
     waitForTailConvolution();
 
-    irLength = headBlock = tailBlock = tailFill = sumPosition = 0;
+    irLength = headBlock = tailBlock = headPartition = tailFill = sumPosition = 0;
+    splitHead = firstTailBlockInSum = false;
+    firstTailBlock = -1;
+    headTaps.release();
+    headSum.release();
     headStage.release();
     tail0Stage.release();
     tail0Output.release();
@@ -256,12 +315,16 @@ void ConvolverBackgroundThread::run()
         if (threadShouldExit())
             return;
 
+        if (owner->beforeTailJob)
+            owner->beforeTailJob();
+
         owner->runTailJob();
         owner->tailDone.signal();
     }
 }
 
-Convolver::Convolver()
+Convolver::Convolver (std::function<void()> beforeEachTailJob)
+    : beforeTailJob (std::move (beforeEachTailJob))
 {
     backgroundThread = std::make_unique<ConvolverBackgroundThread> (*this);
     backgroundThread->startThread (juce::Thread::Priority::highest);
@@ -276,6 +339,12 @@ Convolver::~Convolver()
     thread->stopThread (1000);
 }
 
+void Convolver::setTailWait (const TailWait& howLong) noexcept
+{
+    waitLimitMicroseconds.store (howLong.limit.count(), std::memory_order_relaxed);
+    waitUntilDone.store (howLong.untilDone, std::memory_order_relaxed);
+}
+
 void Convolver::startTailConvolution()
 {
     tailDone.reset();
@@ -284,6 +353,8 @@ void Convolver::startTailConvolution()
 
 bool Convolver::waitForTailConvolution()
 {
-    return tailDone.wait (tailWaitMilliseconds);
+    const TailWait howLong { waitUntilDone.load (std::memory_order_relaxed),
+                             std::chrono::microseconds (waitLimitMicroseconds.load (std::memory_order_relaxed)) };
+    return tailDone.wait (howLong);
 }
 } // namespace halvex

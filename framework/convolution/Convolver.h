@@ -1,23 +1,35 @@
 #pragma once
 
 #include "framework/convolution/Buffer.h"
+#include "framework/convolution/DirectFir.h"
 #include "framework/convolution/SingleConvolver.h"
+#include "framework/convolution/TailJobSignal.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace halvex
 {
 /** Zero-latency convolution of one channel with a long response, in three stages:
-    the head (samples [0, T), partitions of H) runs inside every call; the first tail
-    ([T, 2T), partitions of H) runs whenever an H block is complete; the rest tail
+    the head (samples [0, T), partitions of P) runs inside every call; the first tail
+    ([T, 2T), partitions of P) runs once per complete P block; the rest tail
     ([2T, end), partitions of T) runs once per T block through startTailConvolution and is
-    collected one T block later. */
+    collected one T block later.
+
+    P is the head block H, except for blocks shorter than minimumHeadPartition: there a head
+    transform redone in every call of a few samples would cost far more than the samples are
+    worth, so the head splits. Its first P samples run as direct-form taps in every call, and
+    the rest of the head ([P, T), partitions of P) runs once per complete P block, its result
+    played during the next P samples. */
 class DoubleConvolver
 {
 public:
+    /** The shortest head partition: a head block below it splits the head (see above). */
+    static constexpr int minimumHeadPartition = 128;
+
     DoubleConvolver() = default;
     virtual ~DoubleConvolver() = default;
 
@@ -47,6 +59,8 @@ public:
     bool isReady() const noexcept { return ready.load(); }
     int getIrLength() const noexcept { return irLength; }
     int getHeadBlockSize() const noexcept { return headBlock; }
+    int getHeadPartitionSize() const noexcept { return headPartition; }
+    bool hasSplitHead() const noexcept { return splitHead; }
     int getTailBlockSize() const noexcept { return tailBlock; }
     bool hasFirstTail() const noexcept { return tail0Sum.hasStorage(); }
     bool hasRestTail() const noexcept { return tailSum.hasStorage(); }
@@ -58,8 +72,8 @@ protected:
     /** Hands the rest-tail job over; the base runs it at once. */
     virtual void startTailConvolution();
 
-    /** Waits for the handed-over job; returns false when it is still running after a bounded
-        wait (the base never has a job pending). */
+    /** Waits for the handed-over job; returns false when it is still running when the wait
+        allowed ends (the base never has a job pending). */
     virtual bool waitForTailConvolution();
 
     /** The rest-tail job: catches the stage up on what it missed, then convolves
@@ -70,14 +84,21 @@ private:
     /** Builds the stages for irLength, headBlock and tailBlock: from ir, or sharing the
         response spectra of sharedWith's stages when it is given. */
     void buildStages (const float* ir, const DoubleConvolver* sharedWith);
+    void runFirstTailBlock() noexcept;
     void handOverTailBlock() noexcept;
 
     std::atomic<bool> ready { false };
     int irLength = 0;
     int headBlock = 0;
     int tailBlock = 0;
+    int headPartition = 0;
+    bool splitHead = false;
     int tailFill = 0;
     int sumPosition = 0;
+    DirectFir headTaps;      // split head: samples [0, P)
+    Buffer<float> headSum;   // split head: the rest of the head for the P block being played
+    int firstTailBlock = -1; // start in tailInput of the P block the first tail has yet to run
+    bool firstTailBlockInSum = false; // its results belong in tail0Sum: a T boundary came between
     SingleConvolver headStage;
     SingleConvolver tail0Stage;
     SingleConvolver tailStage;
@@ -122,13 +143,15 @@ private:
 class Convolver final : public DoubleConvolver
 {
 public:
-    /** How long the audio thread waits at most for a rest-tail job before leaving that block
-        out. A job normally finishes long before; the bound only keeps an overloaded or stalled
-        machine from hanging the audio callback. */
-    static constexpr int tailWaitMilliseconds = 100;
-
-    Convolver();
+    /** beforeEachTailJob, when given, runs on the background thread before every rest-tail job;
+        it lets a test hold a job back past its hand-over. */
+    explicit Convolver (std::function<void()> beforeEachTailJob = {});
     ~Convolver() override;
+
+    /** How long a hand-over may wait for the job still running; until it ends unless told
+        otherwise. The engine sets it from the render mode and the block before each block, so
+        real time never waits longer than a share of the block and offline never skips. */
+    void setTailWait (const TailWait& howLong) noexcept;
 
 private:
     friend class ConvolverBackgroundThread;
@@ -136,7 +159,12 @@ private:
     void startTailConvolution() override;
     bool waitForTailConvolution() override;
 
+    std::function<void()> beforeTailJob;
     std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
-    juce::WaitableEvent tailDone { true };
+    TailJobSignal tailDone;
+
+    // Written by the audio thread before each block; read by whichever thread hands over or resets.
+    std::atomic<bool> waitUntilDone { true };
+    std::atomic<int64_t> waitLimitMicroseconds { 0 };
 };
 } // namespace halvex

@@ -237,6 +237,9 @@ void ConvolverEngine::convolveInto (juce::AudioBuffer<float>& buffer, int offset
 
     if (ready)
     {
+        const auto tailWait = TailWait::forBlock (renderingOffline.load(), count, hostSampleRate.load());
+        leftConvolver->setTailWait (tailWait);
+        rightConvolver->setTailWait (tailWait);
         leftConvolver->process (inLeft, wetLeft, count);
         rightConvolver->process (inRight, wetRight, count);
     }
@@ -314,6 +317,12 @@ bool ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples,
         applyLoadFades (buffer, numSamples);
 
     return true;
+}
+
+void ConvolverEngine::waitForPreparation()
+{
+    if (isThreadRunning())
+        waitForThreadToExit (-1);
 }
 
 //==============================================================================

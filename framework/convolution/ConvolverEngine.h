@@ -103,6 +103,16 @@ public:
     bool process (juce::AudioBuffer<float>& buffer, int numSamples, Variant variant = Variant::main,
                   const WetBlend& blend = {});
 
+    /** The host's render mode, given by the processor before each block. Offline, the
+        convolvers wait for every tail job; in real time a wait takes at most a share of the
+        block. */
+    void setNonRealtime (bool isNonRealtime) noexcept { renderingOffline.store (isNonRealtime); }
+
+    /** For offline rendering, never from inside the per-block step: waits for a preparation
+        running on the engine's thread to end, so the next block finds it finished whatever the
+        machine's speed. */
+    void waitForPreparation();
+
     /** Advances the load state machine once per block (audio thread). */
     void updateLoadState();
 
@@ -190,6 +200,7 @@ private:
     void resampleChannel (int channel, const float* source, int sourceLength, float* destination, int destinationLength, double ratio);
     static ConvolverPair makeConvolvers (const juce::AudioBuffer<float>& response, int channels, int head, int tail);
 
+    std::atomic<bool> renderingOffline { false };
     std::atomic<LoadState> loadState { LoadState::idle };
     std::atomic<int> samplesUntilApply { noCountdown };
     FadeRamp fadeInRamp { 0.01f, 1.0f, 0.0f, 0 };

@@ -83,6 +83,19 @@ void Playback::updateLoadState() noexcept
     applyRequests();
 }
 
+void Playback::finishPendingLoad()
+{
+    // Each turn either waits for the decoder or moves the load on; a request that arrives while
+    // the decoder still runs takes one more turn.
+    while (isLoadPending())
+    {
+        if (isThreadRunning())
+            waitForThreadToExit (-1);
+
+        updateLoadState();
+    }
+}
+
 void Playback::applyRequests() noexcept
 {
     const bool pending = isLoadPending();

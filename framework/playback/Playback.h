@@ -54,6 +54,11 @@ public:
     /** Starts the decoder for a requested load, or takes over a finished one. */
     void updateLoadState() noexcept;
 
+    /** For offline rendering (audio thread): starts the decoder for a requested load and waits
+        for it, so the recording plays from the next sample whatever the machine's speed. Does
+        nothing when no load is pending. */
+    void finishPendingLoad();
+
     /** Decodes the whole assigned recording. The decoding thread passes false, so the result
         becomes audible only through the audio thread's hand-over; passing true makes it audible
         at once and is only safe while nothing else uses the player. */

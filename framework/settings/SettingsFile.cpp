@@ -1,5 +1,7 @@
 #include "framework/settings/SettingsFile.h"
 
+#include "framework/xml/GuardedXmlReader.h"
+
 #include <cmath>
 
 namespace halvex
@@ -43,7 +45,8 @@ std::unique_ptr<juce::XmlElement> SettingsFile::read (bool sortAttributes) const
     if (! file.exists())
         file.create();
 
-    auto root = juce::XmlDocument::parse (file);
+    // A refused file reads like a malformed one: empty, until the next save replaces it.
+    auto root = GuardedXmlReader::readFile (file, {}).element;
 
     if (root == nullptr)
         return std::make_unique<juce::XmlElement> (emptyRootTag);

@@ -1,9 +1,14 @@
 #include "framework/ui/NotificationFeed.h"
 
+#include "framework/xml/GuardedXmlReader.h"
+
 namespace halvex
 {
 namespace
 {
+// A notice is one element of a few hundred bytes; the cache may have doubled its line ends.
+const GuardedXmlReader::Limits noticeLimits { 256 * 1024, 32 };
+
 juce::StringArray versionComponents (const juce::String& version)
 {
     juce::StringArray components;
@@ -36,6 +41,39 @@ int compareComponents (const juce::String& a, const juce::String& b)
 
     return digitsA.compare (digitsB);
 }
+
+/** The notice's root element, or nothing when the document is not a notice. */
+std::unique_ptr<juce::XmlElement> noticeRoot (GuardedXmlReader::Outcome read)
+{
+    if (read.element == nullptr || ! read.element->getTagName().equalsIgnoreCase (NotificationFormat::rootTag))
+        return nullptr;
+
+    return std::move (read.element);
+}
+
+NotificationFeed feedFrom (const juce::XmlElement* root, const juce::String& pluginVersion)
+{
+    NotificationFeed feed;
+
+    if (root == nullptr)
+        return feed;
+
+    const auto remoteVersion = root->getStringAttribute (NotificationFormat::versionAttribute);
+    const auto type = root->getStringAttribute (NotificationFormat::typeAttribute);
+
+    if (isNewerVersion (remoteVersion, pluginVersion))
+    {
+        feed.notifications.add ({ NotificationFormat::newVersionTitlePrefix + remoteVersion,
+                                  NotificationFormat::newVersionText,
+                                  NotificationFormat::accountPage,
+                                  type });
+
+        // Only a notice that is actually shown may light the unread badge.
+        feed.flaggedUnread = type.contains (NotificationFormat::unreadMarker);
+    }
+
+    return feed;
+}
 } // namespace
 
 bool isNewerVersion (const juce::String& remote, const juce::String& local)
@@ -61,27 +99,12 @@ bool isNewerVersion (const juce::String& remote, const juce::String& local)
 
 NotificationFeed parseNotificationFeed (const juce::String& documentText, const juce::String& pluginVersion)
 {
-    NotificationFeed feed;
-    const auto root = juce::parseXML (documentText);
+    return feedFrom (noticeRoot (GuardedXmlReader::readText (documentText, noticeLimits)).get(), pluginVersion);
+}
 
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (NotificationFormat::rootTag))
-        return feed;
-
-    const auto remoteVersion = root->getStringAttribute (NotificationFormat::versionAttribute);
-    const auto type = root->getStringAttribute (NotificationFormat::typeAttribute);
-
-    if (isNewerVersion (remoteVersion, pluginVersion))
-    {
-        feed.notifications.add ({ NotificationFormat::newVersionTitlePrefix + remoteVersion,
-                                  NotificationFormat::newVersionText,
-                                  NotificationFormat::accountPage,
-                                  type });
-
-        // Only a notice that is actually shown may light the unread badge.
-        feed.flaggedUnread = type.contains (NotificationFormat::unreadMarker);
-    }
-
-    return feed;
+NotificationFeed readNotificationFeed (const juce::File& cacheFile, const juce::String& pluginVersion)
+{
+    return feedFrom (noticeRoot (GuardedXmlReader::readFile (cacheFile, noticeLimits)).get(), pluginVersion);
 }
 
 bool isAcceptableReply (int httpStatusCode, const juce::String& body)
@@ -89,14 +112,6 @@ bool isAcceptableReply (int httpStatusCode, const juce::String& body)
     if (httpStatusCode < 200 || httpStatusCode > 299)
         return false;
 
-    const auto text = body.trimStart();
-
-    if (text.startsWithIgnoreCase ("error"))
-        return false;
-
-    if (const auto root = juce::parseXML (text))
-        return ! root->getTagName().startsWithIgnoreCase ("error");
-
-    return true;
+    return noticeRoot (GuardedXmlReader::readText (body, noticeLimits)) != nullptr;
 }
 } // namespace halvex

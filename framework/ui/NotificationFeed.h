@@ -16,12 +16,17 @@ struct NotificationFeed
     counts by its leading digits only. A remote text without components is never newer. */
 bool isNewerVersion (const juce::String& remote, const juce::String& local);
 
-/** Reads a notice document. A text that is empty, not XML or has a foreign root gives an
-    empty feed; a remote version newer than `pluginVersion` gives the one update notice. */
+/** Reads a notice document through the guarded XML reader. A text that is empty, refused, not
+    XML or has a foreign root gives an empty feed; a remote version newer than `pluginVersion`
+    gives the one update notice. */
 NotificationFeed parseNotificationFeed (const juce::String& documentText, const juce::String& pluginVersion);
 
-/** Whether a server reply may replace the cache: it must be a success status, and its body
-    must not be the server's own error report (a text or a root element that starts with
-    "error"). A notice that merely mentions an error in its texts is accepted. */
+/** The same, read from the cache file (of which no more than a notice's size is read). */
+NotificationFeed readNotificationFeed (const juce::File& cacheFile, const juce::String& pluginVersion);
+
+/** Whether a server reply may replace the cache: a success status whose body is a notice
+    document. Anything else that a server, proxy or captive portal may answer with (an error
+    report, an HTML page, an empty body) is a failed fetch. A notice that merely mentions an
+    error in its texts is accepted. */
 bool isAcceptableReply (int httpStatusCode, const juce::String& body);
 } // namespace halvex

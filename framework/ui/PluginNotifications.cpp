@@ -63,14 +63,12 @@ void PluginNotifications::checkForNotifications()
 
 void PluginNotifications::parseNotifications()
 {
-    adoptFeed (getCacheFile().loadFileAsString());
+    adoptFeed (readNotificationFeed (getCacheFile(), pluginVersion));
 }
 
-void PluginNotifications::adoptFeed (const juce::String& documentText)
+void PluginNotifications::adoptFeed (NotificationFeed feed)
 {
-    // The new list is built aside and swapped in whole: a reader sees the old or the new list.
-    auto feed = parseNotificationFeed (documentText, pluginVersion);
-
+    // The new list was built aside and is swapped in whole: a reader sees the old or the new list.
     {
         const juce::ScopedLock lock (listLock);
         notifications.swapWith (feed.notifications);
@@ -101,6 +99,6 @@ void PluginNotifications::run()
         return;
 
     getCacheFile().replaceWithText (reply->body, false, false, "\r\n");
-    adoptFeed (reply->body);
+    adoptFeed (parseNotificationFeed (reply->body, pluginVersion));
 }
 } // namespace halvex

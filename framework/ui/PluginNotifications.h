@@ -2,6 +2,7 @@
 
 #include "framework/settings/GlobalSettings.h"
 #include "framework/ui/Notification.h"
+#include "framework/ui/NotificationFeed.h"
 #include "framework/ui/NotificationRequest.h"
 
 #include <atomic>
@@ -51,7 +52,7 @@ public:
 
 private:
     void run() override;
-    void adoptFeed (const juce::String& documentText);
+    void adoptFeed (NotificationFeed feed);
     juce::File getCacheFile() const;
 
     const juce::String productKey;

@@ -110,12 +110,14 @@ public:
     // Settings XML, host state, presets and clipboard
     std::unique_ptr<juce::XmlElement> createSettingsXml();
     bool applySettingsXml (const juce::XmlElement* xml, bool isPresetLoad);
-    void loadPresetFile (const juce::String& path);
+    /** Loads a preset file; fails, with nothing changed, for anything that is not one. */
+    juce::Result loadPresetFile (const juce::String& path);
     void loadInitPreset();
     juce::Result savePresetFile (const juce::File& target);
     void copySettingsToClipboard();
-    void pasteSettingsFromClipboard();
-    void pasteSettingsFromText (const juce::String& text);
+    /** Both fail, with nothing changed, for a text that is not this product's settings. */
+    juce::Result pasteSettingsFromClipboard();
+    juce::Result pasteSettingsFromText (const juce::String& text);
 
     /** Starts the next case sound; called by the editor's edge click. The playing flag is
         published last so the audio thread never sees a half-written trigger. */
@@ -250,6 +252,8 @@ private:
 
     void processChainChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples, int ins, int outs);
     void processSwitchedOff (int numSamples);
+    /** Offline rendering: waits for the loader thread and the engines' preparations to end. */
+    void finishBackgroundWork();
     void injectCaseSound (float* left, float* right, int numSamples);
     void processNoise (float* left, float* right, int numSamples);
     void processHighQuality (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -278,6 +282,9 @@ private:
     std::atomic<bool> formatPrepared { false };
     /** A reset that found the engine work taken; the next block performs it. */
     std::atomic<bool> resetRequested { false };
+    /** Whether the engine work in progress belongs to an offline render; written by whoever
+        holds the work claim (a block, from the host's render mode, or timer 1). */
+    bool renderingOffline = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneAudioProcessor)
 };

@@ -44,7 +44,9 @@ void TolvaneAudioProcessor::updateModelSwitch()
 
         case SwitchState::loading:
             adoptSelection (target, slot);
-            if (loadIRinAudioThread)
+            // Offline, the load happens in this block, so the wet signal comes back after the
+            // switch's own fades however fast the host renders.
+            if (loadIRinAudioThread || renderingOffline)
                 loadSpringImpulse (target);
             else
                 loaderThread.startThread();
@@ -190,10 +192,17 @@ void TolvaneAudioProcessor::timerCallback (int timerID)
         return;
     }
 
+    // An offline render's own blocks do this work, each at a block boundary; done here, at a
+    // moment that depends on the machine's speed, it would make two renders differ.
+    if (isNonRealtime())
+        return;
+
     const WorkClaim claim (workOwner, WorkOwner::timer, false);
 
     if (! claim.isHeld())
         return;
+
+    renderingOffline = false;
 
     takeParameterChanges();
     updateParameters();

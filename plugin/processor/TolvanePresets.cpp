@@ -2,6 +2,8 @@
 
 #include "plugin/processor/TolvaneParameter.h"
 
+#include "framework/xml/GuardedXmlReader.h"
+
 namespace
 {
 /** Hexadecimal rendering of "<?x", the start of the XML declaration every saved preset has. */
@@ -34,25 +36,29 @@ bool looksLikePresetFile (const juce::File& file)
 }
 } // namespace
 
-void TolvaneAudioProcessor::loadPresetFile (const juce::String& path)
+juce::Result TolvaneAudioProcessor::loadPresetFile (const juce::String& path)
 {
     if (! juce::File::isAbsolutePath (path))
-        return;
+        return juce::Result::fail ("The preset path is not a full path: " + path);
 
     const juce::File file (path);
 
     if (! file.existsAsFile() || file.getSize() <= 0 || ! looksLikePresetFile (file))
-        return;
+        return juce::Result::fail ("This is not a preset file: " + path);
 
-    const auto xml = juce::XmlDocument (file).getDocumentElement();
+    auto read = halvex::GuardedXmlReader::readFile (file, {});
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (getSettingsTag()))
-        return;
+    if (read.status.failed())
+        return read.status;
+
+    if (! read.element->getTagName().equalsIgnoreCase (getSettingsTag()))
+        return juce::Result::fail ("This preset belongs to another product: " + path);
 
     // The name follows only a preset that really loaded, so the browser never shows a preset
     // whose values are not in force.
     presetName = path;
-    applySettingsXml (xml.get(), true);
+    applySettingsXml (read.element.get(), true);
+    return juce::Result::ok();
 }
 
 void TolvaneAudioProcessor::loadInitPreset()
@@ -96,13 +102,21 @@ void TolvaneAudioProcessor::copySettingsToClipboard()
     juce::SystemClipboard::copyTextToClipboard (createSettingsXml()->toString());
 }
 
-void TolvaneAudioProcessor::pasteSettingsFromClipboard()
+juce::Result TolvaneAudioProcessor::pasteSettingsFromClipboard()
 {
-    pasteSettingsFromText (juce::SystemClipboard::getTextFromClipboard());
+    return pasteSettingsFromText (juce::SystemClipboard::getTextFromClipboard());
 }
 
-void TolvaneAudioProcessor::pasteSettingsFromText (const juce::String& text)
+juce::Result TolvaneAudioProcessor::pasteSettingsFromText (const juce::String& text)
 {
-    const auto xml = juce::XmlDocument (text).getDocumentElement();
-    applySettingsXml (xml.get(), false);
+    auto read = halvex::GuardedXmlReader::readText (text, {});
+
+    if (read.status.failed())
+        return read.status;
+
+    if (! read.element->getTagName().equalsIgnoreCase (getSettingsTag()))
+        return juce::Result::fail ("The clipboard holds no settings of this product.");
+
+    applySettingsXml (read.element.get(), false);
+    return juce::Result::ok();
 }

@@ -27,9 +27,13 @@ void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     noAudioTicks.store (0);
 
-    // While timer 1 or a host-state load does the engine work, this block passes through dry:
-    // the audio thread never waits, and never touches an engine that is being replaced.
-    const WorkClaim claim (workOwner, WorkOwner::audio, false);
+    // An offline render may wait but never skip: it waits for the engine work and for every load
+    // and preparation still running elsewhere, so each block sees the same state on any machine.
+    const bool offline = isNonRealtime();
+
+    // While timer 1 or a host-state load does the engine work, a real-time block passes through
+    // dry: the audio thread never waits, and never touches an engine that is being replaced.
+    const WorkClaim claim (workOwner, WorkOwner::audio, offline);
 
     if (! claim.isHeld() || dryBuffer.getNumChannels() < 2)
     {
@@ -37,6 +41,14 @@ void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
         return;
     }
+
+    renderingOffline = offline;
+
+    for (auto* engine : { &springEngines[0], &springEngines[1], &preampEngine, &widthEngine })
+        engine->setNonRealtime (renderingOffline);
+
+    if (renderingOffline)
+        finishBackgroundWork();
 
     if (resetRequested.exchange (false))
         resetState();
@@ -227,6 +239,14 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
     applyPowerCrossfade (buffer, numSamples);
 }
 
+void TolvaneAudioProcessor::finishBackgroundWork()
+{
+    loaderThread.finishRunningLoad();
+
+    for (auto* engine : { &springEngines[0], &springEngines[1], &preampEngine, &widthEngine })
+        engine->waitForPreparation();
+}
+
 void TolvaneAudioProcessor::processSwitchedOff (int numSamples)
 {
     // The host buffer passes untouched; only the meter falls and the equaliser rings out on
@@ -281,6 +301,9 @@ void TolvaneAudioProcessor::processNoise (float* left, float* right, int numSamp
 {
     auto& player = noisePlayers[(size_t) getSelectedModelIndex()];
     const bool followEnvelope = isOn (noiseEnvelopeSwitch);
+
+    if (renderingOffline)
+        player.finishPendingLoad();
 
     for (int i = 0; i < numSamples; ++i)
     {

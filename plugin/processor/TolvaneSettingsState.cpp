@@ -2,6 +2,8 @@
 
 #include "plugin/processor/TolvaneStateMigration.h"
 
+#include "framework/xml/GuardedXmlReader.h"
+
 #include <cmath>
 
 namespace
@@ -17,6 +19,13 @@ struct ScopedSuspend
     juce::AudioProcessor& processor;
     JUCE_DECLARE_NON_COPYABLE (ScopedSuspend)
 };
+
+/** A stored value as the parameter may hold it: files can carry any number ("1e30" for a
+    switch), and a switch keeps whatever it is given, so the limit is applied here. */
+double limitedToRange (double normalised)
+{
+    return juce::jlimit (0.0, 1.0, normalised);
+}
 } // namespace
 
 juce::String TolvaneAudioProcessor::getSettingsTag() const
@@ -59,9 +68,11 @@ void TolvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
 bool TolvaneAudioProcessor::loadStateIfValid (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A truncated or hostile block is refused before anything is parsed; a block that is not
+    // our state must not even touch the lock list or the preset name.
+    const auto read = halvex::GuardedXmlReader::readBinaryBlock (data, (size_t) juce::jmax (0, sizeInBytes), {});
+    const auto& xml = read.element;
 
-    // A block that is not our state must not even touch the lock list or the preset name.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (getSettingsTag()))
         return false;
 
@@ -113,8 +124,7 @@ void TolvaneAudioProcessor::applyStoredValues (const juce::XmlElement& xml, bool
         else
             value = migration.readValue (xml, name, (double) parameter->getDefaultValue());
 
-        if (! std::isfinite (value))
-            value = (double) parameter->getDefaultValue();
+        value = std::isfinite (value) ? limitedToRange (value) : (double) parameter->getDefaultValue();
 
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost ((float) value);

@@ -34,9 +34,10 @@ struct CommandResult
     std::string output;
 };
 
-CommandResult run (const std::string& arguments)
+/** Runs our host tool; `environment` ("NAME=value ...") is set for it alone. */
+CommandResult run (const std::string& arguments, const std::string& environment = {})
 {
-    const auto command = hostTool + " " + arguments + " 2>&1";
+    const auto command = environment + " " + hostTool + " " + arguments + " 2>&1";
     CommandResult result { -1, {} };
 
     if (FILE* pipe = popen (command.c_str(), "r"))
@@ -245,6 +246,42 @@ TEST (ClapHostTool, StateFilesRoundTripAndGarbageIsRefused)
     result = run ("load-state " + pluginPath + " " + garbage);
     EXPECT_NE (result.exitCode, 0);
     EXPECT_NE (result.output.find ("refused"), std::string::npos) << result.output;
+}
+
+TEST (ClapHostTool, EveryFailureDestroysThePluginBeforeExiting)
+{
+    const auto garbage = workFile ("refused.state");
+    std::ofstream (garbage, std::ios::binary) << "not a state at all";
+    const auto log = workFile ("lifecycle.log");
+    const std::string missingFolder = "/nonexistent-clap-host-folder/";
+
+    struct FailureCase
+    {
+        const char* name;
+        std::string arguments;
+    };
+
+    const FailureCase cases[] = {
+        { "refused state", "load-state " + pluginPath + " " + garbage },
+        { "refused state before rendering", "render " + pluginPath + " " + workFile ("x.wav") + " --load-state " + garbage },
+        { "missing state file", "load-state " + pluginPath + " " + workFile ("missing.state") },
+        { "unknown parameter", "render " + pluginPath + " " + workFile ("x.wav") + " --set Nothing=1" },
+        { "unwritable output after rendering", "render " + pluginPath + " " + missingFolder + "out.wav --seconds 0.01" },
+        { "unwritable state file", "save-state " + pluginPath + " " + missingFolder + "out.state" },
+        { "unknown command", "frobnicate " + pluginPath },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove (log);
+        const auto result = run (c.arguments, "CLAP_TEST_PLUGIN_LIFECYCLE_LOG=" + log);
+
+        EXPECT_NE (result.exitCode, 0) << c.name << ": " << result.output;
+        EXPECT_NE (result.output.find ("clap-host: "), std::string::npos) << c.name << ": " << result.output;
+
+        const auto lines = readBytes (log);
+        EXPECT_EQ (std::string (lines.begin(), lines.end()), "created\ndestroyed\n") << c.name;
+    }
 }
 
 TEST (ClapHostTool, WorksWithoutTheHostsMainLoopServices)

@@ -2,10 +2,14 @@
 
 #include "framework/convolution/ConvolutionKernels.h"
 #include "framework/convolution/Convolver.h"
+#include "framework/convolution/DirectFir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -57,6 +61,59 @@ TEST (ComplexMultiplyAccumulate, EveryBinMatchesTheScalarFormulaIncludingTheRema
             ASSERT_EQ (result.im[k], expectedIm[k]) << bins << " bins, bin " << k;
         }
     }
+}
+
+// The dot product must give the number of its documented lane order whatever vectors the CPU
+// has, at any alignment.
+TEST (DotProduct, EveryBuildAddsInTheDocumentedLaneOrder)
+{
+    constexpr size_t lanes = halvex::dotProductLanes;
+
+    for (size_t n : { lanes, 8 * lanes, 25 * lanes })
+    {
+        const auto a = noise (n + 1, static_cast<unsigned> (n));
+        const auto b = noise (n + 3, static_cast<unsigned> (n + 1));
+        float sums[lanes] {};
+
+        for (size_t i = 0; i < n; ++i)
+            sums[i % lanes] = sums[i % lanes] + a[i + 1] * b[i + 3];
+
+        for (size_t half = lanes / 2; half > 0; half /= 2)
+            for (size_t l = 0; l < half; ++l)
+                sums[l] += sums[l + half];
+
+        EXPECT_EQ (halvex::dotProduct (a.data() + 1, b.data() + 3, n), sums[0]) << n;
+    }
+}
+
+// A response length that is no whole number of kernel lanes, calls of every size (in place),
+// and long enough that the history window moves back to its start several times.
+TEST (DirectFir, MatchesDirectConvolutionInPlace)
+{
+    const auto h = decayingResponse (37, 31);
+    const auto x = noise (3000, 32);
+    halvex::DirectFir fir;
+    fir.init (h.data(), static_cast<int> (h.size()));
+
+    auto y = x;
+    const auto nextBlock = blockPattern ({ 0 });
+
+    for (size_t done = 0; done < y.size();)
+    {
+        const auto n = std::min (y.size() - done, static_cast<size_t> (nextBlock()));
+        fir.process (y.data() + done, y.data() + done, static_cast<int> (n));
+        done += n;
+    }
+
+    EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
+
+    fir.reset();
+    std::vector<float> impulse (60, 0.0f), out (60, 5.0f);
+    impulse[0] = 1.0f;
+    fir.process (impulse.data(), out.data(), 60);
+
+    for (size_t i = 0; i < out.size(); ++i)
+        EXPECT_FLOAT_EQ (out[i], i < h.size() ? h[i] : 0.0f) << i;
 }
 
 TEST (SingleConvolver, ReproducesTheResponseInTimeForUnevenCalls)
@@ -168,6 +225,72 @@ INSTANTIATE_TEST_SUITE_P (
                                        std::vector<int> { 1000 }, std::vector<int> { 0 })),
     exactnessCaseName);
 
+//==============================================================================
+struct MaxBlockCase
+{
+    int maxBlock;
+    bool randomBlocks; // host blocks of 1 .. maxBlock samples instead of exactly maxBlock
+};
+
+class DoubleConvolverSmallBlocks : public testing::TestWithParam<MaxBlockCase> {};
+
+// A host's maximum block size sets the head block. Short ones split the head (direct taps,
+// then a transform per complete partition); the output must still be the direct convolution
+// from the first sample on, in calls of up to that size, across every stage boundary.
+TEST_P (DoubleConvolverSmallBlocks, MatchesDirectConvolutionWithZeroLatency)
+{
+    const auto [maxBlock, randomBlocks] = GetParam();
+    const int T = 512, L = 2500; // head [0, T), first tail [T, 2T), rest tail [2T, L)
+    const auto h = decayingResponse (L, 41);
+    const auto x = noise (6000, 42);
+
+    Convolver convolver;
+    convolver.init (maxBlock, T, h.data(), L);
+    ASSERT_TRUE (convolver.hasFirstTail() && convolver.hasRestTail());
+
+    std::vector<float> y (x.size(), 0.0f);
+    std::mt19937 rng (static_cast<unsigned> (maxBlock));
+    const int headBlock = convolver.getHeadBlockSize();
+
+    for (size_t done = 0; done < x.size();)
+    {
+        const int size = randomBlocks ? std::uniform_int_distribution<int> (1, headBlock) (rng) : headBlock;
+        const auto n = std::min (x.size() - done, static_cast<size_t> (size));
+        convolver.process (x.data() + done, y.data() + done, static_cast<int> (n));
+        done += n;
+    }
+
+    EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
+    EXPECT_EQ (convolver.getSkippedTailBlocks(), 0);
+}
+
+std::string maxBlockCaseName (const testing::TestParamInfo<MaxBlockCase>& info)
+{
+    return "max_" + std::to_string (info.param.maxBlock) + (info.param.randomBlocks ? "_random" : "_full");
+}
+
+INSTANTIATE_TEST_SUITE_P (MaxBlockSizes, DoubleConvolverSmallBlocks,
+                          testing::Values (MaxBlockCase { 1, false }, MaxBlockCase { 2, false }, MaxBlockCase { 3, false },
+                                           MaxBlockCase { 7, false }, MaxBlockCase { 16, false }, MaxBlockCase { 32, false },
+                                           MaxBlockCase { 64, false }, MaxBlockCase { 2, true }, MaxBlockCase { 7, true },
+                                           MaxBlockCase { 32, true }, MaxBlockCase { 64, true }, MaxBlockCase { 256, true }),
+                          maxBlockCaseName);
+
+TEST (DoubleConvolver, ShortHeadBlocksSplitTheHeadAtTheMinimumPartition)
+{
+    struct Case { int head, tail; bool split; int partition; };
+    const auto h = decayingResponse (3000, 43);
+
+    for (const auto& c : { Case { 1, 8192, true, 128 }, Case { 32, 8192, true, 128 }, Case { 16, 64, true, 64 },
+                           Case { 128, 8192, false, 128 }, Case { 300, 8192, false, 512 } })
+    {
+        DoubleConvolver convolver;
+        convolver.init (c.head, c.tail, h.data(), 3000);
+        EXPECT_EQ (convolver.hasSplitHead(), c.split) << c.head << " / " << c.tail;
+        EXPECT_EQ (convolver.getHeadPartitionSize(), c.partition) << c.head << " / " << c.tail;
+    }
+}
+
 TEST (DoubleConvolver, UnitImpulseComesOutInTheSameCall)
 {
     const auto h = decayingResponse (3000, 4);
@@ -216,20 +339,26 @@ TEST (DoubleConvolver, NearSilentResponseIsNotReadyAndLeavesTheOutputUntouched)
 
 TEST (DoubleConvolver, ResetGivesSilenceAtOnceAndKeepsTheResponse)
 {
-    const auto h = decayingResponse (700, 7);
-    Convolver convolver;
-    convolver.init (16, 128, h.data(), 700);
+    struct Case { int head, tail, length, block; };
 
-    const auto x = noise (1000, 8);
-    runInBlocks (convolver, x, blockPattern ({ 37 }));
-    convolver.reset();
+    // A head of one transform; a split head whose transformed part is in flight at the reset.
+    for (const auto& c : { Case { 16, 128, 700, 37 }, Case { 256, 512, 2000, 37 }, Case { 2, 512, 2000, 1 } })
+    {
+        const auto h = decayingResponse (static_cast<size_t> (c.length), 7);
+        Convolver convolver;
+        convolver.init (c.head, c.tail, h.data(), c.length);
 
-    const std::vector<float> silence (900, 0.0f);
-    const auto quiet = runInBlocks (convolver, silence, blockPattern ({ 50 }));
-    EXPECT_EQ (quiet, silence);
+        const auto x = noise (1000, 8);
+        runInBlocks (convolver, x, blockPattern ({ c.block }));
+        convolver.reset();
 
-    const auto y = runInBlocks (convolver, x, blockPattern ({ 33 }));
-    EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
+        const std::vector<float> silence (2 * static_cast<size_t> (c.length), 0.0f);
+        const auto quiet = runInBlocks (convolver, silence, blockPattern ({ c.block }));
+        EXPECT_EQ (quiet, silence) << c.head;
+
+        const auto y = runInBlocks (convolver, x, blockPattern ({ c.block }));
+        EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h)) << c.head;
+    }
 }
 
 //==============================================================================
@@ -310,6 +439,91 @@ TEST (DoubleConvolver, ResetWhileAJobIsStillRunningStartsTheTailOverCleanly)
     const auto y = runInBlocks (convolver, x, blockPattern ({ 20 }));
     EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
 }
+
+//==============================================================================
+/** Holds one rest-tail job of a real Convolver back: the job numbered `late` (0 first) sleeps
+    for `delay` on the background thread before it runs. Must outlive the convolver. */
+struct LateTailJob
+{
+    int late;
+    std::chrono::milliseconds delay;
+    std::atomic<int> started { 0 };
+
+    std::function<void()> hook()
+    {
+        return [this]
+        {
+            if (started++ == late)
+                std::this_thread::sleep_for (delay);
+        };
+    }
+};
+
+// An offline render waits at the hand-over for however long the job takes: nothing is left out.
+TEST (Convolver, OfflineHandOverWaitsForALateJobAndStaysExact)
+{
+    const auto h = decayingResponse (640, 31);
+    const auto x = noise (2000, 32);
+
+    LateTailJob lateJob { 2, std::chrono::milliseconds (300) };
+    Convolver convolver (lateJob.hook());
+    convolver.init (16, 64, h.data(), static_cast<int> (h.size()));
+    convolver.setTailWait (halvex::TailWait::forBlock (true, 16, 48000.0));
+
+    const auto y = runInBlocks (convolver, x, blockPattern ({ 16 }));
+    EXPECT_EQ (convolver.getSkippedTailBlocks(), 0);
+    EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
+}
+
+// In real time a late job costs a tail block, not the callback: no call waits for it longer than
+// its share of the block (a third of a millisecond here; the bound below leaves room for a
+// loaded machine's scheduling).
+TEST (Convolver, RealTimeHandOverGivesUpAfterAShareOfTheBlock)
+{
+    const auto h = decayingResponse (640, 33);
+    const auto x = noise (2000, 34);
+    constexpr int block = 64;
+
+    LateTailJob lateJob { 2, std::chrono::milliseconds (300) };
+    Convolver convolver (lateJob.hook());
+    convolver.init (16, 64, h.data(), static_cast<int> (h.size()));
+    convolver.setTailWait (halvex::TailWait::forBlock (false, block, 48000.0));
+
+    std::vector<float> y (x.size());
+    auto longestCall = std::chrono::steady_clock::duration::zero();
+
+    for (size_t done = 0; done < x.size(); done += block)
+    {
+        const auto n = static_cast<int> (std::min<size_t> (block, x.size() - done));
+        const auto before = std::chrono::steady_clock::now();
+        convolver.process (x.data() + done, y.data() + done, n);
+        longestCall = std::max (longestCall, std::chrono::steady_clock::now() - before);
+    }
+
+    EXPECT_GE (convolver.getSkippedTailBlocks(), 1);
+    EXPECT_LT (longestCall, std::chrono::milliseconds (50));
+}
+
+// The real-time wait follows the block: a share of its duration at the current rate, together
+// for the engine's two convolvers at most half of it. Offline it lasts until the job is done.
+TEST (TailWait, RealTimeLimitIsAShareOfTheBlockAndOfflineHasNone)
+{
+    struct Case { int samples; double rate; int64_t microseconds; };
+
+    for (const auto& c : { Case { 1, 96000.0, 2 }, Case { 32, 48000.0, 166 }, Case { 256, 48000.0, 1333 },
+                           Case { 512, 44100.0, 2902 }, Case { 4096, 44100.0, 23219 } })
+    {
+        const auto realTime = halvex::TailWait::forBlock (false, c.samples, c.rate);
+        EXPECT_FALSE (realTime.untilDone) << c.samples;
+        EXPECT_EQ (realTime.limit.count(), c.microseconds) << c.samples << " at " << c.rate;
+        EXPECT_LE (2.0 * (double) realTime.limit.count(), 0.5 * 1.0e6 * c.samples / c.rate);
+
+        EXPECT_TRUE (halvex::TailWait::forBlock (true, c.samples, c.rate).untilDone);
+    }
+
+    EXPECT_TRUE (halvex::TailWait::untilJobDone().untilDone);
+    EXPECT_EQ (halvex::TailWait::forBlock (false, 0, 48000.0).limit.count(), 0);
+}
 } // namespace
 
 // The second channel of a mono response reuses the first channel's spectra; its output must be
@@ -320,10 +534,11 @@ TEST (DoubleConvolver, SharingTheResponseGivesTheSameSamplesWithItsOwnHistory)
     const auto x = noise (2600, 22);
     const auto otherInput = noise (2600, 23);
 
+    // A split head: direct taps and a transformed rest of the head, then both tails.
     Convolver source, shared, separate;
-    source.init (16, 128, h.data(), static_cast<int> (h.size()));
+    source.init (16, 256, h.data(), static_cast<int> (h.size()));
     shared.initSharingResponse (source);
-    separate.init (16, 128, h.data(), static_cast<int> (h.size()));
+    separate.init (16, 256, h.data(), static_cast<int> (h.size()));
     ASSERT_TRUE (shared.isReady());
 
     std::vector<float> sharedOut (x.size()), separateOut (x.size()), sourceOut (x.size());

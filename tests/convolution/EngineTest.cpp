@@ -30,7 +30,12 @@ protected:
     ConvolverEngine engine;
     ChangeCounter changes;
 
-    void SetUp() override { engine.addChangeListener (&changes); }
+    void SetUp() override
+    {
+        engine.addChangeListener (&changes);
+        // The tests run blocks far faster than real time; offline, no late tail block is left out.
+        engine.setNonRealtime (true);
+    }
     void TearDown() override { engine.removeChangeListener (&changes); }
 
     int changesAfterPumping()

@@ -244,6 +244,32 @@ TEST (Playback, UndecodableDataLeavesThePlayerSilent)
     EXPECT_FALSE (player.isReady());
 }
 
+// An offline render finishes the decoding before it plays: the first sample is the recording's,
+// also when a newer recording arrives while the decoder still works on an older one.
+TEST (Playback, FinishingThePendingLoadPlaysTheRecordingAtOnce)
+{
+    const Recording first (44100.0, 2, 1 << 18, 13);
+    const Recording second (44100.0, 1, 4321, 14);
+
+    halvex::Playback player;
+    player.prepare (44100.0);
+    player.loadFromMemory (first.flac.getData(), first.flac.getSize());
+    player.restart();
+    player.finishPendingLoad();
+    EXPECT_TRUE (player.isReady());
+    EXPECT_FLOAT_EQ (player.getNextSample(), first.at (0, 0));
+
+    player.loadFromMemory (second.flac.getData(), second.flac.getSize());
+    EXPECT_EQ (player.getNextSample(), 0.0f); // starts the decoder
+    player.loadFromMemory (first.flac.getData(), first.flac.getSize());
+    player.finishPendingLoad();
+    EXPECT_EQ (player.getLengthInSamples(), 1 << 18);
+    EXPECT_FLOAT_EQ (player.getNextSample(), first.at (0, 0));
+
+    player.finishPendingLoad(); // nothing pending: the play goes on
+    EXPECT_FLOAT_EQ (player.getNextSample(), first.at (0, 1));
+}
+
 TEST (Playback, NewRecordingAssignedWhileDecodingTakesOverSafely)
 {
     // Long enough that the decoder is still busy when the next recording arrives.

@@ -1,4 +1,5 @@
 #include "framework/settings/GlobalSettings.h"
+#include "support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -314,4 +315,38 @@ TEST_F (GlobalSettingsTest, FailedSaveKeepsChangesPending)
 
     EXPECT_TRUE (settings.savePluginSettings());
     EXPECT_TRUE (productFile().loadFileAsString().contains ("TailBlockSize=\"3\""));
+}
+
+TEST_F (GlobalSettingsTest, HostileFilesReadAsEmptyAndAreNeverParsed)
+{
+    struct FileCase
+    {
+        const char* name;
+        juce::String text;
+    };
+
+    std::vector<FileCase> cases;
+    for (const auto& document : tolvane::test::hostileDocuments ("Tolvane_GLOBAL_SETTINGS", "WindowSize", "2.5"))
+        cases.push_back ({ document.name, document.text });
+    cases.push_back ({ "external document type", tolvane::test::externalDocumentType ("Tolvane_GLOBAL_SETTINGS", "WindowSize") });
+
+    for (const auto& c : cases)
+    {
+        writeProductFile (c.text);
+        ASSERT_TRUE (tolvane::test::writeExternalDeclaration (productFile().getParentDirectory(), "2.5"));
+        const auto onDisk = productFile().loadFileAsString();
+
+        GlobalSettings settings ("Tolvane", "Marrowkind");
+        EXPECT_EQ (settings.getPluginDouble ("WindowSize", 1.0), 1.0) << c.name;
+        EXPECT_EQ (settings.loadPluginSettings (true).getNumAttributes(), 0) << c.name;
+        EXPECT_TRUE (productFile().loadFileAsString() == onDisk) << c.name << ": a refused file stays until the next save";
+    }
+
+    // The maker-wide file goes through the same reader.
+    for (const auto& document : tolvane::test::hostileDocuments ("MARROWKIND_GLOBAL_SETTINGS", "MK-LHMouse", "1"))
+    {
+        ASSERT_TRUE (makerFile().replaceWithText (document.text));
+        GlobalSettings settings ("Tolvane", "Marrowkind");
+        EXPECT_FALSE (settings.getVendorBool ("MK-LHMouse", false)) << document.name;
+    }
 }

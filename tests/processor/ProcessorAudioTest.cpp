@@ -15,6 +15,14 @@ void wetOnly (TolvaneAudioProcessor& processor)
     setParameter (processor, "Noise", 0.0f);
 }
 
+/** The tests render far faster than real time; only an offline render promises every tail block
+    then (in real time a late one is left out rather than holding up the callback). */
+void wetOnlyOffline (TolvaneAudioProcessor& processor)
+{
+    wetOnly (processor);
+    processor.setNonRealtime (true);
+}
+
 void selectModel (TolvaneAudioProcessor& processor, int modelIndex)
 {
     processor.springType->setValueNotifyingHost (processor.springType->getNormalisableRange().convertTo0to1 ((float) modelIndex));
@@ -133,7 +141,7 @@ TEST_P (EverySampleRate, ReverbTailKeepsItsLength)
     constexpr int echoBox = 10; // the shortest response keeps the high rates quick
     auto processor = makePrepared (rate, 512, 2, 2, [] (TolvaneAudioProcessor& p)
     {
-        wetOnly (p);
+        wetOnlyOffline (p);
         selectModel (p, echoBox);
     });
 
@@ -151,10 +159,10 @@ TEST_F (ProcessorAudio, RandomBlockSizesGiveTheSameSoundAsFixedOnes)
 {
     const auto input = makeNoise (2, 24000, 0.25f, 7);
 
-    auto fixed = makePrepared (48000.0, 512, 2, 2, wetOnly);
+    auto fixed = makePrepared (48000.0, 512, 2, 2, wetOnlyOffline);
     const auto reference = render (*fixed, input, 512);
 
-    auto varied = makePrepared (48000.0, 512, 2, 2, wetOnly);
+    auto varied = makePrepared (48000.0, 512, 2, 2, wetOnlyOffline);
     juce::Random random (3);
     // Block sizes up to twice the prepared size: longer blocks must be split, not overrun.
     const auto output = render (*varied, input, 512, [&random] { return random.nextInt ({ 0, 1025 }); });

@@ -1,4 +1,5 @@
 #include "framework/ui/NotificationFeed.h"
+#include "support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -79,25 +80,54 @@ TEST (NotificationFeed, MissingAttributesGiveNoNotice)
     EXPECT_TRUE (parseNotificationFeed ("<MarrowkindNotice/>", "1.3.5").notifications.isEmpty());
 }
 
+TEST (NotificationFeed, HostileDocumentsAreNeverParsed)
+{
+    for (const auto& document : tolvane::test::hostileDocuments (format::rootTag, format::versionAttribute, "9.9"))
+        EXPECT_TRUE (parseNotificationFeed (document.text, "1.3.5").notifications.isEmpty()) << document.name;
+}
+
+TEST (NotificationFeed, CacheFileIsReadThroughTheGuard)
+{
+    const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("TOLVANE_TEST_HOME", "/tmp")).getChildFile ("feed");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (tolvane::test::writeExternalDeclaration (folder, "9.9"));
+    const auto cache = folder.getChildFile ("Tolvane.mkn");
+
+    ASSERT_TRUE (cache.replaceWithText (noticeDocument ("2.0", "update"), false, false, "\r\n"));
+    EXPECT_EQ (halvex::readNotificationFeed (cache, "1.3.5").notifications.size(), 1);
+
+    ASSERT_TRUE (cache.replaceWithText (tolvane::test::externalDocumentType (format::rootTag, format::versionAttribute)));
+    EXPECT_TRUE (halvex::readNotificationFeed (cache, "1.3.5").notifications.isEmpty());
+
+    EXPECT_TRUE (halvex::readNotificationFeed (folder.getChildFile ("missing.mkn"), "1.3.5").notifications.isEmpty());
+}
+
 struct ReplyCase
 {
     int status;
-    const char* body;
+    juce::String body;
     bool accepted;
 };
 
-TEST (NotificationReply, OnlyRealErrorsAreRejected)
+TEST (NotificationReply, OnlyASuccessfulNoticeIsAccepted)
 {
     const ReplyCase cases[] = {
         { 200, "<MarrowkindNotice version=\"1.3.6\" type=\"update\"/>", true },
         { 200, "<MarrowkindNotice version=\"1.3.6\" type=\"update\" note=\"Fixes an Error in presets\"/>", true },
-        { 200, "not xml, but no error report either", true },
-        { 200, "", true },
-        { 204, "", true },
+        { 299, "<?xml version=\"1.0\"?>\r\n<marrowkindnotice version=\"1.3.5\"/>\r\n", true },
+        // Not the notice: what servers, proxies and captive portals answer with.
+        { 200, "<!DOCTYPE html>\n<html><head><title>503 Service Unavailable</title></head><body>Try later</body></html>", false },
+        { 200, "<html><head><meta http-equiv=\"refresh\" content=\"0; url=http://login.hotspot/\"/></head></html>", false },
+        { 200, "not xml, but no error report either", false },
+        { 200, "{\"version\": \"9.9\"}", false },
+        { 200, "", false },
+        { 204, "", false },
         { 200, "Error: unknown product", false },
         { 200, "  ERROR", false },
         { 200, "<error code=\"3\"/>", false },
         { 200, "<?xml version=\"1.0\"?><ErrorReport/>", false },
+        { 200, "<MarrowkindNotice version=\"1.3.6\"", false },
+        // A failed status, whatever the body.
         { 404, "<MarrowkindNotice version=\"1.3.6\"/>", false },
         { 500, "", false },
         { 301, "", false },
@@ -106,5 +136,8 @@ TEST (NotificationReply, OnlyRealErrorsAreRejected)
 
     for (const auto& c : cases)
         EXPECT_EQ (halvex::isAcceptableReply (c.status, c.body), c.accepted) << c.status << " " << c.body;
+
+    for (const auto& document : tolvane::test::hostileDocuments (format::rootTag, format::versionAttribute, "9.9"))
+        EXPECT_FALSE (halvex::isAcceptableReply (200, document.text)) << document.name;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "framework/settings/GlobalSettings.h"
 #include "framework/ui/PluginNotifications.h"
+#include "support/HostileXml.h"
 #include "ui/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -132,27 +133,49 @@ TEST_F (PluginNotificationsTest, FlaggedNoticeIsUnreadUntilMarkedRead)
     EXPECT_EQ (service.getNumNotifications(), 1);
 }
 
-TEST_F (PluginNotificationsTest, ErrorRepliesLeaveCacheAndListAlone)
+TEST_F (PluginNotificationsTest, FailedRepliesLeaveCacheAndListAlone)
 {
-    const LocalHttpServer::Response errors[] = {
+    const LocalHttpServer::Response failures[] = {
         { 500, newerNotice, false },
         { 404, "not found", false },
         { 200, "Error: unknown product", false },
         { 200, "<error code=\"3\"/>", false },
+        // A success status whose body is not the notice: an error page, a captive portal.
+        { 200, "maintenance page", false },
+        { 200, "<!DOCTYPE html>\n<html><body><h1>502 Bad Gateway</h1></body></html>", false },
+        { 200, "<html><head><meta http-equiv=\"refresh\" content=\"0; url=http://login.hotspot/\"/></head></html>", false },
+        { 200, "", false },
+        { 200, tolvane::test::hostileDocuments ("MarrowkindNotice", "version", "9.9").front().text, false },
     };
 
-    for (const auto& error : errors)
+    for (const auto& failure : failures)
     {
         writeCache (currentNotice, 1.0);
-        LocalHttpServer server (error);
+        LocalHttpServer server (failure);
         PluginNotifications service ("Tolvane", servedFrom (server.getBaseAddress()));
 
         service.checkForNotifications();
         ASSERT_TRUE (waitForFetch (service));
 
         EXPECT_EQ (server.getNumConnections(), 1);
-        EXPECT_EQ (cacheFile().loadFileAsString(), currentNotice) << error.body;
-        EXPECT_EQ (titlesOf (service), juce::StringArray ("New Version Available: v.1.3.6")) << error.body;
+        EXPECT_EQ (cacheFile().loadFileAsString(), currentNotice) << failure.status << " " << failure.body.substring (0, 80);
+        EXPECT_EQ (titlesOf (service), juce::StringArray ("New Version Available: v.1.3.6"))
+            << failure.status << " " << failure.body.substring (0, 80);
+    }
+}
+
+TEST_F (PluginNotificationsTest, HostileCacheGivesAnEmptyList)
+{
+    for (const auto& document : tolvane::test::hostileDocuments ("MarrowkindNotice", "version", "9.9"))
+    {
+        writeCache (document.text, 1.0);
+        PluginNotifications service ("Tolvane", servedFrom (LocalHttpServer::refusingAddress()));
+
+        service.checkForNotifications();
+        ASSERT_TRUE (waitForFetch (service));
+
+        EXPECT_EQ (service.getNumNotifications(), 0) << document.name;
+        EXPECT_EQ (service.hasUnreadNotifications(), 0) << document.name;
     }
 }
 
@@ -166,19 +189,6 @@ TEST_F (PluginNotificationsTest, NoticeThatMentionsAnErrorIsAccepted)
 
     EXPECT_EQ (titlesOf (service), juce::StringArray ("New Version Available: v.1.5"));
     EXPECT_TRUE (cacheFile().loadFileAsString().contains ("Fixes an ERROR"));
-}
-
-TEST_F (PluginNotificationsTest, ReplyThatIsNotXmlReplacesTheCacheAndEmptiesTheList)
-{
-    writeCache (currentNotice, 1.0);
-    LocalHttpServer server ({ 200, "maintenance page" });
-    PluginNotifications service ("Tolvane", servedFrom (server.getBaseAddress()));
-
-    service.checkForNotifications();
-    ASSERT_TRUE (waitForFetch (service));
-
-    EXPECT_EQ (cacheFile().loadFileAsString(), "maintenance page");
-    EXPECT_EQ (service.getNumNotifications(), 0);
 }
 
 TEST_F (PluginNotificationsTest, SwitchedOffMeansNoCacheAndNoFetch)

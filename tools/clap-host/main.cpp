@@ -45,12 +45,22 @@ struct Arguments
     }
 
     bool has (const std::string& flag) const { return std::find (flags.begin(), flags.end(), flag) != flags.end(); }
+
+    bool wantsHelp = false;
+};
+
+/** Ends the run. It is thrown rather than exiting on the spot, so that the plug-in is
+    deactivated and destroyed and its library closed on the way out to main, before any static
+    destructor runs: a plug-in left loaded keeps threads running into the process's teardown. */
+struct Failure
+{
+    std::string message;
+    int exitCode;
 };
 
 [[noreturn]] void fail (const std::string& message, int code = 1)
 {
-    std::cerr << "clap-host: " << message << "\n";
-    std::exit (code);
+    throw Failure { message, code };
 }
 
 Arguments parse (int argc, char** argv)
@@ -64,8 +74,8 @@ Arguments parse (int argc, char** argv)
 
         if (arg == "--help" || arg == "-h")
         {
-            std::cout << usage;
-            std::exit (0);
+            args.wantsHelp = true;
+            return args;
         }
 
         if (arg == "--offline" || arg == "--no-host-loop")
@@ -402,16 +412,22 @@ int loadState (HostedPlugin& plugin, const Arguments& args)
 
     return 0;
 }
-} // namespace
 
-int main (int argc, char** argv)
+int run (int argc, char** argv)
 {
     const auto args = parse (argc, argv);
+
+    if (args.wantsHelp)
+    {
+        std::cout << usage;
+        return 0;
+    }
 
     if ((args.command == "render" || args.command == "save-state" || args.command == "load-state") && args.target.empty())
         fail (usage, 2);
 
     std::string error;
+    // Declared before the plug-in, so that it is closed after the plug-in is destroyed.
     auto library = PluginLibrary::open (args.pluginPath, error);
 
     if (! library.isOpen())
@@ -453,6 +469,26 @@ int main (int argc, char** argv)
         fail (usage, 2);
 
     plugin->pumpMainThread();
-    plugin.reset();
     return result;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Every way out of run() destroys the plug-in (deactivating it first) and closes its
+    // library before the message is printed and the process ends.
+    try
+    {
+        return run (argc, argv);
+    }
+    catch (const Failure& failure)
+    {
+        std::cerr << "clap-host: " << failure.message << "\n";
+        return failure.exitCode;
+    }
+    catch (const std::exception& exception)
+    {
+        std::cerr << "clap-host: " << exception.what() << "\n";
+        return 1;
+    }
 }

@@ -3,6 +3,8 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 
 namespace tolvane::test
@@ -24,6 +26,14 @@ public:
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkslategrey); }
 };
+
+/** Appends one line to the file named by CLAP_TEST_PLUGIN_LIFECYCLE_LOG, when it is set, so a
+    test can tell from outside whether a host process destroyed the plug-in before it ended. */
+void logLifecycle (const char* event)
+{
+    if (const char* path = std::getenv ("CLAP_TEST_PLUGIN_LIFECYCLE_LOG"))
+        std::ofstream (path, std::ios::app) << event << "\n";
+}
 
 juce::AudioParameterFloatAttributes decibelText()
 {
@@ -50,12 +60,14 @@ ClapTestProcessor::ClapTestProcessor()
     addParameter (modeParameter = new juce::AudioParameterChoice ({ "Mode", 1 }, "Mode", { "Clean", "Half", "Silent" }, 0));
     addParameter (invertParameter = new juce::AudioParameterBool ({ "Invert", 1 }, "Invert", false));
     latestInstance.store (this);
+    logLifecycle ("created");
 }
 
 ClapTestProcessor::~ClapTestProcessor()
 {
     auto* self = this;
     latestInstance.compare_exchange_strong (self, nullptr);
+    logLifecycle ("destroyed");
 }
 
 void ClapTestProcessor::setNote (const juce::String& newNote)
