@@ -118,9 +118,13 @@ void TolvanePluginWindow::updatePowerState()
         return;
 
     lastPowerState = powered;
+
+    // New artwork for the meter; the needle stays where the last reading put it.
     auto& meter = knobs[25];
+    const double level = meter.getValue();
     meter.initKnob (nullptr, uiImage (powered ? vuImage : vuOffImage), filmstripFrames, 47, 71,
                     juce::Slider::RotaryHorizontalVerticalDrag);
+    meter.setValue (level, juce::dontSendNotification);
     disabledOverlay.setVisible (! powered);
 }
 

@@ -105,6 +105,7 @@ TEST_F (WindowTimers, PowerSwitchesTheVeilTheMeterAndTheGraph)
     EXPECT_FALSE (w.lastPowerState);
     EXPECT_TRUE (w.disabledOverlay.isVisible());
     EXPECT_EQ (w.knobs[25].filmstrip, images[2]);
+    EXPECT_DOUBLE_EQ (w.knobs[25].getValue(), 0.0) << "the needle keeps the silent reading through the new artwork";
     EXPECT_FALSE (w.filterGraph.active);
     EXPECT_FALSE (w.filterGraphNumbers.active);
 
