@@ -204,6 +204,7 @@ private:
     void prepareAndHandOver();
 
     bool claimBusy (int attempts = busyWaitAttempts);
+    void stopPreparation();
     void releaseBusy();
     /** The start of a load: claims the engine and supersedes the clears requested before the
         load began (requestsBefore, read before the claim's wait); a clear requested during the

@@ -272,8 +272,7 @@ void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buff
 
         isBusy = false;
 
-        if (isThreadRunning())
-            stopThread (400);
+        stopPreparation();
 
         applyParameters();
         return;
