@@ -139,8 +139,9 @@ void ConvolverEngine::rebuildConvolvers()
     replaceConvolvers (empty, false);
     empty = {};
 
-    preparedImpulseResponse.setSize (2, 1);
-    preparedImpulseResponse.clear();
+    juce::AudioBuffer<float> silent (2, 1);
+    silent.clear();
+    replacePreparedImpulseResponse (silent);
 
     // Without its raw response a later preparation cannot bring the old sound back.
     rawImpulseResponse.setSize (rawImpulseResponse.getNumChannels(), 0);
