@@ -505,6 +505,54 @@ TEST_F (WaveformView, PaintingVisibleColumnsMatchesTheWholePicture)
     }
 }
 
+// The bars are the ones AudioThumbnail::drawChannels draws over the whole waveform (the same
+// levels per column, the same geometry), at every zoom, though only the visible ones are made.
+TEST_F (WaveformView, WaveformBarsAreTheThumbnailsOwn)
+{
+    for (const float turn : { 0.0f, 10.0f, 30.0f })
+    {
+        FadeAudioThumbnailComponent zoomed (10);
+        zoomed.setSize (400, 167);
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = turn;
+        zoomed.mouseWheelMove (makeMouseEvent (zoomed, { 0.0f, 10.0f }, juce::ModifierKeys::ctrlModifier), wheel);
+        zoomed.setBuffer (decayingNoise (2, 48000), false, 48000.0, 1.0f);
+        zoomed.setShowFades (false);
+
+        auto& waveform = zoomed.getInner();
+        const int width = waveform.getWidth();
+        const int probed = std::min (width, 2000);
+        juce::Image ours (juce::Image::ARGB, probed, 167, true);
+        {
+            juce::Graphics g (ours);
+            waveform.paint (g);
+        }
+
+        juce::AudioFormatManager formats;
+        juce::AudioThumbnailCache cache (1);
+        juce::AudioThumbnail reference (10, formats, cache);
+        reference.reset (2, 48000.0, 48000);
+        reference.addBlock (0, waveform.getBufferCopy(), 0, 48000);
+
+        juce::Image theirs (juce::Image::ARGB, probed, 167, true);
+        {
+            juce::Graphics g (theirs);
+            g.setColour (InternalFadeAudioThumbnailComponent::waveformColour());
+            for (const float zeroLine : { 42.0f, 124.5f })
+                g.fillRect (juce::Rectangle<float> (1.0f, zeroLine - 0.5f, (float) (width - 2), 1.0f));
+            reference.drawChannels (g, { 1, 1, width - 2, 165 }, 0.0, reference.getTotalLength(), 1.0f);
+        }
+
+        int differing = 0;
+        for (int x = 0; x < probed; ++x)
+            if (std::abs (columnCoverage (ours, x, 0, 167) - columnCoverage (theirs, x, 0, 167)) > 0.05f)
+                ++differing;
+
+        EXPECT_EQ (differing, 0) << "of " << probed << " columns, " << width << " wide";
+        EXPECT_GT (columnCoverage (ours, 100, 0, 167), 4.0f) << "a waveform, not just the zero lines";
+    }
+}
+
 // At the deepest zoom the viewport shows a window into a waveform 800,000 px wide: the visible
 // part is drawn, the flat line and curves included.
 TEST_F (WaveformView, DeepestZoomDrawsTheVisiblePart)

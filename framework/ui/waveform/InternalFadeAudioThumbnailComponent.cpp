@@ -2,10 +2,13 @@
 
 #include "framework/ui/waveform/FadeCurvePath.h"
 
+#include <algorithm>
+
 namespace halvex
 {
-InternalFadeAudioThumbnailComponent::InternalFadeAudioThumbnailComponent (int samplesPerThumbSample)
-    : thumbnail (samplesPerThumbSample, formatManager, thumbnailCache)
+InternalFadeAudioThumbnailComponent::InternalFadeAudioThumbnailComponent (int thumbSampleSize)
+    : samplesPerThumbSample (std::max (1, thumbSampleSize)),
+      thumbnail (samplesPerThumbSample, formatManager, thumbnailCache)
 {
 }
 
@@ -28,6 +31,7 @@ void InternalFadeAudioThumbnailComponent::setBuffer (const juce::AudioBuffer<flo
         return;
     }
 
+    thumbnailRate = bufferSampleRate;
     thumbnail.reset (bufferCopy.getNumChannels(), bufferSampleRate, length);
     thumbnail.addBlock (0, bufferCopy, 0, length);
 
@@ -66,28 +70,49 @@ void InternalFadeAudioThumbnailComponent::drawWaveform (juce::Graphics& g, juce:
 
     g.setColour (waveformColour());
 
-    // Silence must still show as a line. The thumbnail's own picture of it depends on its
-    // 8-bit levels (a sliver above the centre, or nothing for a column that finds no level),
-    // so each channel's zero line is drawn here first, and the waveform over it.
     const int numChannels = thumbnail.getNumChannels();
+    // Thumbnail samples per column, and where the area's first column starts among them.
+    const double thumbSamplesPerColumn = (double) bufferCopy.getNumSamples() / samplesPerThumbSample / area.getWidth();
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        // The channel's strip, as the thumbnail divides the area.
-        const int top = area.getY() + juce::roundToInt ((channel * area.getHeight()) / numChannels);
-        const int bottom = area.getY() + juce::roundToInt (((channel + 1) * area.getHeight()) / numChannels);
-        const auto middle = (float) (top + bottom) * 0.5f;
+        // The channel's strip, divided as the thumbnail divides an area among its channels.
+        const auto top = (float) (area.getY() + juce::roundToInt ((channel * area.getHeight()) / numChannels));
+        const auto bottom = (float) (area.getY() + juce::roundToInt (((channel + 1) * area.getHeight()) / numChannels));
+        const auto middle = (top + bottom) * 0.5f;
+        const auto halfHeight = (bottom - top) * 0.5f;
 
+        // Silence must still show as a line, and the thumbnail keeps no level for a column
+        // that falls past its data: the zero line goes under the waveform.
         g.fillRect (juce::Rectangle<float> ((float) visible.getStart(), middle - 0.5f, (float) visible.getLength(), 1.0f));
+
+        // One bar per visible column from the thumbnail's levels, with the thumbnail's own
+        // choice of levels and geometry. Not through AudioThumbnail::drawChannels: it works
+        // through every column of the area it is given (most of a million at the deepest
+        // zoom) and fills its bars as one edge table, several milliseconds per paint alone.
+        for (int x = visible.getStart(); x < visible.getEnd(); ++x)
+        {
+            const double columnStart = (x - area.getX()) * thumbSamplesPerColumn;
+            float low = 0.0f, high = 0.0f;
+            thumbnailLevels (channel, juce::roundToInt (columnStart), juce::roundToInt (columnStart + thumbSamplesPerColumn), low, high);
+
+            if (high > low)
+            {
+                const auto barTop = std::max (middle - high * halfHeight - 0.3f, top);
+                const auto barBottom = std::min (middle - low * halfHeight + 0.3f, bottom);
+                g.fillRect (juce::Rectangle<float> ((float) x, barTop, 1.0f, barBottom - barTop));
+            }
+        }
     }
+}
 
-    // Only the visible columns: the thumbnail works through every column of the area it is
-    // given, which at the deepest zoom is most of a million.
-    const double secondsPerColumn = thumbnail.getTotalLength() / area.getWidth();
-    const double startTime = (visible.getStart() - area.getX()) * secondsPerColumn;
-    const double endTime = (visible.getEnd() - area.getX()) * secondsPerColumn;
-
-    thumbnail.drawChannels (g, area.withLeft (visible.getStart()).withRight (visible.getEnd()), startTime, endTime, 1.0f);
+void InternalFadeAudioThumbnailComponent::thumbnailLevels (int channel, int first, int last, float& low, float& high)
+{
+    // The thumbnail answers for a time range, rounding its start down and its end up to
+    // thumbnail samples: these times land half a sample inside the wanted ones.
+    const double samplesPerThumb = samplesPerThumbSample;
+    thumbnail.getApproximateMinMax ((first * samplesPerThumb + 0.5) / thumbnailRate,
+                                    ((last - 1) * samplesPerThumb + 1.5) / thumbnailRate, channel, low, high);
 }
 
 void InternalFadeAudioThumbnailComponent::paint (juce::Graphics& g)

@@ -13,8 +13,8 @@ class InternalFadeAudioThumbnailComponent : public juce::Component,
                                             private juce::AsyncUpdater
 {
 public:
-    /** samplesPerThumbSample: how many samples of the response make one thumbnail sample. */
-    explicit InternalFadeAudioThumbnailComponent (int samplesPerThumbSample);
+    /** thumbSampleSize: how many samples of the response make one thumbnail sample. */
+    explicit InternalFadeAudioThumbnailComponent (int thumbSampleSize);
     ~InternalFadeAudioThumbnailComponent() override;
 
     /** Takes a copy of the buffer times displayGain and rebuilds the thumbnail from it; with
@@ -45,7 +45,11 @@ private:
 
     /** The waveform in `area` (the view less a 1 px border), for the columns in `columns`. */
     void drawWaveform (juce::Graphics& g, juce::Rectangle<int> area, juce::Range<int> columns);
+    /** The lowest and highest level of thumbnail samples first .. last (both included). */
+    void thumbnailLevels (int channel, int first, int last, float& low, float& high);
 
+    const int samplesPerThumbSample;
+    double thumbnailRate = 44100.0;
     juce::AudioThumbnailCache thumbnailCache { 5 };
     juce::AudioFormatManager formatManager; // the thumbnail wants one; nothing is ever read through it
     juce::AudioThumbnail thumbnail;
