@@ -7,6 +7,18 @@
 TolvanePluginWindow::TolvanePluginWindow (TolvaneAudioProcessor& processor, TolvaneProcessorEditor& shell)
     : audioProcessor (&processor), editor (&shell)
 {
+    loadingOverlay.setAlwaysOnTop (true);
+
+    // Drawings that change only with their values are kept as images between repaints.
+    for (auto* widget : std::initializer_list<juce::Component*> { &filterGraph, &filterGraphLines, &filterGraphNumbers,
+                                                                  &inputBandwidthLink, &noiseEnvelopeLink, &fadeInCurveLink,
+                                                                  &fadeOutCurveLink, &pitchSeparator, &endSeparator,
+                                                                  &disabledOverlay })
+        widget->setBufferedToImage (true);
+
+    loadingProgress.progress = 0.0;
+    loadingProgress.setInterceptsMouseClicks (false, false);
+
     setSize (canvasWidth, canvasHeight);
     setOpaque (true);
 
@@ -14,6 +26,10 @@ TolvanePluginWindow::TolvanePluginWindow (TolvaneAudioProcessor& processor, Tolv
 
     optionsMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
     linksMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
+
+    // Overlays start hidden; the later a child is added, the higher it lies.
+    addChildComponent (loadingOverlay);
+    loadingOverlay.setBounds (getLocalBounds());
 
     setLookAndFeel (audioProcessor->lookAndFeel.get());
 }
@@ -33,4 +49,11 @@ TolvanePluginWindow::~TolvanePluginWindow()
 
 void TolvanePluginWindow::paint (juce::Graphics&)
 {
+}
+
+void TolvanePluginWindow::fitButtonToHalfImage (halvex::HalvexButton& button)
+{
+    button.imageScale = 2;
+    button.setBounds (button.getX(), button.getY(), button.imageWidth / 2, button.imageHeight / 2);
+    button.placeLockIcon();
 }

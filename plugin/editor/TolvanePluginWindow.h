@@ -1,6 +1,19 @@
 #pragma once
 
 #include "framework/settings/GlobalSettings.h"
+#include "framework/ui/controls/HalvexBox.h"
+#include "framework/ui/controls/HalvexButton.h"
+#include "framework/ui/controls/HalvexKnob.h"
+#include "framework/ui/widgets/HalvexTopBox.h"
+#include "framework/ui/widgets/HalvexTopNotificationAmount.h"
+#include "framework/ui/widgets/LoadingOverlay.h"
+#include "plugin/editor/widgets/Connectors.h"
+#include "plugin/editor/widgets/DisabledOverlay.h"
+#include "plugin/editor/widgets/FilterGraph.h"
+#include "plugin/editor/widgets/FilterGraphLines.h"
+#include "plugin/editor/widgets/FilterGraphNumbers.h"
+#include "plugin/editor/widgets/HalvexLabel.h"
+#include "plugin/editor/widgets/LoadingProgress.h"
 #include "plugin/processor/SharedData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,20 +49,69 @@ public:
         rebuilds the window from the new images. The loading overlay blocks clicks meanwhile. */
     void updateGraphics();
 
+    /** Artwork is stored at twice its displayed size: shows the button at half its image's size
+        at its current position, and puts its lock icon at its top-left corner. */
+    void fitButtonToHalfImage (halvex::HalvexButton& button);
+
     //==============================================================================
+    static constexpr int numTopBarButtons = 9;
+    static constexpr int numKnobs = 26;
+    static constexpr int numButtons = 11;
+    static constexpr int numSwitches = 7;
+
+    halvex::LoadingOverlay loadingOverlay;
     juce::ImageComponent background;
     juce::PopupMenu linksMenu;
     juce::PopupMenu optionsMenu;
     std::array<juce::Image, 17> topBarImages;
     juce::Label pluginNameLabel { "pluginName" };
     std::unique_ptr<juce::Drawable> logo;
+    halvex::HalvexTopBox presetTopBox;
+    halvex::HalvexTopBox toolsTopBox;
+    halvex::HalvexTopNotificationAmount notificationBadge;
+    /** Name area, previous and next preset, save, delete, randomizer, notifications, options, power. */
+    std::array<halvex::HalvexButton, numTopBarButtons> topBarButtons;
 
     bool lastPowerState = false;
 
+    juce::Array<halvex::HalvexKnob*> knobList;
+    /** By parameter: Input, Input LP, Input HP, Drive, Pre-Delay, Stereo Width, Emphasis,
+        Compress, Noise, Bass Gain, Bass Frequency, Mid Gain, Mid Frequency, Mid Q, Treble Gain,
+        Treble Frequency, Wet, Dry, IR Pitch, IR Start, IR End, IR Fade In, IR Fade In Curve,
+        IR Fade Out, IR Fade Out Curve, then the output meter, which has no parameter. */
+    std::array<halvex::HalvexKnob, numKnobs> knobs;
+    juce::Array<halvex::HalvexButton*> switchList;
+    /** The HQ, Decay, Phase Invert, Noise Envelope, EQ Mode and EQ Enable switches, the info and
+        edit buttons, the previous-model and next-model buttons, the Soft Clip switch. */
+    std::array<halvex::HalvexButton, numButtons> buttons;
     juce::ImageComponent bandwidthMarker;
-    juce::Label lengthLabel;
+    juce::Array<halvex::HalvexBox*> boxList;
+    halvex::HalvexBox pictureBox;
+    halvex::HalvexBox modelListBox;
 
-    std::array<int, 7> switchStates { -1, -1, -1, -1, -1, -1, -1 };
+    FilterGraph filterGraph;
+    FilterGraphLines filterGraphLines;
+    FilterGraphNumbers filterGraphNumbers;
+    InputBandwidthLink inputBandwidthLink;
+    StraightLink noiseEnvelopeLink;
+    StraightLink fadeInCurveLink;
+    StraightLink fadeOutCurveLink;
+    StraightLine pitchSeparator;
+    StraightLine endSeparator;
+    DisabledOverlay disabledOverlay;
+
+    juce::Label lengthLabel;
+    LoadingProgress loadingProgress;
+
+    juce::OwnedArray<HalvexLabel> captionLabels;
+    juce::OwnedArray<HalvexLabel> smallCaptionLabels;
+    juce::OwnedArray<HalvexLabel> optionLabels;
+    juce::OwnedArray<HalvexLabel> sectionLabels;
+    /** The off and on labels of each switch, in the order of switchStates. */
+    std::array<HalvexLabel*, 2 * numSwitches> switchOptionLabels {};
+
+    /** Last seen states of Decay, HQ, Phase Invert, Noise Envelope, EQ Enable, EQ Mode, Soft Clip. */
+    std::array<int, numSwitches> switchStates { -1, -1, -1, -1, -1, -1, -1 };
     juce::Colour selectedOptionColour { 0xffba6b36 };
     juce::Colour otherOptionColour { 0xffd2d2d2 };
 

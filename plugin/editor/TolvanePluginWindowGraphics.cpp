@@ -16,6 +16,9 @@ void TolvanePluginWindow::updateGraphics()
 {
     auto& shared = *audioProcessor->sharedData;
 
+    loadingOverlay.setVisible (true);
+    loadingOverlay.startTimer (halvex::LoadingOverlay::dotsIntervalMs);
+
     // One refresh at a time per window: a newer request replaces the one still waiting.
     shared.withdrawImageCallback (pendingImageRefresh);
     // The callback runs on the images' thread while it holds the message-manager lock, so the
@@ -32,4 +35,7 @@ void TolvanePluginWindow::refreshAfterImageUpdate()
 {
     pendingImageRefresh = 0;
     showBackground();
+
+    loadingOverlay.stopTimer();
+    loadingOverlay.setVisible (false);
 }

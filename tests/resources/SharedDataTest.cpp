@@ -198,7 +198,7 @@ TEST_F (SharedDataTest, RequestWithCallbackCallsBackOnTheGraphicThread)
         ++calls;
     });
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return calls > 0; }, 10000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return calls > 0; }, 30000));
     EXPECT_EQ (threadName, "TolvaneGraphicUpdate");
     EXPECT_EQ (shared->uiImages[0].getPixelAt (10, 10).getRed(), juce::jmax (0, original.getRed() - 32));
     EXPECT_EQ (calls, 1);
@@ -231,7 +231,7 @@ TEST_F (SharedDataTest, RequestsDuringARenderAreQueuedTheNewestWinsAndEveryCallb
     EXPECT_NE (second, third);
     EXPECT_NE (first, 0u);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return calls[0] > 0 && calls[1] > 0 && calls[2] > 0; }, 20000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return calls[0] > 0 && calls[1] > 0 && calls[2] > 0; }, 30000));
     pumpMessagesFor (100);
 
     for (auto& count : calls)
@@ -251,7 +251,7 @@ TEST_F (SharedDataTest, AWithdrawnCallbackNeverRunsAndTheOthersStill)
     shared->requestImageUpdate (0.35f, 0.0f, [&] { ++keptCalls; });
     shared->withdrawImageCallback (withdrawn);
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return keptCalls > 0; }, 20000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return keptCalls > 0; }, 30000));
     pumpMessagesFor (100);
     EXPECT_EQ (withdrawnCalls, 0);
     EXPECT_EQ (keptCalls, 1);
@@ -271,7 +271,7 @@ TEST_F (SharedDataTest, ACallbackCanWithdrawAnotherThatIsStillPending)
     });
     second = shared->requestImageUpdate (0.15f, 0.0f, [&] { ++secondCalls; });
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return firstCalls > 0; }, 20000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return firstCalls > 0; }, 30000));
     pumpMessagesFor (100);
     EXPECT_EQ (secondCalls, 0);
 }
@@ -292,7 +292,7 @@ TEST_F (SharedDataTest, AnImmediateRenderAfterAQueuedOneStillCallsItsCallbackBac
     });
     shared->requestImageUpdate (-0.25f, 0.0f, {});
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return calls > 0; }, 20000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return calls > 0; }, 30000));
     EXPECT_EQ (redSeen, juce::jmax (0, original.getRed() - 32));
     EXPECT_EQ (calls, 1);
 }

@@ -602,6 +602,29 @@ TEST_F (HalvexBoxTest, PicturesFollowTheSelection)
     EXPECT_EQ (box->picture.getBounds(), juce::Rectangle<int> (0, 0, 300, 100)) << "the picture fills the box";
 }
 
+TEST_F (HalvexBoxTest, PictureStaysOverTheTextWhenTheLookChanges)
+{
+    halvex::HalvexLookAndFeel lookAndFeel;
+    auto box = makeBox (3, 3);
+    attach (*box);
+    box->setHoverArrows (true, true, 20);
+
+    // A new look-and-feel makes the combo box build a new text label, added last.
+    box->setLookAndFeel (&lookAndFeel);
+
+    int labelIndex = -1;
+    for (int i = 0; i < box->getNumChildComponents(); ++i)
+        if (dynamic_cast<juce::Label*> (box->getChildComponent (i)) != nullptr)
+            labelIndex = i;
+
+    ASSERT_GE (labelIndex, 0);
+    EXPECT_GT (box->getIndexOfChildComponent (&box->picture), labelIndex);
+    EXPECT_GT (box->getIndexOfChildComponent (box->leftArrow.get()), box->getIndexOfChildComponent (&box->picture));
+    EXPECT_GT (box->getIndexOfChildComponent (box->rightArrow.get()), box->getIndexOfChildComponent (&box->picture));
+
+    box->setLookAndFeel (nullptr);
+}
+
 TEST_F (HalvexBoxTest, ClearingDropsPicturesAndItems)
 {
     auto box = makeBox (4, 4);

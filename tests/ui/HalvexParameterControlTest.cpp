@@ -1,3 +1,4 @@
+#include "framework/ui/HalvexLookAndFeel.h"
 #include "framework/ui/controls/ControlMessages.h"
 #include "framework/ui/controls/ControlModifiers.h"
 #include "framework/ui/controls/HalvexParameterControl.h"
@@ -276,16 +277,16 @@ int numberOfOpenMenus()
     return juce::ModalComponentManager::getInstance()->getNumModalComponents();
 }
 
-class ControlOnDesktop : public HalvexParameterControlTest
+// The look-and-feel opens a control's menu inside the control's parent, so no desktop window
+// (and no X display) is needed.
+class ControlWithMenu : public HalvexParameterControlTest
 {
 protected:
     void SetUp() override
     {
         HalvexParameterControlTest::SetUp();
-        parent.setLookAndFeel (&lookAndFeel);
+        parent.setLookAndFeel (&menuLookAndFeel);
         parent.setBounds (0, 0, 200, 200);
-        parent.addToDesktop (0);
-        parent.setVisible (true);
         parent.addAndMakeVisible (*control);
         control->setBounds (10, 10, 50, 50);
         control->lockEnabled = true;
@@ -300,12 +301,13 @@ protected:
         parent.setLookAndFeel (nullptr);
     }
 
+    halvex::HalvexLookAndFeel menuLookAndFeel;
     juce::Component parent;
     std::unique_ptr<PlainControl> control = std::make_unique<PlainControl>();
     tolvane::test::MessageRecorder recorder;
 };
 
-TEST_F (ControlOnDesktop, MenuAnswerReachesTheControl)
+TEST_F (ControlWithMenu, MenuAnswerReachesTheControl)
 {
     control->showContextMenu (*control, 24);
     ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([] { return numberOfOpenMenus() > 0; }, 2000));
@@ -316,7 +318,7 @@ TEST_F (ControlOnDesktop, MenuAnswerReachesTheControl)
     EXPECT_EQ (recorder.collect(), juce::StringArray ("LockParameterUpdate"));
 }
 
-TEST_F (ControlOnDesktop, MenuAnswerAfterTheControlIsGoneIsDropped)
+TEST_F (ControlWithMenu, MenuAnswerAfterTheControlIsGoneIsDropped)
 {
     control->showContextMenu (*control, 24);
     ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([] { return numberOfOpenMenus() > 0; }, 2000));
@@ -329,7 +331,18 @@ TEST_F (ControlOnDesktop, MenuAnswerAfterTheControlIsGoneIsDropped)
     EXPECT_TRUE (recorder.collect().isEmpty());
 }
 
-TEST_F (ControlOnDesktop, EmptyMenuDoesNotOpen)
+TEST_F (ControlWithMenu, MenuOpensInsideTheControlsParent)
+{
+    // The control joined the parent after the parent got its look-and-feel.
+    control->showContextMenu (*control, 24);
+    ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([] { return numberOfOpenMenus() > 0; }, 2000));
+
+    const auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    EXPECT_EQ (menu->getParentComponent(), &parent);
+    EXPECT_FALSE (menu->isOnDesktop());
+}
+
+TEST_F (ControlWithMenu, EmptyMenuDoesNotOpen)
 {
     control->lockEnabled = false;
     control->showContextMenu (*control, 24);

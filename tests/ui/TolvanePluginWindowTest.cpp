@@ -37,6 +37,18 @@ protected:
         return window.background.getImage() == shared.uiImages[0];
     }
 
+    /** A point whose red channel moves freely with the brightness either way. */
+    static juce::Point<int> midGreyPoint (const juce::Image& image)
+    {
+        for (int y = 0; y < image.getHeight(); y += 7)
+            for (int x = 0; x < image.getWidth(); x += 7)
+                if (juce::isPositiveAndBelow (image.getPixelAt (x, y).getRed() - 40, 150))
+                    return { x, y };
+
+        ADD_FAILURE() << "the background has no mid-grey pixel";
+        return {};
+    }
+
     static bool hasDisplay()
     {
         const char* display = std::getenv ("DISPLAY");
@@ -84,19 +96,87 @@ TEST_F (TolvanePluginWindowTest, ABuiltWindowCoversTheCanvasWithTheBackgroundIma
     EXPECT_EQ (window.otherOptionColour.getARGB(), 0xffd2d2d2u);
 }
 
+TEST_F (TolvanePluginWindowTest, OverlaysStartHiddenAndWidgetsAreReadyToDraw)
+{
+    const auto editor = openEditor();
+    auto& window = *editor->getMainWindow();
+
+    EXPECT_EQ (window.loadingOverlay.getParentComponent(), &window);
+    EXPECT_FALSE (window.loadingOverlay.isVisible());
+    EXPECT_TRUE (window.loadingOverlay.isAlwaysOnTop());
+    EXPECT_EQ (window.loadingOverlay.getBounds(), window.getLocalBounds());
+    EXPECT_EQ (window.getChildren().getLast(), &window.loadingOverlay) << "the overlay lies above everything";
+
+    for (auto* widget : std::initializer_list<juce::Component*> { &window.filterGraph, &window.filterGraphLines,
+                                                                  &window.filterGraphNumbers, &window.inputBandwidthLink,
+                                                                  &window.noiseEnvelopeLink, &window.fadeInCurveLink,
+                                                                  &window.fadeOutCurveLink, &window.pitchSeparator,
+                                                                  &window.endSeparator, &window.disabledOverlay })
+        EXPECT_NE (widget->getCachedComponentImage(), nullptr) << "buffered to an image";
+
+    for (auto* clickThrough : std::initializer_list<juce::Component*> { &window.loadingProgress, &window.presetTopBox,
+                                                                        &window.toolsTopBox, &window.notificationBadge })
+    {
+        bool self = true, children = true;
+        clickThrough->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self);
+    }
+
+    EXPECT_EQ (window.loadingProgress.progress, 0.0);
+    EXPECT_EQ (window.notificationBadge.count, 0);
+    EXPECT_TRUE (window.knobList.isEmpty());
+    EXPECT_TRUE (window.switchList.isEmpty());
+    EXPECT_TRUE (window.boxList.isEmpty());
+
+    for (auto* label : window.switchOptionLabels)
+        EXPECT_EQ (label, nullptr);
+}
+
+TEST_F (TolvanePluginWindowTest, ButtonsAreFittedToHalfTheirImageWithTheLockIconAtTheirCorner)
+{
+    const auto editor = openEditor();
+    auto& window = *editor->getMainWindow();
+    const juce::Image offImage (juce::Image::ARGB, 47, 30, true), onImage (juce::Image::ARGB, 47, 30, true);
+
+    auto& inWindow = window.buttons[0];
+    window.addAndMakeVisible (inWindow);
+    inWindow.initButton (offImage, onImage, 100, 60, nullptr);
+    window.fitButtonToHalfImage (inWindow);
+
+    EXPECT_EQ (inWindow.imageScale, 2);
+    EXPECT_EQ (inWindow.getBounds(), juce::Rectangle<int> (100, 60, 23, 15));
+    EXPECT_EQ (inWindow.lockIcon.getParentComponent(), &window);
+    EXPECT_EQ (inWindow.lockIcon.getBounds(), juce::Rectangle<int> (102, 62, 13, 13));
+    EXPECT_FALSE (inWindow.lockIcon.isVisible());
+    EXPECT_TRUE (inWindow.lockIcon.getImage().isValid());
+    bool self = true, children = true;
+    inWindow.lockIcon.getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self);
+
+    auto& alone = window.buttons[1];
+    alone.initButton (offImage, onImage, 5, 5, nullptr);
+    window.fitButtonToHalfImage (alone);
+    EXPECT_EQ (alone.lockIcon.getParentComponent(), &alone) << "without a parent, the icon goes into the button";
+    EXPECT_EQ (alone.lockIcon.getBounds(), juce::Rectangle<int> (2, 2, 13, 13));
+}
+
 TEST_F (TolvanePluginWindowTest, AnImageRefreshShowsTheNewlyRenderedBackground)
 {
     const auto editor = openEditor();
     auto& window = *editor->getMainWindow();
-    const auto before = window.background.getImage().getPixelAt (100, 100);
+    const auto before = window.background.getImage();
+    const auto probe = midGreyPoint (before);
 
     processor.brightness = 0.25f;
     window.updateGraphics();
+    EXPECT_TRUE (window.loadingOverlay.isVisible()) << "blocks clicks until the new images are in";
+    EXPECT_TRUE (window.loadingOverlay.isTimerRunning());
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return showsCurrentBackground (window, *processor.sharedData)
-                                                 && window.background.getImage().getPixelAt (100, 100) != before; },
-                                    30000));
-    EXPECT_EQ (window.background.getImage().getPixelAt (100, 100).getRed(), juce::jmin (255, before.getRed() + 32));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return window.background.getImage() != before; }, 30000));
+    EXPECT_FALSE (window.loadingOverlay.isVisible());
+    EXPECT_FALSE (window.loadingOverlay.isTimerRunning());
+    EXPECT_TRUE (showsCurrentBackground (window, *processor.sharedData));
+    EXPECT_EQ (window.background.getImage().getPixelAt (probe.x, probe.y).getRed(), before.getPixelAt (probe.x, probe.y).getRed() + 32);
 }
 
 TEST_F (TolvanePluginWindowTest, ClosingWhileARefreshRunsLeavesTheOtherEditorsRefresh)
@@ -106,15 +186,18 @@ TEST_F (TolvanePluginWindowTest, ClosingWhileARefreshRunsLeavesTheOtherEditorsRe
     auto first = openEditor();
     const auto second = openEditor();
     auto& secondWindow = *second->getMainWindow();
-    const auto before = secondWindow.background.getImage().getPixelAt (100, 100);
+    const auto before = secondWindow.background.getImage();
+    const auto probe = midGreyPoint (before);
 
     processor.brightness = -0.25f;
     first->getMainWindow()->updateGraphics();
     secondWindow.updateGraphics();
     first.reset();
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return secondWindow.background.getImage().getPixelAt (100, 100) != before; }, 30000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return secondWindow.background.getImage() != before; }, 30000));
+    EXPECT_FALSE (secondWindow.loadingOverlay.isVisible()) << "its overlay does not stay up for ever";
     EXPECT_TRUE (showsCurrentBackground (secondWindow, *processor.sharedData));
+    EXPECT_EQ (secondWindow.background.getImage().getPixelAt (probe.x, probe.y).getRed(), before.getPixelAt (probe.x, probe.y).getRed() - 32);
 }
 
 TEST_F (TolvanePluginWindowTest, ClosingRightAfterAskingForARefresh)
@@ -131,7 +214,21 @@ TEST_F (TolvanePluginWindowTest, ClosingRightAfterAskingForARefresh)
     pumpMessagesFor (50);
 }
 
-TEST_F (TolvanePluginWindowTest, ClosingWhileAMenuIsOpenInsideTheWindow)
+class WindowWithOpenMenu : public TolvanePluginWindowTest,
+                           public ::testing::WithParamInterface<bool>
+{
+protected:
+    static bool hasOpenMenu (const juce::Component& window)
+    {
+        for (auto* child : window.getChildren())
+            if (child->getName() == "menu" && child->isVisible())
+                return true;
+
+        return false;
+    }
+};
+
+TEST_P (WindowWithOpenMenu, ClosesWithoutTouchingWhatIsGone)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "menus need a display";
@@ -140,25 +237,30 @@ TEST_F (TolvanePluginWindowTest, ClosingWhileAMenuIsOpenInsideTheWindow)
     editor->addToDesktop (0);
     editor->setVisible (true);
     auto& window = *editor->getMainWindow();
+    auto& knob = window.knobs[0];
 
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (processor.lookAndFeel.get());
-    menu.addItem ("First", [] {});
-    menu.addItem ("Second", [] {});
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window.background));
+    if (GetParam())
+    {
+        // A control's own right-click menu.
+        window.addAndMakeVisible (knob);
+        knob.setBounds (100, 100, 60, 60);
+        knob.lockEnabled = true;
+        knob.showContextMenu (knob, 0);
+    }
+    else
+    {
+        window.linksMenu.addItem ("First", [] {});
+        window.linksMenu.addItem ("Second", [] {});
+        window.linksMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window.background));
+    }
 
-    ASSERT_TRUE (pumpMessagesUntil ([&]
-                                    {
-                                        for (auto* child : window.getChildren())
-                                            if (child->getName() == "menu" && child->isVisible())
-                                                return true;
-                                        return false;
-                                    },
-                                    5000))
-        << "the menu opens as a child of the window";
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return hasOpenMenu (window); }, 5000)) << "the menu opens inside the window";
 
     editor.reset();
     pumpMessagesFor (200);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu is left open";
 }
+
+INSTANTIATE_TEST_SUITE_P (MenuKinds, WindowWithOpenMenu, ::testing::Bool(),
+                          [] (const auto& test) { return test.param ? "ControlMenu" : "WindowMenu"; });
 } // namespace

@@ -8,6 +8,16 @@
 
 namespace tolvane::host
 {
+namespace
+{
+// Xlib's default handler ends the process on any error; a window that the window manager has
+// not yet resized is no reason to.
+int ignoreXErrors (Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
 bool Capture::isUniform() const
 {
     return std::all_of (pixels.begin(), pixels.end(), [this] (uint32_t pixel) { return pixel == pixels.front(); });
@@ -37,6 +47,7 @@ std::unique_ptr<HostWindow> HostWindow::create (uint32_t width, uint32_t height,
         return nullptr;
     }
 
+    XSetErrorHandler (&ignoreXErrors);
     auto connection = std::make_unique<Connection>();
     connection->display = display;
 
@@ -120,6 +131,14 @@ void HostWindow::processEvents()
 std::optional<Capture> HostWindow::capture()
 {
     XSync (x->display, False);
+
+    // Until the window manager has given the window the size asked for, there is nothing to take.
+    XWindowAttributes attributes {};
+
+    if (XGetWindowAttributes (x->display, x->window, &attributes) == 0 || attributes.map_state != IsViewable
+        || attributes.width != (int) currentWidth || attributes.height != (int) currentHeight)
+        return std::nullopt;
+
     auto* image = XGetImage (x->display, x->window, 0, 0, currentWidth, currentHeight, AllPlanes, ZPixmap);
 
     if (image == nullptr)

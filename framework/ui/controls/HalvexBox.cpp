@@ -72,11 +72,7 @@ void HalvexBox::attachToParameter (HalvexParameterChoice* parameterToUse, int x,
         addAndMakeVisible (picture);
         picture.setBounds (0, 0, width, height);
         showSelectedPicture();
-
-        // Arrows made before the picture stay in front of it.
-        for (auto* arrow : { leftArrow.get(), rightArrow.get() })
-            if (arrow != nullptr)
-                arrow->toFront (false);
+        keepPictureAndArrowsInFront();
     }
 
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -221,6 +217,16 @@ void HalvexBox::showSelectedPicture()
 {
     if (pictureMode)
         picture.setImage (images[getSelectedItemIndex()]); // an empty image when there is none
+}
+
+void HalvexBox::keepPictureAndArrowsInFront()
+{
+    if (pictureMode)
+        picture.toFront (false);
+
+    for (auto* arrow : { leftArrow.get(), rightArrow.get() })
+        if (arrow != nullptr)
+            arrow->toFront (false);
 }
 
 void HalvexBox::flashArrow (juce::Drawable* arrow)
@@ -373,6 +379,14 @@ void HalvexBox::resized()
         picture.setBounds (getLocalBounds());
     else
         juce::ComboBox::resized();
+}
+
+void HalvexBox::lookAndFeelChanged()
+{
+    // The combo box makes a new text label on top of its children: the picture covers it again.
+    juce::ComboBox::lookAndFeelChanged();
+    keepPictureAndArrowsInFront();
+    adoptLookAndFeel();
 }
 
 void HalvexBox::timerCallback (int timerId)

@@ -89,6 +89,7 @@ public:
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     juce::MouseCursor getMouseCursor() override;
     void resized() override;
+    void lookAndFeelChanged() override;
     void timerCallback (int timerId) override;
 
     bool skipLastItem = false;
@@ -114,6 +115,7 @@ private:
     bool isItemAtIndexEnabled (int index) const;
     bool isSyncHeld() const;
     void showSelectedPicture();
+    void keepPictureAndArrowsInFront();
     void fadeArrows (float alpha);
     void flashArrow (juce::Drawable* arrow);
     std::unique_ptr<juce::Drawable> makeArrow (const char* svgData, int svgSize, juce::Rectangle<float> area);

@@ -143,6 +143,11 @@ void HalvexParameterControl::showContextMenu (juce::Component& target, int stand
     if (contextMenu.getNumItems() == 0)
         return;
 
+    // A control added to a window after the window got its look-and-feel is never told of it,
+    // so the menu takes the control's look-and-feel of this moment (which also picks the
+    // component the menu opens in).
+    adoptLookAndFeel();
+
     auto options = juce::PopupMenu::Options().withTargetComponent (&target).withMousePosition();
 
     if (standardItemHeight > 0)
