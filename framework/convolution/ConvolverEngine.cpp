@@ -165,7 +165,7 @@ void ConvolverEngine::rebuildConvolvers()
 
         replaceConvolvers (empty, false);
         empty = {};
-        preparedImpulseResponse = std::move (silent);
+        replacePreparedImpulseResponse (silent);
     }
     catch (const std::bad_alloc&)
     {

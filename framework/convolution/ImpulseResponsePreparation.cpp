@@ -328,7 +328,7 @@ bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>
     }
 
     replaceConvolvers (newPair, true);
-    preparedImpulseResponse = std::move (newPrepared);
+    replacePreparedImpulseResponse (newPrepared);
     newPair = {}; // deletes the old pair; no block can reach it any more
     return true;
 }
