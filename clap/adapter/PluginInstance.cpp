@@ -127,8 +127,12 @@ void PluginInstance::reset()
 
     const CallbackLockGuard guard (processor->getCallbackLock(), processor->isNonRealtime(), lockWaitBudgetMs (sampleRate, maxFrames));
 
+    // A reset that meets a state load holding the processor is not lost: the next block that
+    // gets hold of the processor performs it before it renders.
     if (guard.isLocked())
         processor->reset();
+    else
+        resetPending.store (true);
 }
 
 clap_process_status PluginInstance::process (const clap_process& data)
@@ -150,6 +154,9 @@ clap_process_status PluginInstance::process (const clap_process& data)
     const auto frames = data.frames_count;
     const CallbackLockGuard guard (processor->getCallbackLock(), processor->isNonRealtime(), lockWaitBudgetMs (sampleRate, frames));
     const bool canRender = guard.isLocked() && ! processor->isSuspended();
+
+    if (guard.isLocked() && resetPending.exchange (false))
+        processor->reset();
 
     // Parameter changes take effect at their own frames: the block is split at each event.
     uint32_t position = 0;

@@ -87,6 +87,7 @@ private:
     HostPlayHead playHead;
 
     std::atomic<bool> active { false };
+    std::atomic<bool> resetPending { false };
     double sampleRate = 44100.0;
     uint32_t maxFrames = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -24,10 +25,15 @@ public:
     Buffer (const Buffer&) = delete;
     Buffer& operator= (const Buffer&) = delete;
 
+    /** Throws std::bad_alloc when the memory cannot be had, leaving the buffer empty; a size
+        whose byte count does not even fit a size_t is refused before anything changes. */
     void resize (size_t numElements)
     {
         if (numElements != size)
         {
+            if (numElements > (std::numeric_limits<size_t>::max() - alignment) / sizeof (SampleType))
+                throw std::bad_alloc();
+
             release();
 
             if (numElements > 0)

@@ -46,8 +46,7 @@ ConvolverEngine::ConvolverEngine()
 
 ConvolverEngine::~ConvolverEngine()
 {
-    if (isThreadRunning())
-        stopThread (3000);
+    stopPreparation();
 
     reader.reset();
     rightConvolver.reset();
@@ -55,38 +54,60 @@ ConvolverEngine::~ConvolverEngine()
 }
 
 //==============================================================================
-bool ConvolverEngine::claimBusy()
+bool ConvolverEngine::claimBusy (int attempts)
 {
-    for (int attempt = 0;; ++attempt)
+    for (int attempt = 1;; ++attempt)
     {
         bool expected = false;
 
         if (isBusy.compare_exchange_strong (expected, true))
             return true;
 
-        if (attempt == 15)
+        if (attempt >= attempts)
             return false;
 
         juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + 110);
     }
 }
 
+bool ConvolverEngine::claimForLoad (int requestsBefore)
+{
+    if (! claimBusy())
+        return false;
+
+    rebuildsSettled = requestsBefore;
+    return true;
+}
+
 void ConvolverEngine::releaseBusy()
 {
     isBusy = false;
 
-    // A clear that could not claim the engine while this load ran has left its request:
-    // honour it now rather than letting the response just loaded play on.
-    if (rebuildRequested.load() != 0)
+    // A clear that found the engine held has left its request, counted before it tried to
+    // claim: whoever releases after that sees it, and honours it rather than letting the
+    // response just loaded play on. Should another thread claim first, its release does.
+    while (isRebuildPending())
     {
         bool expected = false;
 
-        if (isBusy.compare_exchange_strong (expected, true))
-        {
-            rebuildConvolvers();
-            isBusy = false;
-        }
+        if (! isBusy.compare_exchange_strong (expected, true))
+            return;
+
+        rebuildConvolvers();
+        isBusy = false;
     }
+}
+
+void ConvolverEngine::abandonLoad()
+{
+    // Buffers whose allocation failed half-way are replaced whole, which allocates nothing.
+    rawImpulseResponse = juce::AudioBuffer<float>();
+    decodeBuffer = juce::AudioBuffer<float>();
+    rawChannelCount = 0;
+    rawLength = 0;
+    isActive = false;
+    progress = 10.0;
+    releaseBusy();
 }
 
 ConvolverEngine::ConvolverPair ConvolverEngine::makeConvolvers (const juce::AudioBuffer<float>& response, int channels,
@@ -133,20 +154,29 @@ void ConvolverEngine::replaceConvolvers (ConvolverPair& newPair, bool holdsRespo
 
 void ConvolverEngine::rebuildConvolvers()
 {
+    const int requests = rebuildRequested.load();
     isActive = false;
 
-    ConvolverPair empty { std::make_unique<Convolver>(), std::make_unique<Convolver>() };
-    replaceConvolvers (empty, false);
-    empty = {};
+    try
+    {
+        ConvolverPair empty { std::make_unique<Convolver>(), std::make_unique<Convolver>() };
+        juce::AudioBuffer<float> silent (2, 1);
+        silent.clear();
 
-    preparedImpulseResponse.setSize (2, 1);
-    preparedImpulseResponse.clear();
+        replaceConvolvers (empty, false);
+        empty = {};
+        replacePreparedImpulseResponse (silent);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No memory for an empty pair: the old one stays, unused while the engine is inactive.
+    }
 
     // Without its raw response a later preparation cannot bring the old sound back.
-    rawImpulseResponse.setSize (rawImpulseResponse.getNumChannels(), 0);
+    rawImpulseResponse.setSize (rawImpulseResponse.getNumChannels(), 0, false, false, true);
     rawLength = 0;
 
-    rebuildRequested = 0;
+    rebuildsSettled = requests;
     sendChangeMessage();
 }
 
@@ -154,18 +184,16 @@ void ConvolverEngine::clearImpulseResponse()
 {
     isActive = false;
 
-    if (isThreadRunning())
-        stopThread (1000);
+    stopPreparation();
 
-    if (claimBusy())
+    // The request is counted before the claim is tried, so a load or preparation holding the
+    // engine cannot release it unseen; that holder then clears instead of waiting for us.
+    rebuildRequested.fetch_add (1);
+
+    if (claimBusy (1))
     {
         rebuildConvolvers();
-        isBusy = false;
-    }
-    else
-    {
-        // The load holding the engine rebuilds when it finishes.
-        rebuildRequested = 1;
+        releaseBusy();
     }
 }
 
@@ -232,7 +260,8 @@ void ConvolverEngine::convolveInto (juce::AudioBuffer<float>& buffer, int offset
 
     const bool ready = mayConvolve && convolversAreReady() && (variant != Variant::auxiliaryA || isActive.load());
     // A response that was entirely near-silent builds convolvers that are never ready; its
-    // wet signal is silence, not the input.
+    // wet signal is silence, not the input. So is a block that meets a reset from another
+    // thread: it may not touch the convolvers, and must not pass the input on as wet.
     const bool silentResponse = mayConvolve && ! ready && isPrepared.load() && pairHoldsResponse.load();
 
     if (ready)
@@ -243,7 +272,7 @@ void ConvolverEngine::convolveInto (juce::AudioBuffer<float>& buffer, int offset
         leftConvolver->process (inLeft, wetLeft, count);
         rightConvolver->process (inRight, wetRight, count);
     }
-    else if (variant == Variant::auxiliaryA || silentResponse)
+    else if (variant == Variant::auxiliaryA || silentResponse || ! mayConvolve)
     {
         std::fill (wetLeft, wetLeft + count, 0.0f);
         std::fill (wetRight, wetRight + count, 0.0f);
@@ -290,8 +319,15 @@ bool ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples,
 
     ScopedBlock use (*this);
 
-    if (use.pairIsBeingReplaced() || rebuildRequested.load() != 0)
+    if (use.pairIsBeingReplaced() || isRebuildPending())
+    {
+        // The convolvers are out of reach this block: the wet signal is silence.
+        if (variant != Variant::auxiliaryA)
+            for (int channel = 0; channel < std::min (2, buffer.getNumChannels()); ++channel)
+                buffer.clear (channel, 0, numSamples);
+
         return false;
+    }
 
     if (variant != Variant::auxiliaryA && ! isActive.load())
         return true;
@@ -323,6 +359,14 @@ void ConvolverEngine::waitForPreparation()
 {
     if (isThreadRunning())
         waitForThreadToExit (-1);
+}
+
+void ConvolverEngine::stopPreparation()
+{
+    // JUCE kills a thread that outlives a timed stop; a preparation killed mid-way can leave the
+    // engine claimed for ever or abort the process, so it is asked to stop and always awaited.
+    signalThreadShouldExit();
+    waitForPreparation();
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace halvex
 {
@@ -84,22 +85,28 @@ public:
     void setPreFilter (bool force, bool enabled, int length, float frequency);
 
     /** Deactivates the engine and replaces its response by silence, whether or not it was
-        active; never on the audio thread (it stops threads). */
+        active; never on the audio thread (it stops threads). Never waits for a load or
+        preparation that holds the engine: that one performs the clear when it ends, unless a
+        load that started later has superseded it. */
     void clearImpulseResponse();
 
     void deactivate() noexcept { isActive = false; }
 
-    /** New empty convolvers and a silent prepared response. The caller holds isBusy; never on
-        the audio thread. */
+    /** New empty convolvers and a silent prepared response; settles the clears requested so
+        far. The caller holds isBusy; never on the audio thread. */
     void rebuildConvolvers();
+
+    /** A clear is waiting for the load or preparation that holds the engine. */
+    bool isRebuildPending() const noexcept { return rebuildRequested.load() != rebuildsSettled.load(); }
 
     /** Clears the convolvers' signal history (keeping the response) and abandons a load in
         progress. From any thread; waits for a running block to finish. */
     void resetConvolvers();
 
     /** The per-block step on the audio thread. Blocks longer than the wet buffer are run in
-        pieces. Returns false when the step did nothing this block (a rebuild is pending or the
-        convolvers are being replaced), so the caller skips its blend. */
+        pieces. Returns false when the step could not convolve this block (a rebuild is pending
+        or the convolvers are being replaced): the caller skips its blend, and the main and
+        auxiliary-B steps leave silence in the buffer, never the unconvolved input. */
     bool process (juce::AudioBuffer<float>& buffer, int numSamples, Variant variant = Variant::main,
                   const WetBlend& blend = {});
 
@@ -143,7 +150,6 @@ public:
     std::atomic<bool> isPrepared { false };
     std::atomic<bool> isBusy { false };
     std::atomic<bool> isResetting { false };
-    std::atomic<int> rebuildRequested { 0 };
     std::atomic<double> rawSeconds { 42.42 };     // 42.42: not yet set
     std::atomic<double> preparedSeconds { 42.42 };
     std::atomic<int64_t> preparedLength { 0 };
@@ -151,9 +157,15 @@ public:
     RampedValue<float> outputGain;
     FadeSettings fadeSettings;
 
-    /** The response the convolvers were built from, at the host rate. Replaced by loads and
-        preparations; read it after their change message. */
+    /** The response the convolvers were built from, at the host rate. Replaced by loads,
+        preparations and clears, possibly on another thread: any other thread (the editor's
+        waveform view) reads it only through copyPreparedImpulseResponse. */
     juce::AudioBuffer<float> preparedImpulseResponse;
+
+    /** Copies preparedImpulseResponse into destination (same channels and length; memory is
+        reallocated only when it is too small) under the lock that every replacement takes, so
+        the copy never reads a buffer being freed. Not for the audio thread. */
+    void copyPreparedImpulseResponse (juce::AudioBuffer<float>& destination) const;
 
     // Read access for the processor's checks and for tests.
     LoadState getLoadState() const noexcept { return loadState.load(); }
@@ -164,6 +176,9 @@ public:
     const juce::AudioBuffer<float>& getWetBuffer() const noexcept { return wetBuffer; }
     const juce::AudioBuffer<float>& getRawImpulseResponse() const noexcept { return rawImpulseResponse; }
     double getHostSampleRate() const noexcept { return hostSampleRate.load(); }
+    /** The 25 ms load fades, for displays and tests; the audio thread owns them. */
+    const FadeRamp& getFadeInRamp() const noexcept { return fadeInRamp; }
+    const FadeRamp& getFadeOutRamp() const noexcept { return fadeOutRamp; }
 
     /** Rest-tail blocks the convolvers had to leave out because a job ran late. */
     int getSkippedTailBlocks() const noexcept;
@@ -185,11 +200,32 @@ private:
                                bool filterEnabled, int filterType, float filterFrequency, float filterResonance,
                                bool preFilterEnabled, int preFilterLength, float preFilterFrequency);
 
-    bool claimBusy();
+    /** loadImpulseResponse's work, for a caller that holds isBusy. */
+    void decodeAndStore (const void* data, size_t sizeInBytes, int rampInSamples, bool fullPipeline, bool reverse,
+                         double hostSampleRate, double hostBlockSize, float irGain,
+                         float gain, float pitch, float start, float end,
+                         float fadeIn, float fadeInCurve, float fadeOut, float fadeOutCurve,
+                         bool invertPolarity, bool filterEnabled, int filterType, float filterFrequency, float filterResonance);
+
+    /** applyParameters' work, for a caller that holds isBusy; releases it. */
+    void prepareAndHandOver();
+
+    bool claimBusy (int attempts = busyWaitAttempts);
+    void stopPreparation();
     void releaseBusy();
+    /** The start of a load: claims the engine and supersedes the clears requested before the
+        load began (requestsBefore, read before the claim's wait); a clear requested during the
+        load still wins when the load hands over. */
+    bool claimForLoad (int requestsBefore);
+    /** A load that ran out of memory: it built nothing, the engine stays inactive with its
+        previous convolvers, and the half-stored response is dropped. Releases isBusy. */
+    void abandonLoad();
     void whileAudioThreadExcluded (const std::function<void()>& change);
     void replaceConvolvers (ConvolverPair& newPair, bool holdsResponse);
     bool handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared);
+    /** Swaps newResponse in under the copy lock; newResponse leaves with the old response,
+        to be freed by the caller outside the lock. */
+    void replacePreparedImpulseResponse (juce::AudioBuffer<float>& newResponse);
     void finishPreparation();
     void resetConvolverState();
     bool convolversAreReady() const noexcept;
@@ -201,6 +237,8 @@ private:
     static ConvolverPair makeConvolvers (const juce::AudioBuffer<float>& response, int channels, int head, int tail);
 
     std::atomic<bool> renderingOffline { false };
+    static constexpr int busyWaitAttempts = 16; // the first try and 15 more after 110 ms each
+
     std::atomic<LoadState> loadState { LoadState::idle };
     std::atomic<int> samplesUntilApply { noCountdown };
     FadeRamp fadeInRamp { 0.01f, 1.0f, 0.0f, 0 };
@@ -235,10 +273,20 @@ private:
     int timerTicks = 0;
     std::atomic<bool> pendingChangeMessage { true };
 
+    // Clears requested so far, and how many of them the engine's response reflects (performed,
+    // or superseded by a later load). Written only by the holder of isBusy, except that a
+    // clear counts its request up first.
+    std::atomic<int> rebuildRequested { 0 };
+    std::atomic<int> rebuildsSettled { 0 };
+
     // Hand-over between the audio thread and threads that replace or reset the convolvers.
     std::atomic<bool> audioInside { false };
     std::atomic<bool> replacing { false };
     std::atomic<int> usersInside { 0 };
     std::atomic<bool> pairHoldsResponse { false };
+
+    // Held only for swapping preparedImpulseResponse and for copying its samples; never
+    // taken by the per-block step.
+    mutable std::mutex preparedResponseLock;
 };
 } // namespace halvex

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace halvex
@@ -50,11 +51,32 @@ void ConvolverEngine::loadImpulseResponse (const void* data, size_t sizeInBytes,
                                            bool newInvertPolarity, bool newFilterEnabled, int newFilterType,
                                            float newFilterFrequency, float newFilterResonance)
 {
-    if (! claimBusy())
+    const int requestsBefore = rebuildRequested.load();
+
+    if (! claimForLoad (requestsBefore))
         return;
 
     isActive = false;
 
+    try
+    {
+        decodeAndStore (data, sizeInBytes, rampInSamples, fullPipeline, newReverse, newHostSampleRate, hostBlockSize, irGain,
+                        newGain, newPitch, newStart, newEnd, newFadeIn, newFadeInCurve, newFadeOut, newFadeOutCurve,
+                        newInvertPolarity, newFilterEnabled, newFilterType, newFilterFrequency, newFilterResonance);
+    }
+    catch (const std::bad_alloc&)
+    {
+        abandonLoad();
+    }
+}
+
+void ConvolverEngine::decodeAndStore (const void* data, size_t sizeInBytes, int rampInSamples, bool fullPipeline,
+                                      bool newReverse, double newHostSampleRate, double hostBlockSize, float irGain,
+                                      float newGain, float newPitch, float newStart, float newEnd,
+                                      float newFadeIn, float newFadeInCurve, float newFadeOut, float newFadeOutCurve,
+                                      bool newInvertPolarity, bool newFilterEnabled, int newFilterType,
+                                      float newFilterFrequency, float newFilterResonance)
+{
     std::unique_ptr<juce::AudioFormatReader> newReader;
 
     if (data != nullptr && sizeInBytes > 0)
@@ -96,13 +118,23 @@ void ConvolverEngine::setImpulseResponse (const juce::AudioBuffer<float>& buffer
     if (! isUsableRate (newIrSampleRate) || ! isUsableRate (newHostSampleRate) || std::isnan (hostBlockSize))
         return;
 
-    if (! claimBusy())
+    const int requestsBefore = rebuildRequested.load();
+
+    if (! claimForLoad (requestsBefore))
         return;
 
-    storeImpulseResponse (buffer, rampInSamples, fullPipeline, newReverse, newInvertPolarity, newIrSampleRate, newHostSampleRate,
-                          hostBlockSize, irGain, newGain, newPitch, newStart, newEnd, newFadeIn, newFadeInCurve, newFadeOut,
-                          newFadeOutCurve, newFilterEnabled, newFilterType, newFilterFrequency, newFilterResonance,
-                          newPreFilterEnabled, newPreFilterLength, newPreFilterFrequency);
+    try
+    {
+        storeImpulseResponse (buffer, rampInSamples, fullPipeline, newReverse, newInvertPolarity, newIrSampleRate,
+                              newHostSampleRate, hostBlockSize, irGain, newGain, newPitch, newStart, newEnd, newFadeIn,
+                              newFadeInCurve, newFadeOut, newFadeOutCurve, newFilterEnabled, newFilterType,
+                              newFilterFrequency, newFilterResonance, newPreFilterEnabled, newPreFilterLength,
+                              newPreFilterFrequency);
+    }
+    catch (const std::bad_alloc&)
+    {
+        abandonLoad();
+    }
 }
 
 void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buffer, int rampInSamples, bool fullPipeline,
@@ -115,7 +147,6 @@ void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buff
                                             float newPreFilterFrequency)
 {
     isActive = false;
-    rebuildRequested = 0; // this load supersedes an earlier clear
 
     const int b = static_cast<int> (std::clamp (hostBlockSize, -1.0, static_cast<double> (largestPlannedBlock)));
     int floorSize = 2;
@@ -137,16 +168,22 @@ void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buff
 
     tailSize = std::max (tailBlockSize.load(), floorSize);
 
+    // Allocated before the audio thread is held off, so a failure leaves the old one in place.
+    juce::AudioBuffer<float> grownWetBuffer;
+
+    if (b > wetBuffer.getNumSamples())
+    {
+        grownWetBuffer.setSize (2, b + 1);
+        grownWetBuffer.clear();
+    }
+
     // Everything the audio thread reads even while the engine is inactive changes here.
     whileAudioThreadExcluded ([&]
                               {
                                   outputGain.prepare (newHostSampleRate, 0.01);
 
-                                  if (b > wetBuffer.getNumSamples())
-                                  {
-                                      wetBuffer.setSize (2, b + 1);
-                                      wetBuffer.clear();
-                                  }
+                                  if (grownWetBuffer.getNumSamples() > 0)
+                                      std::swap (wetBuffer, grownWetBuffer);
 
                                   loadState = LoadState::idle;
 
@@ -235,8 +272,7 @@ void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buff
 
         isBusy = false;
 
-        if (isThreadRunning())
-            stopThread (400);
+        stopPreparation();
 
         applyParameters();
         return;
@@ -278,21 +314,21 @@ void ConvolverEngine::finishPreparation()
 void ConvolverEngine::finishApply()
 {
     isPrepared = true;
-    isBusy = false;
+    releaseBusy();
     progress = 10.0;
 }
 
 bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared)
 {
     // A clear arrived while this load held the engine: the clear is the newer request.
-    if (rebuildRequested.load() != 0)
+    if (isRebuildPending())
     {
         rebuildConvolvers();
         return false;
     }
 
     replaceConvolvers (newPair, true);
-    preparedImpulseResponse = std::move (newPrepared);
+    replacePreparedImpulseResponse (newPrepared);
     newPair = {}; // deletes the old pair; no block can reach it any more
     return true;
 }
@@ -311,6 +347,19 @@ void ConvolverEngine::applyParameters()
 
     isPrepared = false;
 
+    try
+    {
+        prepareAndHandOver();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Out of memory: the preparation builds nothing and the previous response plays on.
+        finishPreparation();
+    }
+}
+
+void ConvolverEngine::prepareAndHandOver()
+{
     const float g = gain.load() < 0.0f ? 1.0f : gain.load();
     const float p = pitch.load() < 0.0f ? 0.5f : std::min (pitch.load(), 1.0f);
     float s = std::max (start.load(), 0.0f);

@@ -40,6 +40,11 @@ void BiquadFilter::setPassThrough() noexcept
 void BiquadFilter::clear() noexcept
 {
     setPassThrough();
+    reset();
+}
+
+void BiquadFilter::reset() noexcept
+{
     z1[0] = z1[1] = z2[0] = z2[1] = 0.0;
 }
 

@@ -46,6 +46,9 @@ public:
 
     void setAll (int32_t newType, double newFc, double newQ, double newGainDb) noexcept;
     void clear() noexcept;
+
+    /** Forgets the signal history of both channels; settings and coefficients stay. */
+    void reset() noexcept;
     void initialise() noexcept;
 
     double getFc() const noexcept { return fc; }

@@ -59,7 +59,7 @@ void StateVariableFilter::prepare (double newSampleRate)
 
 void StateVariableFilter::reset (bool recompute)
 {
-    z1[0] = z1[1] = z2[0] = z2[1] = 0.0f;
+    clearHistory();
     g = 1.0f;
     r = 1.0f;
     k = 0.0f;
@@ -72,6 +72,11 @@ void StateVariableFilter::reset (bool recompute)
 
     if (recompute)
         updateCoefficients();
+}
+
+void StateVariableFilter::clearHistory() noexcept
+{
+    z1[0] = z1[1] = z2[0] = z2[1] = 0.0f;
 }
 
 void StateVariableFilter::setCutoff (float hz) noexcept

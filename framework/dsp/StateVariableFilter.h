@@ -34,6 +34,9 @@ public:
     /** Clears both channels' state and re-derives the ramps; with recompute, the coefficients. */
     void reset (bool recompute);
 
+    /** Clears both channels' state alone: settings, ramps and coefficients stay as they are. */
+    void clearHistory() noexcept;
+
     void setType (int32_t newType) noexcept { type = newType; }
 
     /** Ramped: aims the cutoff at hz, limited to 1 .. maxCutoff. */

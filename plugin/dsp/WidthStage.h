@@ -8,6 +8,9 @@ struct WidthStage
 {
     WidthStage() { delayLine.setRampTime (0.01f); }
 
+    /** Forgets the delayed signal; the blend, side gain and delay settings stay. */
+    void reset() noexcept { delayLine.clear(); }
+
     /** Share of the short stereo response in the blend. */
     halvex::RampedFloat blendAmount;
     /** Side gain of the mid/side stage: 0.5 leaves the frame unchanged. */

@@ -252,6 +252,9 @@ private:
     void decodeCaseSounds();
     void buildSpringTypeNames();
 
+    /** A block that cannot claim the parameter and engine work: silent wet, "Dry" and the
+        power switch still applied. */
+    void processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples, int ins, int outs);
     void processChainChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples, int ins, int outs);
     void processSwitchedOff (int numSamples);
     /** Offline rendering: waits for the loader thread and the engines' preparations to end. */
@@ -283,7 +286,7 @@ private:
                                                          { blendStereoResponse (buffer, response, start, count); } };
     /** Set once the host has given a sample rate and block size to load the responses for. */
     std::atomic<bool> formatPrepared { false };
-    /** A reset that found the engine work taken; the next block performs it. */
+    /** A host's reset, waiting for the next block to perform it on the audio thread. */
     std::atomic<bool> resetRequested { false };
     /** Whether the engine work in progress belongs to an offline render; written by whoever
         holds the work claim (a block, from the host's render mode, or timer 1). */

@@ -107,24 +107,32 @@ void TolvaneAudioProcessor::loadAuxiliaryImpulses()
 
 void TolvaneAudioProcessor::reset()
 {
-    // Hosts may reset from the audio thread, which must not wait for timer 1's engine work:
-    // then the next block resets before it processes.
-    const WorkClaim claim (workOwner, WorkOwner::host, false);
-
-    if (claim.isHeld())
-        resetState();
-    else
-        resetRequested.store (true);
+    // Hosts reset on the audio thread between blocks, or from another thread. Either way the
+    // next block clears the stages on the audio thread before it processes: a reset never
+    // waits, never allocates and never meets a running block or timer 1's engine work.
+    resetRequested.store (true);
 }
 
 void TolvaneAudioProcessor::resetState()
 {
-    widthStage.delayLine.clear();
-    springEngines[(size_t) activeSlot.load()].resetConvolvers();
+    // Every stage that remembers the signal starts from silence; settings, ramps, the noise
+    // players and a playing case sound go on.
+    inputLowPass.clearHistory();
+    inputHighPass.clearHistory();
+    compressor.resetEnvelope();
+    preDelayLine.clear();
+
+    for (auto& engine : springEngines)
+        engine.resetConvolvers();
+
+    noiseEnvelope.reset();
+    modulatedDelay.clear();
     preampEngine.resetConvolvers();
     widthEngine.resetConvolvers();
-    compressor.resetEnvelope();
+    widthStage.reset();
+    emphasisFilter.reset();
     equaliser.reset();
+    outputFollower.reset();
 
     // A switch whose load is running finishes with its own fade-in.
     if (loaderThread.isThreadRunning())

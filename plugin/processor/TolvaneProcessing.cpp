@@ -31,14 +31,13 @@ void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // and preparation still running elsewhere, so each block sees the same state on any machine.
     const bool offline = isNonRealtime();
 
-    // While timer 1 or a host-state load does the engine work, a real-time block passes through
-    // dry: the audio thread never waits, and never touches an engine that is being replaced.
+    // While timer 1 or a host-state load does the engine work, a real-time block leaves the chain
+    // alone: the audio thread never waits, and never touches an engine being replaced.
     const WorkClaim claim (workOwner, WorkOwner::audio, offline);
 
     if (! claim.isHeld() || dryBuffer.getNumChannels() < 2)
     {
-        if (ins == 1 && outs == 2)
-            buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+        processDryOnly (buffer, numSamples, ins, outs);
         return;
     }
 
@@ -67,6 +66,27 @@ void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         processChainChunk (buffer, start, chunk, ins, outs);
         start += chunk;
     } while (start < numSamples);
+}
+
+void TolvaneAudioProcessor::processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples, int ins, int outs)
+{
+    if (ins == 1 && outs == 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    // The stages and smoothers belong to whoever holds the work, so the levels come from the
+    // parameters themselves: switched off, the input passes; switched on, the wet signal is
+    // silent and the dry one keeps its level, so a wet-only send stays silent.
+    if (! isOn (bypass))
+        return;
+
+    const float dryGain = dry->get();
+
+    for (int channel = 0; channel < juce::jmin (outs, 2); ++channel)
+    {
+        float* samples = buffer.getWritePointer (channel);
+        juce::FloatVectorOperations::multiply (samples, dryGain, numSamples);
+        juce::FloatVectorOperations::clip (samples, samples, -outputLimit, outputLimit, numSamples);
+    }
 }
 
 void TolvaneAudioProcessor::processChainChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples,

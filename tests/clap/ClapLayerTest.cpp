@@ -423,6 +423,32 @@ TEST (ClapAudio, ResetReachesTheProcessor)
     EXPECT_EQ (ClapTestProcessor::latest()->getResetCount(), before + 1);
 }
 
+TEST (ClapAudio, AResetThatMeetsAStateLoadHappensBeforeTheNextBlock)
+{
+    auto instance = makeInstance();
+    auto& processor = *ClapTestProcessor::latest();
+    ASSERT_TRUE (instance->activate (48000.0, 64));
+    const auto before = processor.getResetCount();
+
+    juce::WaitableEvent held, release;
+    std::thread loader ([&] {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        held.signal();
+        release.wait (5000);
+    });
+    ASSERT_TRUE (held.wait (5000));
+
+    instance->plugin().reset (&instance->plugin());
+    EXPECT_EQ (processor.getResetCount(), before);
+
+    release.signal();
+    loader.join();
+    renderConstant (*instance, 0.5f, 64, 2, 2);
+    EXPECT_EQ (processor.getResetCount(), before + 1);
+    renderConstant (*instance, 0.5f, 64, 2, 2);
+    EXPECT_EQ (processor.getResetCount(), before + 1);
+}
+
 // Host services ---------------------------------------------------------------------------------
 
 TEST (ClapHostLoop, JuceMessagesRunOnTheHostsMainThreadThroughTimerAndDescriptors)

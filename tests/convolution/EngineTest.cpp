@@ -210,6 +210,33 @@ TEST_F (Engine, LoadCycleFadesOutSwapsAndFadesIn)
     EXPECT_EQ (changesAfterPumping(), 1);
 }
 
+// Fresh, both load fades rest at full level; a response sets them to 25 ms at the host rate,
+// the fade-in waiting at silence and the fade-out at full level.
+TEST_F (Engine, LoadFadesTakeTwentyFiveMillisecondsAtTheHostRate)
+{
+    struct Expected { float step, value, floor; int32_t descending; };
+    const auto expectRamp = [] (const halvex::FadeRamp& ramp, const Expected& e, const char* which)
+    {
+        EXPECT_FLOAT_EQ (ramp.step, e.step) << which;
+        EXPECT_EQ (ramp.value, e.value) << which;
+        EXPECT_EQ (ramp.floor, e.floor) << which;
+        EXPECT_EQ (ramp.descending, e.descending) << which;
+    };
+
+    expectRamp (engine.getFadeInRamp(), { 0.01f, 1.0f, 0.0f, 0 }, "fresh fade-in");
+    expectRamp (engine.getFadeOutRamp(), { 0.01f, 1.0f, 0.0f, 0 }, "fresh fade-out");
+
+    for (const double hostRate : { 48000.0, 44100.0 })
+    {
+        LoadSettings settings;
+        settings.hostRate = hostRate;
+        load (engine, toBuffer ({ decayingResponse (500, 12) }), settings);
+        const float step = 1.0f / (float) (hostRate * 0.025);
+        expectRamp (engine.getFadeInRamp(), { step, 0.0f, 0.0f, 0 }, "fade-in");
+        expectRamp (engine.getFadeOutRamp(), { step, 1.0f, 0.0f, 1 }, "fade-out");
+    }
+}
+
 TEST_F (Engine, ResetDuringApplyingAbandonsTheFades)
 {
     load (engine, toBuffer ({ decayingResponse (500, 11) }));
@@ -258,12 +285,17 @@ TEST_F (Engine, ClearReplacesTheResponseBySilenceWhetherOrNotActive)
     }
 }
 
-TEST_F (Engine, LoadResetsAPendingRebuildRequest)
+TEST_F (Engine, ALoadSupersedesAnEarlierClear)
 {
-    engine.rebuildRequested = 1; // a clear that found the engine busy
+    engine.isBusy = true; // a clear that found the engine held leaves its request
+    engine.clearImpulseResponse();
+    engine.isBusy = false;
+    ASSERT_TRUE (engine.isRebuildPending());
+
     const auto h = decayingResponse (300, 14);
     load (engine, toBuffer ({ h }));
-    EXPECT_EQ (engine.rebuildRequested.load(), 0);
+    EXPECT_FALSE (engine.isRebuildPending());
+    EXPECT_TRUE (engine.isActive.load());
 
     const auto x = noise (1000, 15);
     const auto out = run (x, x, blockPattern ({ 64 }));
