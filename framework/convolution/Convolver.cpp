@@ -280,24 +280,45 @@ void DoubleConvolver::reset() noexcept
     tailFill = sumPosition = 0;
 }
 
-void DoubleConvolver::release()
+bool DoubleConvolver::releaseStages()
 {
-    waitForTailConvolution();
+    ready = false;
 
-    irLength = headBlock = tailBlock = headPartition = tailFill = sumPosition = 0;
-    splitHead = firstTailBlockInSum = false;
-    firstTailBlock = -1;
     headTaps.release();
-    headSum.release();
     headStage.release();
     tail0Stage.release();
+
+    // A job that is still running owns the rest-tail stage until it ends.
+    if (! waitForTailConvolution())
+        return false;
+
+    tailStage.release();
+    return true;
+}
+
+bool DoubleConvolver::release()
+{
+    const bool jobEnded = releaseStages();
+
+    irLength = headBlock = headPartition = tailFill = sumPosition = 0;
+    splitHead = firstTailBlockInSum = false;
+    firstTailBlock = -1;
+    discardPendingResult = restartTailStage = false;
+    silentBlocksOwed = 0;
+    headSum.release();
     tail0Output.release();
     tail0Sum.release();
-    tailStage.release();
-    tailOutput.release();
     tailSum.release();
     tailInput.release();
+
+    // The running job reads tailBlock and backgroundInput and writes tailOutput.
+    if (! jobEnded)
+        return false;
+
+    tailBlock = 0;
+    tailOutput.release();
     backgroundInput.release();
+    return true;
 }
 
 //==============================================================================
@@ -336,7 +357,8 @@ Convolver::~Convolver()
     auto thread = std::move (backgroundThread);
     thread->signalThreadShouldExit();
     thread->notify();
-    thread->stopThread (1000);
+    // Never a timed stop: JUCE would kill a tail job still running and take the process with it.
+    thread->waitForThreadToExit (-1);
 }
 
 void Convolver::setTailWait (const TailWait& howLong) noexcept

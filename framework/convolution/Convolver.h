@@ -53,8 +53,23 @@ public:
     /** Clears the signal history of every stage and buffer; keeps the response. */
     void reset() noexcept;
 
-    /** Frees the stages and buffers; nothing in the product needs it after init. */
-    void release();
+    /** Clears the ready flag alone: from then on process does nothing and leaves its output
+        untouched. The response, the stages and their history stay. */
+    void clearReady() noexcept { ready = false; }
+
+    /** Frees the three stages alone (the head with its direct taps, the first tail and the
+        rest tail), keeping the buffers; clears the ready flag first, since a convolver without
+        stages has nothing to play. A rest-tail job still running is waited for as a hand-over
+        waits; when it outlasts that wait, the rest-tail stage it works on stays and the result
+        is false: a later call frees it. Call it from the thread that runs process, or while
+        none runs. */
+    bool releaseStages();
+
+    /** Frees the stages and buffers and zeroes the sizes and counters, after clearing the ready
+        flag. Like releaseStages, it leaves a rest-tail job that outlasts its wait the stage and
+        the two buffers the job uses, and returns false; a later call frees them. Nothing in the
+        product needs it after init. */
+    bool release();
 
     bool isReady() const noexcept { return ready.load(); }
     int getIrLength() const noexcept { return irLength; }

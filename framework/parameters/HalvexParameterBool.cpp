@@ -23,6 +23,19 @@ HalvexParameterBool::HalvexParameterBool (const juce::ParameterID& identifier, c
                                           bool defaultState, ValueChangeFunction onChange,
                                           const juce::StringArray& offAndOnLabels)
     : juce::RangedAudioParameter (makeHostParameterID (identifier), displayName),
+      boolToText ([this] (bool state, int) { return labels[state ? 1 : 0]; }),
+      textToBool ([this] (const juce::String& text)
+                  {
+                      const auto lower = text.toLowerCase();
+
+                      if (onWords.contains (lower))
+                          return true;
+
+                      if (offWords.contains (lower))
+                          return false;
+
+                      return text.getIntValue() != 0;
+                  }),
       defaultValue (defaultState ? 1.0f : 0.0f),
       labels (offAndOnLabels),
       onWords (lowerCaseWords ({ "on", "yes", "true", "enable", "enabled" }, offAndOnLabels[1])),
@@ -76,10 +89,9 @@ bool HalvexParameterBool::isBoolean() const
     return true;
 }
 
-juce::String HalvexParameterBool::getText (float storedValue, int) const
+juce::String HalvexParameterBool::getText (float storedValue, int maximumLength) const
 {
-    // Labels are shown whole: the host's length limit is not applied.
-    return labels[storedValue >= 0.5f ? 1 : 0];
+    return boolToText (storedValue >= 0.5f, maximumLength);
 }
 
 float HalvexParameterBool::getValueForText (const juce::String& text) const
@@ -92,6 +104,8 @@ const juce::NormalisableRange<float>& HalvexParameterBool::getNormalisableRange(
     return range;
 }
 
+void HalvexParameterBool::valueChanged (float) {}
+
 void HalvexParameterBool::syncSmoothers() noexcept
 {
     smoothedValue.setTarget (value.load());
@@ -101,18 +115,5 @@ void HalvexParameterBool::prepareSmoothers (double sampleRate) noexcept
 {
     syncSmoothers();
     smoothedValue.prepare (sampleRate, smoothingSeconds);
-}
-
-bool HalvexParameterBool::textToBool (const juce::String& text) const
-{
-    const auto lower = text.toLowerCase();
-
-    if (onWords.contains (lower))
-        return true;
-
-    if (offWords.contains (lower))
-        return false;
-
-    return text.getIntValue() != 0;
 }
 } // namespace halvex

@@ -45,21 +45,30 @@ public:
     float getValueForText (const juce::String& text) const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override;
 
+    /** Hook for subclasses, given a stored value; does nothing here, and setValue does not call
+        it. */
+    virtual void valueChanged (float newValue);
+
     void syncSmoothers() noexcept override;
     void prepareSmoothers (double sampleRate) noexcept override;
 
     const juce::NormalisableRange<float> range { 0.0f, 1.0f, 1.0f };
 
+    /** The on label for true, the off label for false; empty for a label the list lacks. The
+        length limit is not applied. */
+    const BoolToTextFunction boolToText;
+
+    /** The state a typed text names, as described above. */
+    const TextToBoolFunction textToBool;
+
     /** Follows the stored value; belongs to the thread that draws it (the audio thread). */
     RampedFloat smoothedValue;
 
 private:
-    bool textToBool (const juce::String& text) const;
-
     std::atomic<float> value { 0.0f };
     float defaultValue = 0.0f;
-    juce::StringArray labels;
-    juce::StringArray onWords, offWords;
+    const juce::StringArray labels;
+    const juce::StringArray onWords, offWords;
     ValueChangeFunction onValueChange;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvexParameterBool)

@@ -30,6 +30,8 @@ HalvexParameterChoice::HalvexParameterChoice (const juce::ParameterID& identifie
     : juce::RangedAudioParameter (makeHostParameterID (identifier), identifier.getParamID()),
       choices (choiceTexts),
       range (makeIndexRange (choiceTexts.size())),
+      indexToText ([this] (int index, int) { return choices[index]; }),
+      textToIndex ([this] (const juce::String& text) { return choices.indexOf (text); }),
       onValueChange (std::move (onChange)),
       automatable (isAutomatableParameter)
 {
@@ -81,19 +83,18 @@ bool HalvexParameterChoice::isDiscrete() const
     return true;
 }
 
-juce::String HalvexParameterChoice::getText (float normalisedValue, int) const
+juce::String HalvexParameterChoice::getText (float normalisedValue, int maximumLength) const
 {
     if (std::isnan (normalisedValue))
         normalisedValue = 0.0f;
 
-    // Choice texts are shown whole: the host's length limit is not applied.
-    return choices[(int) convertFrom0to1 (normalisedValue)];
+    return indexToText ((int) convertFrom0to1 (normalisedValue), maximumLength);
 }
 
 float HalvexParameterChoice::getValueForText (const juce::String& text) const
 {
     // A text that names no choice gives -1, which snaps to the first choice.
-    return convertTo0to1 ((float) choices.indexOf (text));
+    return convertTo0to1 ((float) textToIndex (text));
 }
 
 bool HalvexParameterChoice::isAutomatable() const

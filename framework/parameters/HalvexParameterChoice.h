@@ -46,6 +46,13 @@ public:
     const juce::StringArray choices;
     const juce::NormalisableRange<float> range;
 
+    /** The choice text of an index, or an empty text outside the list; the length limit is not
+        applied, so choice texts are always shown whole. */
+    const IndexToTextFunction indexToText;
+
+    /** The index of the first choice equal to a text (case-sensitive), or -1. */
+    const TextToIndexFunction textToIndex;
+
 private:
     std::atomic<float> value { 0.0f };
     float defaultValue = 0.0f;

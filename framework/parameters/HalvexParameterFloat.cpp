@@ -139,6 +139,8 @@ const juce::NormalisableRange<float>& HalvexParameterFloat::getNormalisableRange
     return range;
 }
 
+void HalvexParameterFloat::valueChanged (float) {}
+
 void HalvexParameterFloat::syncSmoothers() noexcept
 {
     smoothedNormalisedValue.setTarget (publishedNormalisedValue.load());

@@ -53,6 +53,10 @@ public:
     bool isMetaParameter() const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override;
 
+    /** Hook for subclasses, given a value in range units; does nothing here, and setValue does
+        not call it. */
+    virtual void valueChanged (float newValue);
+
     void syncSmoothers() noexcept override;
     void prepareSmoothers (double sampleRate) noexcept override;
 

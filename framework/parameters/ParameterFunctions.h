@@ -18,6 +18,18 @@ using TextToValueFunction = std::function<float (const juce::String& text)>;
     name (cut to 50 characters) and its new value. */
 using ValueChangeFunction = std::function<void (const juce::String& name, float value)>;
 
+/** The text of a choice index (empty outside the list); the length limit may be ignored. */
+using IndexToTextFunction = std::function<juce::String (int index, int maximumLength)>;
+
+/** The index a text names, or -1 when it names none. */
+using TextToIndexFunction = std::function<int (const juce::String& text)>;
+
+/** The label of a switch state; the length limit may be ignored. */
+using BoolToTextFunction = std::function<juce::String (bool state, int maximumLength)>;
+
+/** The switch state a text names. */
+using TextToBoolFunction = std::function<bool (const juce::String& text)>;
+
 /** The leading decimal number of a text, as juce::String::getFloatValue reads it, except that a
     non-finite number ("nan", "inf", or a number too large for a float) counts as no number: 0.
     Every text-to-value function should read its numbers through this. */

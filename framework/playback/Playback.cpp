@@ -1,7 +1,8 @@
 #include "framework/playback/Playback.h"
 
 #include <algorithm>
-#include <limits>
+#include <cmath>
+#include <new>
 
 namespace halvex
 {
@@ -16,37 +17,89 @@ Playback::Playback() : juce::Thread ("FilePlaybackThread")
 {
     gainRamp.setCurrentAndTarget (1.0f);
     panRamp.setCurrentAndTarget (0.5f);
+    formatManager.registerBasicFormats();
 }
 
 Playback::~Playback()
 {
-    stopThread (1000);
-    delete assignedReader.exchange (nullptr);
+    // Never a timed stop: JUCE would kill a decode still running and take the process with it.
+    signalThreadShouldExit();
+    notify();
+    waitForThreadToExit (-1);
+    delete assignment.exchange (nullptr);
 }
 
 void Playback::prepare (double newHostSampleRate)
 {
+    // A rate of 0 (or worse) would make the increment infinite.
+    if (! (newHostSampleRate > 0.0 && std::isfinite (newHostSampleRate)))
+        return;
+
     hostSampleRate.store (newHostSampleRate);
     rateChanged.store (true);
+}
+
+void Playback::setPitch (double speedFactor) noexcept
+{
+    if (std::isfinite (speedFactor))
+        pitch.store ((double) (float) speedFactor);
+}
+
+void Playback::setCrossfadeTime (double milliseconds) noexcept
+{
+    crossfadeMs.store (std::isfinite (milliseconds) && milliseconds > 0.0 ? milliseconds : 0.0);
+}
+
+std::unique_ptr<juce::AudioFormatReader> Playback::createMemoryReader (const void* data, std::size_t numBytes)
+{
+    auto stream = std::make_unique<juce::MemoryInputStream> (data, numBytes, false);
+
+    // FLAC first: it is what recordings in memory normally are.
+    for (juce::AudioFormat* format : { static_cast<juce::AudioFormat*> (&flacFormat), static_cast<juce::AudioFormat*> (&wavFormat),
+                                       static_cast<juce::AudioFormat*> (&aiffFormat), static_cast<juce::AudioFormat*> (&oggFormat) })
+    {
+        stream->setPosition (0);
+
+        if (auto* made = format->createReaderFor (stream.get(), false))
+        {
+            stream.release(); // the reader owns it now
+            return std::unique_ptr<juce::AudioFormatReader> (made);
+        }
+    }
+
+    return {};
 }
 
 void Playback::loadFromMemory (const void* data, std::size_t numBytes)
 {
     ready.store (false);
 
-    auto assignment = std::make_unique<Assignment>();
-    assignment->reader.reset (flacFormat.createReaderFor (new juce::MemoryInputStream (data, numBytes, false), true));
+    auto next = std::make_unique<Assignment>();
+    next->reader = createMemoryReader (data, numBytes);
 
     // Whatever the decoder has not picked up yet is replaced; the reader it works with is its own.
-    delete assignedReader.exchange (assignment.release());
+    delete assignment.exchange (next.release());
 
     loaded.store (false);
     looping.store (true);
     loadState.store (requested);
 }
 
+void Playback::loadFromFile (const juce::File& file)
+{
+    ready.store (false);
+
+    auto next = std::make_unique<Assignment>();
+    next->file = file;
+    delete assignment.exchange (next.release());
+
+    loaded.store (false);
+    loadState.store (requested);
+}
+
 void Playback::restart()
 {
+    randomStartRequested.store (false);
     restartRequested.store (true);
 }
 
@@ -74,7 +127,12 @@ void Playback::updateLoadState() noexcept
         if (loadState.compare_exchange_strong (state, settled))
         {
             if (loaded.load())
+            {
                 applyRate();
+
+                if (randomStartRequested.exchange (false))
+                    randomiseStart();
+            }
 
             ready.store (loaded.load());
         }
@@ -123,7 +181,68 @@ void Playback::applyRequests() noexcept
 
 void Playback::applyRate() noexcept
 {
-    increment = std::max (slowestIncrement, fileSampleRate / hostSampleRate.load());
+    rateRatio = fileSampleRate / hostSampleRate.load();
+    const double speed = rateRatio * pitch.load();
+    increment = std::max (slowestIncrement, speed);
+    updateCrossfade (speed);
+}
+
+void Playback::updateCrossfade (double speed) noexcept
+{
+    const int length = lengthInSamples;
+    const double hostRate = hostSampleRate.load();
+    double milliseconds = crossfadeMs.load();
+
+    const auto disable = [&]
+    {
+        crossfadeEnabled = false;
+        crossfadeLength = 0;
+        loopEnd = length;
+        tailPosition[0] = tailPosition[1] = 0.0;
+    };
+
+    if (! (milliseconds > 0.0))
+    {
+        disable();
+        return;
+    }
+
+    if (speed > 1.0)
+        milliseconds /= speed;
+
+    if (length < 5)
+    {
+        disable();
+        return;
+    }
+
+    // Half the recording at most, so that the fading end and the fading start never overlap.
+    double fadeSamples = std::max (2.0, std::round (0.001 * milliseconds * hostRate));
+
+    if (fadeSamples >= length / 2)
+    {
+        fadeSamples = length < 8 ? 2 : length / 2 - 2;
+        milliseconds = fadeSamples / hostRate * 1000.0;
+    }
+
+    crossfadeLength = (int) fadeSamples;
+    loopEnd = length - crossfadeLength;
+    tailPosition[0] = tailPosition[1] = 0.0;
+
+    const auto step = (float) (1.0 / (milliseconds / 1000.0 * hostRate));
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        auto& in = fadeIn[channel];
+        auto& out = fadeOut[channel];
+        in.restartAtOne = 0;
+        out.restartAtOne = 1;
+        in.gain = 1.0f;
+        out.gain = out.restartValue;
+        in.step = out.step = step;
+    }
+
+    crossfadeEnabled = true;
 }
 
 void Playback::randomiseStart() noexcept
@@ -132,6 +251,7 @@ void Playback::randomiseStart() noexcept
         position[0] = (double) random.nextInt (juce::Range<int> (1, lengthInSamples - randomStartMargin));
 
     position[1] = position[0];
+    tailPosition[1] = tailPosition[0];
 }
 
 void Playback::run()
@@ -144,15 +264,27 @@ void Playback::run()
     loadFromReader (false);
 }
 
-void Playback::takeOverAssignedReader()
+void Playback::takeOverAssignment()
 {
-    if (std::unique_ptr<Assignment> assignment { assignedReader.exchange (nullptr) })
-        reader = std::move (assignment->reader);
+    std::unique_ptr<Assignment> next { assignment.exchange (nullptr) };
+
+    if (next == nullptr)
+        return;
+
+    if (next->file == juce::File())
+    {
+        filePath.clear();
+        reader = std::move (next->reader);
+        return;
+    }
+
+    filePath = next->file.getFullPathName();
+    reader.reset (next->file.existsAsFile() ? formatManager.createReaderFor (next->file) : nullptr);
 }
 
 void Playback::loadFromReader (bool readyValue)
 {
-    takeOverAssignedReader();
+    takeOverAssignment();
 
     if (reader == nullptr)
     {
@@ -161,15 +293,16 @@ void Playback::loadFromReader (bool readyValue)
         return;
     }
 
-    fileSampleRate = reader->sampleRate;
-    applyRate();
-    position[0] = position[1] = 0.0;
-
     if (! decodeInto (*reader))
     {
+        ready.store (false);
         loaded.store (false);
         return;
     }
+
+    fileSampleRate = reader->sampleRate;
+    position[0] = position[1] = 0.0;
+    applyRate();
 
     loaded.store (true);
     ready.store (readyValue);
@@ -177,11 +310,29 @@ void Playback::loadFromReader (bool readyValue)
 
 bool Playback::decodeInto (juce::AudioFormatReader& source)
 {
-    // The player plays at most two channels; longer recordings than an int can index are cut.
-    numChannels = (int) std::min<unsigned int> (source.numChannels, 2);
-    lengthInSamples = (int) std::min<juce::int64> (source.lengthInSamples, std::numeric_limits<int>::max() - 1);
+    // A file's header is not to be trusted: no rate, no channels, or more samples than the
+    // player would hold make it unplayable.
+    if (! (source.sampleRate > 0.0 && std::isfinite (source.sampleRate)) || source.numChannels == 0
+        || source.lengthInSamples < 0 || source.lengthInSamples > maximumLengthInSamples)
+    {
+        numChannels = lengthInSamples = 0;
+        return false;
+    }
 
-    samples.setSize (numChannels, lengthInSamples, false, false, true);
+    // The player plays at most two channels.
+    numChannels = (int) std::min<unsigned int> (source.numChannels, 2);
+    lengthInSamples = (int) source.lengthInSamples;
+
+    try
+    {
+        samples.setSize (numChannels, lengthInSamples, false, false, true);
+    }
+    catch (const std::bad_alloc&)
+    {
+        numChannels = lengthInSamples = 0;
+        return false;
+    }
+
     samples.clear();
 
     for (int start = 0; start < lengthInSamples; start += decodeChunk)
@@ -281,6 +432,16 @@ float Playback::getNextSample() noexcept
 
 float Playback::getChannelSample (int channel) noexcept
 {
+    return playChannel (channel, false);
+}
+
+float Playback::getChannelSampleWithCrossfade (int channel) noexcept
+{
+    return playChannel (channel, true);
+}
+
+float Playback::playChannel (int channel, bool crossfadeLoop) noexcept
+{
     if (channel == 0)
         updateLoadState();
 
@@ -288,16 +449,27 @@ float Playback::getChannelSample (int channel) noexcept
         return 0.0f;
 
     const bool first = channel == 0;
+    const int c = first ? 0 : 1;
     const float gain = first ? gainRamp.getNextValue() : gainRamp.getCurrentValue();
     if (gain <= 0.0f)
         return 0.0f;
 
-    Frame frame {};
-    if (! nextFrame (position[first ? 0 : 1], frame))
-        return 0.0f;
+    float value;
+
+    if (crossfadeLoop && crossfadeEnabled && crossfadeLength > 1 && loopEnd > 1 && looping.load (std::memory_order_relaxed))
+    {
+        value = (float) (crossfadeSample (channel, c) * gain);
+    }
+    else
+    {
+        Frame frame {};
+        if (! nextFrame (position[c], frame))
+            return 0.0f;
+
+        value = interpolate (channel, frame, gain);
+    }
 
     const float balance = first ? panRamp.getNextValue() : panRamp.getCurrentValue();
-    float value = interpolate (channel, frame, gain);
 
     if (first && balance >= 0.5f)
         value = value * (1.0f - balance) * 2.0f;
@@ -305,6 +477,57 @@ float Playback::getChannelSample (int channel) noexcept
         value = value * 2.0f * balance;
 
     return value;
+}
+
+double Playback::crossfadeSample (int channel, int c) noexcept
+{
+    const int length = lengthInSamples;
+    const float* data = samples.getReadPointer (std::min (channel, numChannels - 1));
+    const auto read = [&] (double at)
+    {
+        // Only the tail reaches the last sample; it holds on to it rather than read past it.
+        const int i = std::min (std::max (0, (int) at), length - 1);
+        const int j = std::min (i + 1, length - 1);
+        const double f = at - i;
+        return (1.0 - f) * data[i] + f * data[j];
+    };
+
+    finished = false;
+    double& pos = position[c];
+    double sum = read (pos);
+
+    auto& in = fadeIn[c];
+    if (in.gain < 1.0f)
+    {
+        sum *= in.gain;
+        in.gain += in.step;
+    }
+
+    double& tail = tailPosition[c];
+    if (tail > 0.0)
+    {
+        auto& out = fadeOut[c];
+        sum += read (tail) * std::max (out.restartValue, out.gain);
+        out.gain -= out.step;
+        tail += increment;
+
+        if (tail >= length)
+            tail = 0.0;
+    }
+
+    pos += increment;
+
+    if (pos >= loopEnd)
+    {
+        // From the next sample on, the end plays on as the fading tail while the loop's start
+        // fades in: the recording itself continues without a jump.
+        tail = std::min (pos, (double) (length - 1));
+        pos = std::fmod (pos, (double) loopEnd);
+        in.restart();
+        fadeOut[c].restart();
+    }
+
+    return sum;
 }
 
 void Playback::addStereo (float& left, float& right) noexcept

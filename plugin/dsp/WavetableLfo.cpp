@@ -1,11 +1,20 @@
 #include "plugin/dsp/WavetableLfo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
 constexpr float lowestRate = 0.01f;
+constexpr int constantTableIndex = 5;
+
+// A tick's phase never wraps more than one cycle unless the rate is far above the sample rate;
+// beyond this a bipolar tick starts the cycle again instead of skipping whole cycles.
+constexpr float bipolarRestartPhase = 2.0f * (float) WavetableLfo::tableSize;
+
+// The custom counter's position is read as a 32-bit index.
+constexpr float longestCustomLength = (float) (1 << 30);
 
 double smootherFeedbackFor (double cutoffOverSampleRate) noexcept { return std::exp (-twoPi * cutoffOverSampleRate); }
 } // namespace
@@ -13,31 +22,53 @@ double smootherFeedbackFor (double cutoffOverSampleRate) noexcept { return std::
 WavetableLfo::WavetableLfo()
     : smoothInput (1.0 - smootherFeedbackFor (0.45)), smoothFeedback (smootherFeedbackFor (0.45))
 {
-    buildTables();
-    updateIncrement();
+    for (int type = sine; type <= randomSteps; ++type)
+        generateTable (type);
+
+    updateIncrements();
     amplitudeRamp.setTarget (1.0f);
 }
 
-void WavetableLfo::buildTables() noexcept
+void WavetableLfo::generateTable (int type) noexcept
 {
-    for (int k = 0; k < tableSize; ++k)
+    if (type == randomSteps)
     {
-        const auto i = (size_t) k;
-        const float x = (float) k;
-        tables[sine][i] = (float) std::sin (twoPi * k / tableSize);
-        tables[triangle][i] = k < 256 ? x / 256.0f
-                              : k < 512 ? (512.0f - x) / 256.0f
-                              : k < 768 ? -(x - 512.0f) / 256.0f
-                                        : -(1024.0f - x) / 256.0f;
-        tables[saw][i] = -1.0f + 2.0f * x / 1023.0f;
-        tables[square][i] = k < 512 ? 1.0f : -1.0f;
+        refillRandomTable();
+        return;
     }
 
-    tables[sine][tableSize] = (float) std::sin (twoPi);
-    tables[triangle][tableSize] = 0.0f;
-    tables[saw][tableSize] = 0.0f;
-    tables[square][tableSize] = 0.0f;
-    refillRandomTable();
+    if (type == constantTable)
+    {
+        tables[constantTableIndex].fill (-1.0f);
+        return;
+    }
+
+    if (type < sine || type > square)
+        return;
+
+    auto& table = tables[(size_t) type];
+
+    for (int k = 0; k < tableSize; ++k)
+    {
+        const float x = (float) k;
+        float& point = table[(size_t) k];
+
+        switch (type)
+        {
+            case sine: point = (float) std::sin (twoPi * k / tableSize); break;
+            case triangle:
+                point = k < 256 ? x / 256.0f
+                        : k < 512 ? (512.0f - x) / 256.0f
+                        : k < 768 ? -(x - 512.0f) / 256.0f
+                                  : -(1024.0f - x) / 256.0f;
+                break;
+            case saw: point = -1.0f + 2.0f * x / 1023.0f; break;
+            default: point = k < 512 ? 1.0f : -1.0f; break;
+        }
+    }
+
+    // The right neighbour of the last point closes the cycle (sin (2 pi) for the sine).
+    table[tableSize] = type == sine ? (float) std::sin (twoPi) : 0.0f;
 }
 
 void WavetableLfo::refillRandomTable() noexcept
@@ -49,16 +80,18 @@ void WavetableLfo::refillRandomTable() noexcept
     std::fill (table.begin() + tableSize / 2, table.end(), second);
 }
 
-void WavetableLfo::updateIncrement() noexcept
+void WavetableLfo::updateIncrements() noexcept
 {
     increment = (float) (tableSize * rate / sampleRate);
+    increment600 = (float) (600.0 * rate / sampleRate);
+    customIncrement = (float) (customLength * rate / sampleRate);
 }
 
 void WavetableLfo::prepare (double newSampleRate) noexcept
 {
     rate = rateSetting;
     sampleRate = newSampleRate;
-    updateIncrement();
+    updateIncrements();
     amplitudeRamp.prepare (sampleRate, 0.01);
 
     const double e = smootherFeedbackFor (100.0 / sampleRate);
@@ -68,11 +101,50 @@ void WavetableLfo::prepare (double newSampleRate) noexcept
 
 void WavetableLfo::setRate (float hz) noexcept
 {
-    if (hz == rateSetting)
+    if (hz == rateSetting || ! std::isfinite (hz))
         return;
 
     rate = rateSetting = hz <= lowestRate ? lowestRate : hz;
-    updateIncrement();
+    updateIncrements();
+}
+
+void WavetableLfo::setRateDirect (float hz) noexcept
+{
+    rate = rateSetting = std::isfinite (hz) && hz > 0.0f ? hz : 0.0f;
+    updateIncrements();
+}
+
+void WavetableLfo::setTempoSync (bool force, float bpm, float multiplier) noexcept
+{
+    if (! force && bpm == tempoBpm && multiplier == tempoMultiplier)
+        return;
+
+    tempoBpm = bpm;
+    tempoMultiplier = multiplier;
+
+    const float hz = bpm / 240.0f * multiplier;
+
+    if (hz != rateSetting)
+        setRate (hz);
+}
+
+void WavetableLfo::setStartPhase (int newStartPhase) noexcept
+{
+    startPhase = juce::jlimit (0, tableSize - 1, newStartPhase);
+}
+
+void WavetableLfo::sync (int32_t samples) noexcept
+{
+    syncCountdown = std::max (0, samples);
+
+    const double cycles = (double) syncCountdown * increment / tableSize;
+    const int phaseOfFraction = (int) ((cycles - std::floor (cycles)) * tableSize);
+    phase = (float) ((tableSize - phaseOfFraction + startPhase) % tableSize);
+}
+
+bool WavetableLfo::isKnownWaveform (int waveform) noexcept
+{
+    return waveform >= sine && waveform <= invertedSawAlt;
 }
 
 float WavetableLfo::readTable (int waveform, int index, float fraction) const noexcept
@@ -99,29 +171,113 @@ float WavetableLfo::readTable (int waveform, int index, float fraction) const no
     }
 }
 
-float WavetableLfo::tick (int waveform) noexcept
+float WavetableLfo::startPosition() noexcept
 {
-    float p = phase;
+    if (syncCountdown == 0)
+    {
+        syncCountdown = -1;
+        return (float) startPhase;
+    }
 
+    if (syncCountdown > 0)
+        --syncCountdown;
+
+    return phase;
+}
+
+bool WavetableLfo::step (int waveform, float p) noexcept
+{
     if (p >= (float) tableSize)
     {
         if (waveform == randomSteps)
             refillRandomTable();
 
-        p -= (float) tableSize;
+        // One subtraction for any sane rate; fmod keeps a rate above the sample rate in the table.
+        p = std::fmod (p, (float) tableSize);
     }
 
     const int i = (int) std::floor (p);
     const float fraction = p - (float) i;
+    lastIndex = i;
+    lastFraction = fraction;
     phase = p + increment;
 
-    if (waveform < sine || waveform > invertedSawAlt)
+    if (! isKnownWaveform (waveform))
+        return false;
+
+    smoothState = smoothState * smoothFeedback + (double) readTable (waveform, i, fraction) * smoothInput;
+    return true;
+}
+
+float WavetableLfo::tick (int waveform) noexcept
+{
+    if (! step (waveform, startPosition()))
         return lastOutput;
 
-    const float v = readTable (waveform, i, fraction);
-    smoothState = smoothState * smoothFeedback + (double) v * smoothInput;
+    lastOutput = unipolarState() * amplitudeRamp.getNextValue();
+    return lastOutput;
+}
 
-    const float unipolar = ((float) smoothState + 1.0f) * 0.5f;
-    lastOutput = unipolar * amplitudeRamp.getNextValue();
+float WavetableLfo::tickBipolar (int waveform) noexcept
+{
+    float p = startPosition();
+
+    if (p > bipolarRestartPhase)
+        p = 0.0f;
+
+    if (! step (waveform, p))
+        return lastOutput;
+
+    lastOutput = (float) smoothState * amplitudeRamp.getNextValue();
+    return lastOutput;
+}
+
+float WavetableLfo::tickBlended (int waveform) noexcept
+{
+    if (! step (waveform, startPosition()))
+        return lastOutput;
+
+    // The random waveform rests on its current step at the start phase, like every other one.
+    const float resting = (readTable (waveform, startPhase, 0.0f) + 1.0f) * 0.5f;
+    const float amount = amplitudeRamp.getNextValue();
+    lastOutput = (1.0f - amount) * resting + amount * unipolarState();
+    return lastOutput;
+}
+
+void WavetableLfo::advance (int waveform, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        if (step (waveform, phase))
+            lastOutput = unipolarState();
+}
+
+void WavetableLfo::advance600() noexcept
+{
+    if (phase > 700.0f)
+        phase = 0.0f;
+    else if (phase >= 600.0f)
+        phase -= 600.0f;
+
+    lastIndex = (int32_t) phase;
+    phase += increment600;
+}
+
+float WavetableLfo::advanceCustom (float length) noexcept
+{
+    if (! (length > 0.0f && length <= longestCustomLength))
+        return lastOutput;
+
+    if (length != customLength)
+    {
+        customLength = length;
+        customIncrement = (float) (rate * (double) length / sampleRate);
+    }
+
+    if (phase >= length)
+        phase = std::fmod (phase, length);
+
+    lastIndex = (int32_t) phase;
+    lastFraction = phase - (float) lastIndex;
+    phase += customIncrement;
     return lastOutput;
 }

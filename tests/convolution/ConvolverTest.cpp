@@ -440,6 +440,76 @@ TEST (DoubleConvolver, ResetWhileAJobIsStillRunningStartsTheTailOverCleanly)
     EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h));
 }
 
+// Clearing the flag alone stops the output and keeps everything else: the response, its
+// stages and the sizes.
+TEST (DoubleConvolver, ClearingReadyAloneLeavesTheOutputUntouchedAndKeepsTheStages)
+{
+    const auto h = decayingResponse (640, 15);
+    const auto x = noise (300, 16);
+
+    Convolver convolver;
+    convolver.init (16, 64, h.data(), 640);
+    runInBlocks (convolver, x, blockPattern ({ 16 }));
+    convolver.clearReady();
+
+    EXPECT_FALSE (convolver.isReady());
+    EXPECT_EQ (convolver.getIrLength(), 640);
+    EXPECT_TRUE (convolver.hasFirstTail());
+    EXPECT_TRUE (convolver.hasRestTail());
+
+    std::vector<float> y (64, 5.0f);
+    convolver.process (x.data(), y.data(), 64);
+    EXPECT_EQ (y, std::vector<float> (64, 5.0f));
+}
+
+// Releasing: the stages alone keep the buffers; the whole release zeroes the sizes too. Either
+// way the convolver stops playing rather than run on without its response.
+TEST (DoubleConvolver, ReleasingStopsTheOutputAndFreesWhatItNames)
+{
+    const auto h = decayingResponse (640, 17);
+    const auto x = noise (300, 18);
+
+    for (const bool whole : { false, true })
+    {
+        Convolver convolver;
+        convolver.init (2, 64, h.data(), 640); // a split head: direct taps as well
+        runInBlocks (convolver, x, blockPattern ({ 7 }));
+
+        EXPECT_TRUE (whole ? convolver.release() : convolver.releaseStages());
+        EXPECT_FALSE (convolver.isReady());
+        EXPECT_EQ (convolver.hasRestTail(), ! whole);
+        EXPECT_EQ (convolver.hasFirstTail(), ! whole);
+        EXPECT_EQ (convolver.getTailBlockSize(), whole ? 0 : 64);
+        EXPECT_EQ (convolver.getIrLength(), whole ? 0 : 640);
+
+        std::vector<float> y (64, 5.0f);
+        convolver.process (x.data(), y.data(), 64);
+        EXPECT_EQ (y, std::vector<float> (64, 5.0f)) << whole;
+
+        convolver.reset(); // harmless on what is left
+        EXPECT_FALSE (convolver.isReady());
+    }
+}
+
+TEST (DoubleConvolver, ReleaseLeavesARunningJobItsStageUntilItEnds)
+{
+    const auto h = decayingResponse (640, 19);
+    const auto x = noise (640, 20);
+
+    ManualTailConvolver convolver;
+    convolver.init (16, 64, h.data(), 640);
+    runInBlocks (convolver, x, blockPattern ({ 64 })); // ten hand-overs
+
+    convolver.stallAtHandOver = 10; // the release's own wait: the job is still running
+    EXPECT_FALSE (convolver.release());
+    EXPECT_FALSE (convolver.isReady());
+    EXPECT_EQ (convolver.getTailBlockSize(), 64); // the job still reads it
+    EXPECT_EQ (convolver.getIrLength(), 0);
+
+    EXPECT_TRUE (convolver.release()); // the job has ended now
+    EXPECT_EQ (convolver.getTailBlockSize(), 0);
+}
+
 //==============================================================================
 /** Holds one rest-tail job of a real Convolver back: the job numbered `late` (0 first) sleeps
     for `delay` on the background thread before it runs. Must outlive the convolver. */
@@ -502,6 +572,33 @@ TEST (Convolver, RealTimeHandOverGivesUpAfterAShareOfTheBlock)
 
     EXPECT_GE (convolver.getSkippedTailBlocks(), 1);
     EXPECT_LT (longestCall, std::chrono::milliseconds (50));
+}
+
+// Releasing in real time while the background thread still works on a job gives up after the
+// block's share instead of waiting, and frees nothing the job uses (the sanitizer build would
+// see it); once the job has ended, a second release frees the rest.
+TEST (Convolver, ReleaseWhileTheBackgroundJobRunsIsBoundedAndSafe)
+{
+    const auto h = decayingResponse (640, 35);
+    const auto x = noise (192, 36);
+
+    LateTailJob lateJob { 2, std::chrono::milliseconds (300) };
+    Convolver convolver (lateJob.hook());
+    convolver.init (16, 64, h.data(), static_cast<int> (h.size()));
+    runInBlocks (convolver, x, blockPattern ({ 64 })); // the third hand-over starts the late job
+    ASSERT_EQ (convolver.getSkippedTailBlocks(), 0);
+
+    convolver.setTailWait (halvex::TailWait::forBlock (false, 64, 48000.0));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE (convolver.releaseStages());
+    EXPECT_FALSE (convolver.release());
+    EXPECT_LT (std::chrono::steady_clock::now() - before, std::chrono::milliseconds (150));
+    EXPECT_EQ (convolver.getTailBlockSize(), 64);
+
+    convolver.setTailWait (halvex::TailWait::untilJobDone());
+    EXPECT_TRUE (convolver.release());
+    EXPECT_EQ (convolver.getTailBlockSize(), 0);
+    EXPECT_EQ (lateJob.started.load(), 3);
 }
 
 // The real-time wait follows the block: a share of its duration at the current rate, together

@@ -210,6 +210,33 @@ TEST_F (Engine, LoadCycleFadesOutSwapsAndFadesIn)
     EXPECT_EQ (changesAfterPumping(), 1);
 }
 
+// Fresh, both load fades rest at full level; a response sets them to 25 ms at the host rate,
+// the fade-in waiting at silence and the fade-out at full level.
+TEST_F (Engine, LoadFadesTakeTwentyFiveMillisecondsAtTheHostRate)
+{
+    struct Expected { float step, value, floor; int32_t descending; };
+    const auto expectRamp = [] (const halvex::FadeRamp& ramp, const Expected& e, const char* which)
+    {
+        EXPECT_FLOAT_EQ (ramp.step, e.step) << which;
+        EXPECT_EQ (ramp.value, e.value) << which;
+        EXPECT_EQ (ramp.floor, e.floor) << which;
+        EXPECT_EQ (ramp.descending, e.descending) << which;
+    };
+
+    expectRamp (engine.getFadeInRamp(), { 0.01f, 1.0f, 0.0f, 0 }, "fresh fade-in");
+    expectRamp (engine.getFadeOutRamp(), { 0.01f, 1.0f, 0.0f, 0 }, "fresh fade-out");
+
+    for (const double hostRate : { 48000.0, 44100.0 })
+    {
+        LoadSettings settings;
+        settings.hostRate = hostRate;
+        load (engine, toBuffer ({ decayingResponse (500, 12) }), settings);
+        const float step = 1.0f / (float) (hostRate * 0.025);
+        expectRamp (engine.getFadeInRamp(), { step, 0.0f, 0.0f, 0 }, "fade-in");
+        expectRamp (engine.getFadeOutRamp(), { step, 1.0f, 0.0f, 1 }, "fade-out");
+    }
+}
+
 TEST_F (Engine, ResetDuringApplyingAbandonsTheFades)
 {
     load (engine, toBuffer ({ decayingResponse (500, 11) }));

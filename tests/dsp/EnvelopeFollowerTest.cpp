@@ -1,4 +1,5 @@
 #include "plugin/dsp/EnvelopeFollower.h"
+#include "plugin/dsp/SimpleEnvelopeFollower.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +135,62 @@ TEST (EnvelopeFollower, ResetClearsBothEnvelopes)
     follower.reset();
     EXPECT_EQ (follower.getEnvelope (0), 0.0);
     EXPECT_EQ (follower.getEnvelope (1), 0.0);
+}
+
+//==============================================================================
+TEST (SimpleEnvelopeFollower, CoefficientsAreTimeConstants)
+{
+    struct Case { double sampleRate, attackMs, releaseMs, attack, release; };
+    const Case cases[] = { { 44100.0, 10.0, 100.0, std::exp (-1.0 / 441.0), std::exp (-1.0 / 4410.0) },
+                           { 48000.0, 1.0, 50.0, std::exp (-1.0 / 48.0), std::exp (-1.0 / 2400.0) },
+                           { 48000.0, 0.0, -20.0, 0.0, 0.0 } };
+
+    for (const auto& c : cases)
+    {
+        SimpleEnvelopeFollower follower (c.sampleRate);
+        follower.setAttackRelease (c.attackMs, c.releaseMs);
+        EXPECT_FLOAT_EQ (follower.getAttackCoefficient(), (float) c.attack) << c.attackMs;
+        EXPECT_FLOAT_EQ (follower.getReleaseCoefficient(), (float) c.release) << c.releaseMs;
+    }
+
+    EXPECT_EQ (SimpleEnvelopeFollower().getSampleRate(), 44100.0);
+}
+
+TEST (SimpleEnvelopeFollower, RisesAndFallsByOneTimeConstantInTheGivenTime)
+{
+    SimpleEnvelopeFollower follower (48000.0);
+    follower.setAttackRelease (1.0, 10.0); // 48 and 480 samples
+
+    float envelope = 0.0f;
+    for (int i = 0; i < 48; ++i)
+        envelope = follower.process (-1.0f);
+    EXPECT_NEAR (envelope, 1.0f - std::exp (-1.0f), 1e-4f);
+    EXPECT_EQ (follower.getLastInput(), 1.0f);
+
+    for (int i = 0; i < 480; ++i)
+        envelope = follower.process (0.0f);
+    EXPECT_NEAR (envelope, (1.0f - std::exp (-1.0f)) * std::exp (-1.0f), 1e-4f);
+}
+
+TEST (SimpleEnvelopeFollower, ZeroOrNegativeTimesFollowAtOnceWithoutRunningAway)
+{
+    SimpleEnvelopeFollower follower (44100.0);
+    follower.setAttackRelease (-5.0, 0.0);
+
+    EXPECT_EQ (follower.process (0.5f), 0.5f);
+    EXPECT_EQ (follower.process (0.25f), 0.25f);
+    EXPECT_EQ (follower.process (0.0f), 0.0f);
+}
+
+TEST (SimpleEnvelopeFollower, ResetClearsTheValues)
+{
+    SimpleEnvelopeFollower follower;
+    follower.setAttackRelease (5.0, 50.0);
+    follower.process (0.8f);
+    follower.reset();
+
+    EXPECT_EQ (follower.getEnvelope(), 0.0f);
+    EXPECT_EQ (follower.getLastInput(), 0.0f);
+    EXPECT_EQ (follower.getAttackCoefficient(), 0.0f);
+    EXPECT_EQ (follower.getReleaseCoefficient(), 0.0f);
 }

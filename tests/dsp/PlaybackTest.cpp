@@ -8,32 +8,44 @@
 
 namespace
 {
-/** A FLAC recording made with JUCE's writer, plus its samples as any reader decodes them. */
+/** Random samples in -0.8..0.8. */
+juce::AudioBuffer<float> randomSamples (int numChannels, int length, int seed)
+{
+    juce::AudioBuffer<float> source (numChannels, length);
+    juce::Random random (seed);
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < length; ++i)
+            source.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
+    return source;
+}
+
+/** A recording written with JUCE's writer of a format (FLAC unless told), plus its samples as
+    any reader of that format decodes them. */
 struct Recording
 {
-    juce::MemoryBlock flac;
+    juce::MemoryBlock flac; // the encoded data, whatever the format
     juce::AudioBuffer<float> decoded;
 
     Recording (double sampleRate, int numChannels, int length, int seed)
+        : Recording (juce::FlacAudioFormat(), sampleRate, randomSamples (numChannels, length, seed))
     {
-        juce::AudioBuffer<float> source (numChannels, length);
-        juce::Random random (seed);
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < length; ++i)
-                source.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
+    }
 
+    Recording (juce::AudioFormat&& format, double sampleRate, const juce::AudioBuffer<float>& source)
+    {
+        const int numChannels = source.getNumChannels();
+        const int length = source.getNumSamples();
         {
-            juce::FlacAudioFormat format;
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                format.createWriterFor (new juce::MemoryOutputStream (flac, false), sampleRate, (unsigned int) numChannels, 16, {}, 0));
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+                new juce::MemoryOutputStream (flac, false), sampleRate, (unsigned int) numChannels,
+                format.getPossibleBitDepths().contains (16) ? 16 : 32, {}, 0));
             writer->writeFromAudioSampleBuffer (source, 0, length);
         }
 
-        juce::FlacAudioFormat format;
         std::unique_ptr<juce::AudioFormatReader> reader (
             format.createReaderFor (new juce::MemoryInputStream (flac, false), true));
-        decoded.setSize (numChannels, length);
-        reader->read (&decoded, 0, length, 0, true, numChannels > 1);
+        decoded.setSize (numChannels, (int) reader->lengthInSamples);
+        reader->read (&decoded, 0, decoded.getNumSamples(), 0, true, numChannels > 1);
     }
 
     float at (int channel, int index) const { return decoded.getSample (channel, index); }
@@ -54,9 +66,12 @@ void playUntilReady (halvex::Playback& player)
 }
 
 /** A player prepared for a host rate and holding a recording, ready to play from sample 0. */
-std::unique_ptr<halvex::Playback> loadedPlayer (const Recording& recording, double hostRate)
+std::unique_ptr<halvex::Playback> loadedPlayer (const Recording& recording, double hostRate,
+                                               double crossfadeMs = 0.0, double pitch = 1.0)
 {
     auto player = std::make_unique<halvex::Playback>();
+    player->setCrossfadeTime (crossfadeMs);
+    player->setPitch (pitch);
     player->prepare (hostRate);
     player->loadFromMemory (recording.flac.getData(), recording.flac.getSize());
     player->restart();
@@ -332,4 +347,208 @@ TEST (Playback, DestroyingAPlayerWhileItDecodesStopsTheThread)
     player->getNextSample();
     EXPECT_TRUE (player->isThreadRunning() || player->isLoaded());
     player.reset();
+}
+
+//==============================================================================
+TEST (Playback, CrossfadeLengthAndLoopEndFollowTheRecordingTheRatesAndTheTime)
+{
+    struct Case { double fileRate, hostRate; int length; double ms, pitch; bool enabled; int fadeLength, loopEnd; double fadeSamples; };
+    const Case cases[] = {
+        { 44100.0, 44100.0, 44100, 10.0, 1.0, true, 441, 43659, 441.0 },
+        { 44100.0, 48000.0, 44100, 10.0, 1.0, true, 480, 43620, 480.0 },      // slower than its rate: as given
+        { 44100.0, 22050.0, 44100, 10.0, 1.0, true, 110, 43990, 110.25 },     // twice as fast: half the time
+        { 44100.0, 44100.0, 44100, 10.0, 1.5, true, 294, 43806, 294.0 },      // the speed factor counts too
+        { 44100.0, 44100.0, 1000, 100.0, 1.0, true, 498, 502, 498.0 },        // half the recording at most
+        { 44100.0, 44100.0, 1000, 0.01, 1.0, true, 2, 998, 0.441 },           // two samples at least
+        { 44100.0, 44100.0, 6, 10.0, 1.0, true, 2, 4, 2.0 },
+        { 44100.0, 44100.0, 4, 10.0, 1.0, false, 0, 4, 0.0 },                 // too short to crossfade
+        { 44100.0, 44100.0, 1000, 0.0, 1.0, false, 0, 1000, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const Recording recording (c.fileRate, 1, c.length, 20);
+        auto player = loadedPlayer (recording, c.hostRate, c.ms, c.pitch);
+        EXPECT_EQ (player->isCrossfadeEnabled(), c.enabled) << c.length << " " << c.ms;
+        EXPECT_EQ (player->getCrossfadeLength(), c.fadeLength) << c.length << " " << c.ms;
+        EXPECT_EQ (player->getLoopEnd(), c.loopEnd) << c.length << " " << c.ms;
+        if (c.enabled)
+        {
+            EXPECT_FLOAT_EQ (player->getCrossfadeStep(), (float) (1.0 / c.fadeSamples)) << c.length << " " << c.ms;
+        }
+    }
+}
+
+TEST (Playback, PrepareRecomputesTheSpeedAndTheCrossfadeOfAPlayingPlayer)
+{
+    const Recording recording (44100.0, 1, 44100, 21);
+    auto player = loadedPlayer (recording, 44100.0, 10.0);
+    EXPECT_DOUBLE_EQ (player->getRateRatio(), 1.0);
+    EXPECT_EQ (player->getCrossfadeLength(), 441);
+
+    struct Case { double hostRate, pitch, increment; int fadeLength; };
+    const Case cases[] = { { 48000.0, 1.0, 0.91875, 480 }, { 48000.0, 0.5, 0.459375, 480 },
+                           { 44100.0, 4.0, 4.0, 110 },      { 44100.0, 0.0, 0.001, 441 },
+                           { 44100.0, 1.0 / 3.0, (double) (float) (1.0 / 3.0), 441 } };
+
+    for (const auto& c : cases)
+    {
+        player->setPitch (c.pitch);
+        player->prepare (c.hostRate);
+        player->getNextSample(); // the audio thread takes the new rate on
+        EXPECT_DOUBLE_EQ (player->getRateRatio(), 44100.0 / c.hostRate);
+        EXPECT_DOUBLE_EQ (player->getPitch(), (double) (float) c.pitch);
+        EXPECT_DOUBLE_EQ (player->getIncrement(), c.increment) << c.pitch;
+        EXPECT_EQ (player->getCrossfadeLength(), c.fadeLength) << c.pitch;
+        EXPECT_TRUE (player->isReady());
+        EXPECT_TRUE (player->isLoaded());
+    }
+
+    player->setCrossfadeTime (0.0);
+    player->prepare (44100.0);
+    player->getNextSample();
+    EXPECT_FALSE (player->isCrossfadeEnabled());
+    EXPECT_EQ (player->getLoopEnd(), 44100);
+}
+
+TEST (Playback, CrossfadedLoopFadesTheEndIntoTheStartOnEachChannel)
+{
+    // 100 samples of crossfade: the loop plays 0 .. 899, then the end (900 ..) fades out over the
+    // start (0 ..), whose gains rise by a hundredth per sample.
+    const Recording recording (44100.0, 2, 1000, 22);
+    auto player = loadedPlayer (recording, 44100.0, 100.0 / 44.1);
+    ASSERT_EQ (player->getCrossfadeLength(), 100);
+    ASSERT_EQ (player->getLoopEnd(), 900);
+
+    for (int lap = 0; lap < 3; ++lap)
+        for (int n = 0; n < 900; ++n)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const float out = player->getChannelSampleWithCrossfade (channel);
+                float expected = recording.at (channel, n);
+
+                if (lap > 0 && n < 100)
+                {
+                    const float rising = (float) n / 100.0f;
+                    expected = expected * rising + recording.at (channel, 900 + n) * (1.0f - rising);
+                }
+
+                ASSERT_NEAR (out, expected, 2e-5f) << "lap " << lap << " n " << n << " ch " << channel;
+            }
+
+    // The fourth lap begins: its start fades in while the end plays on from the loop end.
+    EXPECT_EQ (player->getPosition (0), 0.0);
+    EXPECT_EQ (player->getTailPosition (1), 900.0);
+}
+
+TEST (Playback, CrossfadedLoopAtAnotherRateStaysContinuous)
+{
+    // The loop point falls between samples: no output may jump further than the recording does.
+    juce::AudioBuffer<float> ramp (1, 3000);
+    for (int i = 0; i < 3000; ++i)
+        ramp.setSample (0, i, std::sin ((float) i * 0.01f) * 0.5f);
+    const Recording recording (juce::WavAudioFormat(), 44100.0, ramp);
+
+    auto player = loadedPlayer (recording, 48000.0, 5.0);
+    float previous = player->getChannelSampleWithCrossfade (0);
+    for (int n = 0; n < 20000; ++n)
+    {
+        const float out = player->getChannelSampleWithCrossfade (0);
+        ASSERT_LT (std::abs (out - previous), 0.02f) << n;
+        previous = out;
+    }
+}
+
+TEST (Playback, WithoutACrossfadeTheCrossfadedReadIsThePlainOne)
+{
+    const Recording recording (44100.0, 2, 300, 23);
+    auto plain = loadedPlayer (recording, 48000.0);
+    auto crossfaded = loadedPlayer (recording, 48000.0);
+
+    for (int n = 0; n < 1000; ++n)
+        for (int channel = 0; channel < 2; ++channel)
+            ASSERT_EQ (crossfaded->getChannelSampleWithCrossfade (channel), plain->getChannelSample (channel)) << n;
+}
+
+TEST (Playback, ARequestedRandomStartAppliesWhenTheLoadCompletes)
+{
+    const Recording recording (44100.0, 1, 400, 24);
+
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        halvex::Playback player;
+        player.prepare (44100.0);
+        player.loadFromMemory (recording.flac.getData(), recording.flac.getSize());
+        player.requestRandomStart();
+        playUntilReady (player);
+
+        const double start = player.getPosition (0);
+        ASSERT_EQ (start, std::floor (start));
+        ASSERT_GE (start, 1.0);
+        ASSERT_LE (start, 400.0 - 101.0);
+        EXPECT_EQ (player.getPosition (1), start);
+        EXPECT_FLOAT_EQ (player.getNextSample(), recording.at (0, (int) start));
+    }
+
+    // A restart cancels the request: the first load then starts at sample 0.
+    halvex::Playback player;
+    player.loadFromMemory (recording.flac.getData(), recording.flac.getSize());
+    player.requestRandomStart();
+    player.restart();
+    playUntilReady (player);
+    EXPECT_EQ (player.getPosition (0), 0.0);
+
+    // A short recording has no room for a random start.
+    const Recording shortOne (44100.0, 1, 100, 25);
+    halvex::Playback shortPlayer;
+    shortPlayer.loadFromMemory (shortOne.flac.getData(), shortOne.flac.getSize());
+    shortPlayer.requestRandomStart();
+    playUntilReady (shortPlayer);
+    EXPECT_EQ (shortPlayer.getPosition (0), 0.0);
+}
+
+TEST (Playback, PlaysRecordingsOfEachFormatFromMemory)
+{
+    const auto source = randomSamples (2, 2000, 26);
+    const Recording recordings[] = { Recording (juce::WavAudioFormat(), 44100.0, source),
+                                     Recording (juce::AiffAudioFormat(), 44100.0, source),
+                                     Recording (juce::OggVorbisAudioFormat(), 44100.0, source),
+                                     Recording (juce::FlacAudioFormat(), 44100.0, source) };
+
+    for (const auto& recording : recordings)
+    {
+        auto player = loadedPlayer (recording, 44100.0);
+        EXPECT_EQ (player->getNumChannels(), 2);
+        for (int n = 0; n < 1500; ++n)
+            for (int channel = 0; channel < 2; ++channel)
+                ASSERT_FLOAT_EQ (player->getChannelSample (channel), recording.at (channel, n)) << n;
+    }
+}
+
+TEST (Playback, LoadsAFileByPathAndStaysSilentForAMissingOrUnreadableOne)
+{
+    const juce::TemporaryFile wav (".wav"), garbage (".wav");
+    const Recording recording (juce::WavAudioFormat(), 48000.0, randomSamples (1, 1500, 27));
+    ASSERT_TRUE (wav.getFile().replaceWithData (recording.flac.getData(), recording.flac.getSize()));
+    ASSERT_TRUE (garbage.getFile().replaceWithText ("RIFF but nothing more"));
+
+    halvex::Playback player;
+    player.prepare (48000.0);
+    player.setLooping (true);
+    player.loadFromFile (wav.getFile());
+    playUntilReady (player);
+    EXPECT_EQ (player.getLengthInSamples(), 1500);
+    for (int n = 0; n < 3000; ++n)
+        ASSERT_FLOAT_EQ (player.getNextSample(), recording.at (0, n % 1500)) << n;
+
+    for (const auto& unplayable : { garbage.getFile(), wav.getFile().getSiblingFile ("missing.wav") })
+    {
+        player.loadFromFile (unplayable);
+        for (int i = 0; i < 100; ++i) // long enough for the decoder to try and give up
+        {
+            ASSERT_EQ (player.getNextSample(), 0.0f);
+            juce::Thread::sleep (1);
+        }
+        EXPECT_FALSE (player.isLoaded()) << unplayable.getFullPathName();
+    }
 }

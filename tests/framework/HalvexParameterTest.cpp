@@ -270,6 +270,19 @@ TEST (HalvexParameterChoice, TextsAreTheChoicesMatchedExactly)
     EXPECT_EQ (choice.getAllValueStrings(), juce::StringArray ({ "GBS", "Blue", "off", "off" }));
 }
 
+TEST (HalvexParameterChoice, TextFunctionsMapIndicesAndTextsBothWays)
+{
+    HalvexParameterChoice choice ({ "Spring Type", 1 }, 0.0f, {}, { "GBS", "Blue", "off", "off" }, true);
+
+    const std::pair<int, const char*> texts[] = { { 0, "GBS" }, { 1, "Blue" }, { 3, "off" }, { -1, "" }, { 4, "" } };
+    for (const auto& [index, text] : texts)
+        EXPECT_EQ (choice.indexToText (index, 1), juce::String (text)) << index; // never cut to the length
+
+    const std::pair<const char*, int> indices[] = { { "GBS", 0 }, { "Blue", 1 }, { "off", 2 }, { "blue", -1 }, { "", -1 } };
+    for (const auto& [text, index] : indices)
+        EXPECT_EQ (choice.textToIndex (text), index) << text;
+}
+
 TEST (HalvexParameterChoice, OnlySetValueCallsTheOnChangeFunction)
 {
     ChangeLog log;
@@ -357,6 +370,20 @@ TEST (HalvexParameterBool, TextsMatchWordsAndLabelsInAnyCase)
         EXPECT_EQ (decay.getValueForText (text), expected) << text;
 }
 
+TEST (HalvexParameterBool, TextFunctionsNameTheStates)
+{
+    HalvexParameterBool decay ({ "Decay", 1 }, true, {}, { "Short", "Long" });
+    EXPECT_EQ (decay.boolToText (true, 2), juce::String ("Long"));
+    EXPECT_EQ (decay.boolToText (false, 0), juce::String ("Short"));
+    EXPECT_TRUE (decay.textToBool ("long"));
+    EXPECT_FALSE (decay.textToBool ("Short"));
+    EXPECT_TRUE (decay.textToBool ("-3"));
+
+    HalvexParameterBool unlabelled ({ "HQ", 1 }, false, {}, {});
+    EXPECT_EQ (unlabelled.boolToText (true, 0), juce::String());
+    EXPECT_EQ (unlabelled.boolToText (false, 0), juce::String());
+}
+
 TEST (HalvexParameterBool, NamesAndLabels)
 {
     HalvexParameterBool named ({ "IR Edit", 1 }, "IR Editor Enable", false, {}, { "disabled", "enabled" });
@@ -394,4 +421,36 @@ TEST (HalvexParameterBool, SmootherFollowsTheStoredValueAfterSync)
     parameter.syncSmoothers();
     EXPECT_EQ (parameter.smoothedValue.target, 0.0f);
     EXPECT_EQ (parameter.smoothedValue.countdown, 441);
+}
+
+//==============================================================================
+TEST (HalvexParameterHooks, FloatAndBoolHooksAreForSubclassesAndSetValueLeavesThemAlone)
+{
+    struct HookedFloat : HalvexParameterFloat
+    {
+        using HalvexParameterFloat::HalvexParameterFloat;
+        void valueChanged (float newValue) override { hooked.push_back (newValue); }
+        std::vector<float> hooked;
+    };
+
+    struct HookedBool : HalvexParameterBool
+    {
+        using HalvexParameterBool::HalvexParameterBool;
+        void valueChanged (float newValue) override { hooked.push_back (newValue); }
+        std::vector<float> hooked;
+    };
+
+    HookedFloat level ({ "Wet Level", 1 }, {}, ParameterUnit::percent, 0.0f, 1.0f);
+    HookedBool power ({ "Bypass", 1 }, true, {}, { "off", "on" });
+    level.setValue (0.25f);
+    power.setValue (0.0f);
+    EXPECT_TRUE (level.hooked.empty());
+    EXPECT_TRUE (power.hooked.empty());
+
+    HalvexParameterFloat& plainLevel = level;
+    HalvexParameterBool& plainPower = power;
+    plainLevel.valueChanged (0.5f);
+    plainPower.valueChanged (1.0f);
+    EXPECT_EQ (level.hooked, std::vector<float> { 0.5f });
+    EXPECT_EQ (power.hooked, std::vector<float> { 1.0f });
 }

@@ -125,6 +125,10 @@ TEST_F (TolvaneProcessorEditorTest, WritesTheSettingsBatchAfterTheDelay)
 
 TEST_F (TolvaneProcessorEditorTest, ClosingBeforeTheDelayWritesNothing)
 {
+    // Earlier editors of this process may have written the settings already.
+    halvex::GlobalSettings reader ("Tolvane", "Marrowkind");
+    juce::File (reader.getPluginSettingsFile()).deleteFile();
+
     openEditor (1.5).reset();
 
     tolvane::test::pumpMessagesFor (50);
