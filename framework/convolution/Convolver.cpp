@@ -357,7 +357,8 @@ Convolver::~Convolver()
     auto thread = std::move (backgroundThread);
     thread->signalThreadShouldExit();
     thread->notify();
-    thread->stopThread (1000);
+    // Never a timed stop: JUCE would kill a tail job still running and take the process with it.
+    thread->waitForThreadToExit (-1);
 }
 
 void Convolver::setTailWait (const TailWait& howLong) noexcept

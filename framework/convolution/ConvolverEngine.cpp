@@ -46,8 +46,7 @@ ConvolverEngine::ConvolverEngine()
 
 ConvolverEngine::~ConvolverEngine()
 {
-    if (isThreadRunning())
-        stopThread (3000);
+    stopPreparation();
 
     reader.reset();
     rightConvolver.reset();
@@ -166,7 +165,7 @@ void ConvolverEngine::rebuildConvolvers()
 
         replaceConvolvers (empty, false);
         empty = {};
-        preparedImpulseResponse = std::move (silent);
+        replacePreparedImpulseResponse (silent);
     }
     catch (const std::bad_alloc&)
     {
@@ -185,8 +184,7 @@ void ConvolverEngine::clearImpulseResponse()
 {
     isActive = false;
 
-    if (isThreadRunning())
-        stopThread (1000);
+    stopPreparation();
 
     // The request is counted before the claim is tried, so a load or preparation holding the
     // engine cannot release it unseen; that holder then clears instead of waiting for us.
@@ -361,6 +359,14 @@ void ConvolverEngine::waitForPreparation()
 {
     if (isThreadRunning())
         waitForThreadToExit (-1);
+}
+
+void ConvolverEngine::stopPreparation()
+{
+    // JUCE kills a thread that outlives a timed stop; a preparation killed mid-way can leave the
+    // engine claimed for ever or abort the process, so it is asked to stop and always awaited.
+    signalThreadShouldExit();
+    waitForPreparation();
 }
 
 //==============================================================================

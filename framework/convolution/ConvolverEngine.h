@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace halvex
 {
@@ -156,9 +157,15 @@ public:
     RampedValue<float> outputGain;
     FadeSettings fadeSettings;
 
-    /** The response the convolvers were built from, at the host rate. Replaced by loads and
-        preparations; read it after their change message. */
+    /** The response the convolvers were built from, at the host rate. Replaced by loads,
+        preparations and clears, possibly on another thread: any other thread (the editor's
+        waveform view) reads it only through copyPreparedImpulseResponse. */
     juce::AudioBuffer<float> preparedImpulseResponse;
+
+    /** Copies preparedImpulseResponse into destination (same channels and length; memory is
+        reallocated only when it is too small) under the lock that every replacement takes, so
+        the copy never reads a buffer being freed. Not for the audio thread. */
+    void copyPreparedImpulseResponse (juce::AudioBuffer<float>& destination) const;
 
     // Read access for the processor's checks and for tests.
     LoadState getLoadState() const noexcept { return loadState.load(); }
@@ -204,6 +211,7 @@ private:
     void prepareAndHandOver();
 
     bool claimBusy (int attempts = busyWaitAttempts);
+    void stopPreparation();
     void releaseBusy();
     /** The start of a load: claims the engine and supersedes the clears requested before the
         load began (requestsBefore, read before the claim's wait); a clear requested during the
@@ -215,6 +223,9 @@ private:
     void whileAudioThreadExcluded (const std::function<void()>& change);
     void replaceConvolvers (ConvolverPair& newPair, bool holdsResponse);
     bool handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared);
+    /** Swaps newResponse in under the copy lock; newResponse leaves with the old response,
+        to be freed by the caller outside the lock. */
+    void replacePreparedImpulseResponse (juce::AudioBuffer<float>& newResponse);
     void finishPreparation();
     void resetConvolverState();
     bool convolversAreReady() const noexcept;
@@ -273,5 +284,9 @@ private:
     std::atomic<bool> replacing { false };
     std::atomic<int> usersInside { 0 };
     std::atomic<bool> pairHoldsResponse { false };
+
+    // Held only for swapping preparedImpulseResponse and for copying its samples; never
+    // taken by the per-block step.
+    mutable std::mutex preparedResponseLock;
 };
 } // namespace halvex

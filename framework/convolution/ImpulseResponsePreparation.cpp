@@ -272,8 +272,7 @@ void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buff
 
         isBusy = false;
 
-        if (isThreadRunning())
-            stopThread (400);
+        stopPreparation();
 
         applyParameters();
         return;
@@ -329,7 +328,7 @@ bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>
     }
 
     replaceConvolvers (newPair, true);
-    preparedImpulseResponse = std::move (newPrepared);
+    replacePreparedImpulseResponse (newPrepared);
     newPair = {}; // deletes the old pair; no block can reach it any more
     return true;
 }

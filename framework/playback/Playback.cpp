@@ -22,7 +22,10 @@ Playback::Playback() : juce::Thread ("FilePlaybackThread")
 
 Playback::~Playback()
 {
-    stopThread (1000);
+    // Never a timed stop: JUCE would kill a decode still running and take the process with it.
+    signalThreadShouldExit();
+    notify();
+    waitForThreadToExit (-1);
     delete assignment.exchange (nullptr);
 }
 

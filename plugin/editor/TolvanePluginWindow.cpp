@@ -26,8 +26,17 @@ TolvanePluginWindow::TolvanePluginWindow (TolvaneAudioProcessor& processor, Tolv
     initTopBar();
     initMorePopupMenu();
 
+    // Every change message of either spring slot (a response became ready) reaches the window.
+    for (auto& engine : audioProcessor->springEngines)
+        engine.addChangeListener (this);
+
+    initUI();
+
     optionsMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
     linksMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
+
+    startTimer (controlsTimer, audioProcessor->editorTimerInterval);
+    startTimer (equaliserTimer, equaliserIntervalMs);
 
     // Overlays start hidden; the later a child is added, the higher it lies.
     addChildComponent (aboutWindow);
@@ -48,6 +57,9 @@ TolvanePluginWindow::~TolvanePluginWindow()
     setLookAndFeel (nullptr);
     optionsMenu.setLookAndFeel (nullptr);
     linksMenu.setLookAndFeel (nullptr);
+
+    for (auto& engine : audioProcessor->springEngines)
+        engine.removeChangeListener (this);
 
     // Menus open inside the window: they go before the members they show.
     juce::PopupMenu::dismissAllActiveMenus();

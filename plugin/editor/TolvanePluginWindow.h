@@ -37,7 +37,13 @@ class TolvaneProcessorEditor;
     the editor's parts and its tests reach them directly. Everything runs on the message
     thread, except the image refresh, which runs on the shared images' thread while it holds
     the message-manager lock. */
-class TolvanePluginWindow : public juce::Component
+class TolvanePluginWindow : public juce::Component,
+                            public juce::Slider::Listener,
+                            public juce::Button::Listener,
+                            public juce::ComboBox::Listener,
+                            public juce::ChangeListener,
+                            public juce::ActionListener,
+                            public juce::MultiTimer
 {
 public:
     static constexpr int canvasWidth = 1030;
@@ -157,6 +163,11 @@ public:
     /** Writes the preset to the file and shows it as current; shows the failure otherwise. */
     void writePresetFile (const juce::File& target);
 
+    /** The browser announced a chosen preset: loads it (nothing when no preset is current; an
+        unreadable file changes nothing and is reported) and brings every control, the model
+        buttons, the meter, the graph and the edit panel in step with the new values. */
+    void loadChosenPreset();
+
     /** Asks before moving the current preset file to the trash; shows why when that fails. Does
         nothing while no preset is current. */
     void deletePreset();
@@ -175,12 +186,139 @@ public:
     static constexpr const char* factoryPresetMarker = "factory";
     static constexpr const char* saveFailedTitle = "Could not save preset";
     static constexpr const char* deleteFailedTitle = "Could not delete preset";
+    static constexpr const char* loadFailedTitle = "Could not load preset";
 
     halvex::ComboboxSubmenu presetBrowser;
     AboutWindow aboutWindow;
     /** Where the save dialog comes from; tests answer it themselves. Not owned. */
     halvex::FileDialogs* fileDialogs = &halvex::FileDialogs::system();
 
+    //==============================================================================
+    // The main panel, the road between controls and parameters, the timers, the lock list and
+    // the case sound (TolvanePluginWindowLayout.cpp, ...Road.cpp, ...Timers.cpp, ...Locks.cpp).
+
+    /** The window's timers, by id: all four do nothing while the window is not showing. */
+    enum TimerId
+    {
+        controlsTimer = 0,    ///< repeating: controls, meter, progress, labels
+        equaliserTimer = 1,   ///< repeating: the equaliser curve
+        impulseViewTimer = 2, ///< one-shot, after an engine's change message: the waveform view
+        lockRestoreTimer = 3  ///< one-shot, after every build of the panel: the lock icons
+    };
+
+    /** Indices of the shared interface images the panel uses. */
+    enum UiImage
+    {
+        vuImage = 1,
+        vuOffImage = 2,
+        mainKnobImage = 3,
+        eqSmallImage = 4,
+        eqLargeImage = 5,
+        greenRightImage = 6,
+        greenLeftImage = 7,
+        orangeKnobImage = 8,
+        orangeKnobSmallImage = 9,
+        bgSwitchOnImage = 10,
+        bgSwitchOffImage = 11,
+        mainSwitchOnImage = 12,
+        mainSwitchOffImage = 13,
+        moreOnImage = 14,
+        moreOffImage = 15,
+        editOnImage = 16,
+        editOffImage = 17,
+        closeOnImage = 18,
+        closeOffImage = 19,
+        backOnImage = 20,
+        backOffImage = 21,
+        forwardOnImage = 22,
+        forwardOffImage = 23,
+        greenCoverImage = 24,
+        noModelImage = 25
+    };
+
+    static constexpr int equaliserIntervalMs = 115;
+    static constexpr int impulseViewDelayMs = 15;
+    static constexpr int lockRestoreDelayMs = 1000;
+    static constexpr int caseSoundLeftZone = 22;  ///< a press left of this x knocks the case
+    static constexpr int caseSoundRightZone = 21; ///< ... and one this close to the right edge
+    static constexpr int editBubbleCloseMs = 100;
+    static constexpr int filmstripFrames = 129;
+
+    /** Binds every knob, switch and spring-model box, lays out the main panel with its
+        captions, fills the control and panel lists and starts the lock restore. Runs after
+        construction and after every image refresh; each run leaves the same panel. */
+    void initUI();
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void timerCallback (int timerID) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+    void buttonClicked (juce::Button* button) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void actionListenerCallback (const juce::String& message) override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+
+    /** "Total Length: r sec  |  Edit Length: t sec" of the playing slot, two decimals each. */
+    juce::String getLengthText() const;
+    /** Colours each switch's option labels by its state; only changed states unless forced. */
+    void updateSwitchLabels (bool force);
+    /** Shows the edit row or the main row to match the spring edit overlay and keeps the choice
+        in the processor; only on a change unless forced. */
+    void updateEditPanel (bool force);
+    /** Hands the four fade parameters to the waveform view. */
+    void updateFadeView();
+    /** Hands the fades and the selected slot's prepared response to the waveform view. */
+    void updateImpulseView();
+    /** Rebuilds the processor's locked-parameter list from the controls' flags. */
+    void updateParameterLockList();
+
+    /** Whether the spring edit overlay is open. The edit button opens and closes it; until the
+        overlay itself is built, this flag alone stands for it. */
+    bool springEditOpen = false;
+
+private:
+    void addKnob (halvex::HalvexKnob& knob, juce::RangedAudioParameter* parameter, int image, int x, int y);
+    void addSwitch (halvex::HalvexButton& button, halvex::HalvexParameterBool* parameter, int offImage, int onImage,
+                    int x, int y);
+    void addSpringModelItems (halvex::HalvexBox& box, bool withPictures);
+    void setEditButtonImages (bool closeImages);
+    void createCaptions();
+    void styleCaptions();
+    void showEqualiserCurve();
+
+    void pullControlsFromParameters();
+    void updateModelButtons();
+    void updateGraphActivity();
+    void updateMeter();
+    void updatePowerState();
+    void updateLoadingProgress();
+    void updateEqualiserCurve();
+    void writeSwitchParameter (halvex::HalvexParameterBool& parameter, float value);
+
+    /** Locks the controls whose parameter is in the list and unlocks those that are locked but
+        no longer in it, without messages; remembers the text it applied. */
+    void applyLockList (const juce::StringArray& names, const juce::String& text);
+    void applyLockToAll (bool shouldLock);
+    /** A host can load another state while the window is open: its lock list then replaces the
+        flags of the controls. */
+    void followProcessorLockList();
+
+    bool isPowered() const;
+    bool isGraphActive() const;
+    int getModelCount() const;
+    int getSelectedModelIndex() const;
+    const juce::Image& uiImage (int index) const;
+
+    /** Knobs whose drag opened a change gesture, so each release closes only its own. JUCE's
+        slider also reports resets and wheel steps as drags; those write without a gesture. */
+    juce::Array<juce::Slider*> knobsInGesture;
+    /** The lock text last applied to or taken from the controls; empty until the restore ran. */
+    juce::String appliedLockText;
+    bool lockListApplied = false;
+    // End of the main panel's block.
+
+public:
     //==============================================================================
     // Options menu, option actions and the notification panel
     // (TolvanePluginWindowOptions*.cpp, TolvanePluginWindowNotifications.cpp)

@@ -35,6 +35,7 @@ void TolvanePluginWindow::refreshAfterImageUpdate()
 {
     pendingImageRefresh = 0;
     initTopBar();
+    initUI();
 
     loadingOverlay.stopTimer();
     loadingOverlay.setVisible (false);

@@ -89,6 +89,34 @@ void TolvanePluginWindow::writePresetFile (const juce::File& target)
     audioProcessor->presetName = target.getFullPathName();
 }
 
+void TolvanePluginWindow::loadChosenPreset()
+{
+    // The equaliser graph is drawn afresh rather than from its buffered image.
+    filterGraph.setBufferedToImage (false);
+    filterGraph.repaint();
+    filterGraph.setBufferedToImage (true);
+    filterGraph.repaint();
+
+    // A chosen file that has vanished leaves nothing current: then nothing is loaded.
+    const auto path = presetBrowser.getCurrentPresetPath();
+
+    if (path.isEmpty())
+        return;
+
+    if (const auto result = audioProcessor->loadPresetFile (path); result.failed())
+    {
+        showFailure (loadFailedTitle, result);
+        return;
+    }
+
+    pullControlsFromParameters();
+    updateModelButtons();
+    updateMeter();
+    updateGraphActivity();
+    updateEditPanel (false);
+    updateFadeView();
+}
+
 void TolvanePluginWindow::deletePreset()
 {
     const auto path = presetBrowser.getCurrentPresetPath();

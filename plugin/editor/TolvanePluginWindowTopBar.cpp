@@ -172,7 +172,7 @@ void TolvanePluginWindow::initTopBar()
 
     addAndMakeVisible (presetBrowser);
     presetBrowser.setBounds (next->getRight(), 13, 202, 25);
-    // PENDING-ROAD presetBrowser.addChangeListener (this);
+    presetBrowser.addChangeListener (this);
     presetBrowser.setCurrentPreset (audioProcessor->presetName, false, false);
     presetBrowser.setTitle ("Preset Box");
     presetBrowser.setMenuLookAndFeel (audioProcessor->lookAndFeel.get());
@@ -205,7 +205,7 @@ void TolvanePluginWindow::initTopBar()
     switchList.add (&powerSwitch);
     addAndMakeVisible (powerSwitch);
     powerSwitch.initParameterToggle (audioProcessor->bypass, topBarImages[16], topBarImages[15], 958, 16);
-    // PENDING-ROAD powerSwitch.addListeners (this, nullptr);
+    powerSwitch.addListeners (this, nullptr);
     powerSwitch.lockEnabled = false;
     powerSwitch.locked = true;
     powerSwitch.lockIcon.setVisible (false);

@@ -131,10 +131,9 @@ void TolvaneAudioProcessor::onParameterChanged (const juce::String&, float)
 void TolvaneAudioProcessor::triggerCaseSound (float randomValue)
 {
     const int index = caseSoundIndex.load();
-    caseSoundPosition.store (0.0);
     caseSoundIndex.store (index >= numCaseSounds - 1 ? 0 : index + 1);
     caseSoundRandom.store ((double) randomValue * 0.5);
-    caseSoundPlaying.store (true, std::memory_order_release);
+    caseSoundTriggers.fetch_add (1, std::memory_order_release);
 }
 
 int TolvaneAudioProcessor::getSelectedModelIndex() const

@@ -123,8 +123,9 @@ public:
     juce::Result pasteSettingsFromClipboard();
     juce::Result pasteSettingsFromText (const juce::String& text);
 
-    /** Starts the next case sound; called by the editor's edge click. The playing flag is
-        published last so the audio thread never sees a half-written trigger. */
+    /** Starts the next case sound; called by the editor's edge click. It only publishes a
+        trigger: the audio thread restarts the sound at the start of its next block, so a knock
+        asked for while one plays is never lost to the audio thread's own position. */
     void triggerCaseSound (float randomValue);
 
     void loadGlobalSettings();
@@ -218,6 +219,7 @@ public:
     std::atomic<double> caseSoundRandom { 1.0 };
     std::atomic<double> caseSoundPosition { 0.0 };
     std::atomic<int32_t> caseSoundIndex { 0 };
+    std::atomic<uint32_t> caseSoundTriggers { 0 };
     juce::OggVorbisAudioFormat oggFormat;
 
     bool editPanelOpen = false;
@@ -263,6 +265,7 @@ private:
     void processSwitchedOff (int numSamples);
     /** Offline rendering: waits for the loader thread and the engines' preparations to end. */
     void finishBackgroundWork();
+    void takeCaseSoundTrigger() noexcept;
     void injectCaseSound (float* left, float* right, int numSamples);
     void processNoise (float* left, float* right, int numSamples);
     void processHighQuality (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -294,6 +297,11 @@ private:
     /** Whether the engine work in progress belongs to an offline render; written by whoever
         holds the work claim (a block, from the host's render mode, or timer 1). */
     bool renderingOffline = false;
+    /** The audio thread's copy of the last knock it started: the trigger count, the sample and
+        the random term, so the editor can publish the next knock while this one plays. */
+    uint32_t caseSoundTriggersTaken = 0;
+    int caseSoundPlayingIndex = 0;
+    double caseSoundPlayingRandom = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneAudioProcessor)
 };

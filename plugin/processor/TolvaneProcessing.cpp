@@ -55,6 +55,8 @@ void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (takeParameterChanges())
         updateParameters();
 
+    takeCaseSoundTrigger();
+
     // Hosts keep to the prepared block size; a longer block is run in prepared-size pieces
     // rather than overrunning the work buffers and the engines.
     int start = 0;
@@ -282,9 +284,23 @@ void TolvaneAudioProcessor::processSwitchedOff (int numSamples)
         equaliser.processSample (dryLeft[i], dryRight[i]);
 }
 
+void TolvaneAudioProcessor::takeCaseSoundTrigger() noexcept
+{
+    const auto triggers = caseSoundTriggers.load (std::memory_order_acquire);
+
+    if (triggers == caseSoundTriggersTaken)
+        return;
+
+    caseSoundTriggersTaken = triggers;
+    caseSoundPlayingIndex = juce::jlimit (0, numCaseSounds - 1, (int) caseSoundIndex.load());
+    caseSoundPlayingRandom = caseSoundRandom.load();
+    caseSoundPosition.store (0.0);
+    caseSoundPlaying.store (true);
+}
+
 void TolvaneAudioProcessor::injectCaseSound (float* left, float* right, int numSamples)
 {
-    const auto& sample = caseSoundSamples[(size_t) juce::jlimit (0, numCaseSounds - 1, caseSoundIndex.load())];
+    const auto& sample = caseSoundSamples[(size_t) caseSoundPlayingIndex];
     const int length = sample.getNumSamples();
     const float* data = length > 0 ? sample.getReadPointer (0) : nullptr;
     double position = caseSoundPosition.load();
@@ -301,7 +317,7 @@ void TolvaneAudioProcessor::injectCaseSound (float* left, float* right, int numS
 
         const float fraction = (float) (position - index);
         const float value = (float) ((double) data[index] * (1.0 - fraction) + (double) data[index + 1] * fraction);
-        const double randomTerm = caseSoundRandom.load();
+        const double randomTerm = caseSoundPlayingRandom;
         position += randomTerm + caseSoundRate;
 
         const float injected = (float) (value * (0.49 - 0.5 * randomTerm));

@@ -56,7 +56,13 @@ std::unique_ptr<juce::XmlElement> TolvaneAudioProcessor::createSettingsXml()
 void TolvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     auto xml = createSettingsXml();
-    xml->setAttribute ("ParameterLock", lockedParametersText);
+
+    {
+        // The editor rebuilds the lock list under the same lock.
+        const juce::ScopedLock lock (getCallbackLock());
+        xml->setAttribute ("ParameterLock", lockedParametersText);
+    }
+
     xml->setAttribute ("Preset", presetName);
     copyXmlToBinary (*xml, destination);
 }
@@ -77,9 +83,14 @@ bool TolvaneAudioProcessor::loadStateIfValid (const void* data, int sizeInBytes)
         return false;
 
     const auto lockText = xml->getStringAttribute ("ParameterLock");
-    lockedParameters.clear();
-    lockedParameters.addTokens (lockText, "|", "");
-    lockedParametersText = lockText;
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        lockedParameters.clear();
+        lockedParameters.addTokens (lockText, "|", "");
+        lockedParametersText = lockText;
+    }
+
     presetName = xml->getStringAttribute ("Preset");
 
     applySettingsXml (xml.get(), false);

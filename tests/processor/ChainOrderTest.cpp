@@ -89,6 +89,8 @@ TEST_F (ChainOrder, TheMixIsLimitedToPlusFifteenDecibelsAfterTheMeterAndBeforeTh
     // Dry at +12 dB and no wet: a constant input of +-2 mixes to +-8.
     auto processor = makePrepared (rate, 256, 2, 2, [] (TolvaneAudioProcessor& p)
     {
+        // Renders here run faster than real time: only an offline render never skips tail work.
+        p.setNonRealtime (true);
         selectOff (p);
         setParameter (p, "Wet", 0.0f);
         setParameter (p, "Dry", 1.0f);
@@ -125,6 +127,8 @@ TEST_F (ChainOrder, EqModeRunsTheEqualiserAndSoftClipOnTheWetSignalOrOnTheMix)
     {
         auto processor = makePrepared (rate, 256, 2, 2, [wetOnly] (TolvaneAudioProcessor& p)
         {
+            // Renders here run faster than real time: only an offline render never skips tail work.
+            p.setNonRealtime (true);
             selectOff (p);
             setParameter (p, "Wet", 0.0f);
             setParameter (p, "EQ Enable", 1.0f);
@@ -162,6 +166,8 @@ TEST_F (ChainOrder, TheStereoSumModelFeedsTheSumInvertedOnTheLeft)
     {
         auto processor = makePrepared (rate, 512, 2, 2, [model] (TolvaneAudioProcessor& p)
         {
+            // Renders here run faster than real time: only an offline render never skips tail work.
+            p.setNonRealtime (true);
             selectModel (p, model);
             setParameter (p, "Dry", 0.0f);
             setParameter (p, "Noise", 0.0f);
@@ -216,6 +222,8 @@ TEST_F (ChainOrder, PhaseInversionTurnsTheWetSignalOnly)
     {
         auto processor = makePrepared (rate, 512, 2, 2, [invert, wetSignal] (TolvaneAudioProcessor& p)
         {
+            // Renders here run faster than real time: only an offline render never skips tail work.
+            p.setNonRealtime (true);
             selectModel (p, echoBox);
             setParameter (p, "Noise", 0.0f);
             setParameter (p, wetSignal ? "Dry" : "Wet", 0.0f);
@@ -252,6 +260,8 @@ TEST_F (ChainOrder, HqSaturatesWithItsSmallSignalGain)
     {
         auto processor = makePrepared (rate, 512, 2, 2, [hq] (TolvaneAudioProcessor& p)
         {
+            // Renders here run faster than real time: only an offline render never skips tail work.
+            p.setNonRealtime (true);
             selectModel (p, echoBox);
             setParameter (p, "Dry", 0.0f);
             setParameter (p, "Noise", 0.0f);
@@ -285,6 +295,8 @@ TEST_F (ChainOrder, NoiseComesFromTheSelectedUnitsPlayerAtOnce)
     constexpr int other = 5;
     auto processor = makePrepared (rate, 256, 2, 2, [] (TolvaneAudioProcessor& p)
     {
+        // Renders here run faster than real time: only an offline render never skips tail work.
+        p.setNonRealtime (true);
         setParameter (p, "Noise", 1.0f);
         setParameter (p, "Dry", 0.0f);
     });

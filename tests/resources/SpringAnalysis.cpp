@@ -96,12 +96,12 @@ double SpringAnalysis::firstPeakSeconds (double centreHz) const
     return (double) i / sampleRate;
 }
 
-SpringAnalysis::Periodicity SpringAnalysis::echoPeriodicity (double expectedPeriod) const
+SpringAnalysis::Periodicity SpringAnalysis::echoPeriodicity (double expectedPeriod, double tolerance) const
 {
     // Narrow enough to keep each echo's chirp short, wide enough to resolve the echoes.
     const auto envelope = bandEnvelope (500.0, juce::jlimit (40.0, 150.0, 1.2 / expectedPeriod));
-    const auto shortestPeriod = 0.75 * expectedPeriod;
-    const auto longestPeriod = 1.25 * expectedPeriod;
+    const auto shortestPeriod = (1.0 - tolerance) * expectedPeriod;
+    const auto longestPeriod = (1.0 + tolerance) * expectedPeriod;
 
     // Work on the level in dB from the loudest moment on, with its straight-line decay removed:
     // what is left is the pattern of echoes.
@@ -167,5 +167,156 @@ double SpringAnalysis::bandLevelDb (double lowHz, double highHz) const
     }
 
     return 10.0 * std::log10 (sum / juce::jmax (1, bins) + 1.0e-30);
+}
+} // namespace tolvane::test
+
+namespace tolvane::test
+{
+double SpringAnalysis::earlyChirpContrastDb() const
+{
+    std::vector<double> contrasts;
+
+    // Wide enough bands to part the echoes of the shortest springs.
+    for (auto centre : { 400.0, 700.0, 1000.0 })
+    {
+        const auto envelope = bandEnvelope (centre, 150.0);
+        const auto largest = *std::max_element (envelope.begin(), envelope.end());
+        const auto onset = (size_t) std::distance (envelope.begin(), std::find_if (envelope.begin(), envelope.end(),
+                                                                                    [largest] (float e) { return e >= 0.25f * largest; }));
+        const auto end = juce::jmin (envelope.size(), onset + (size_t) (0.2 * sampleRate));
+        std::vector<double> level;
+
+        for (auto i = onset; i < end; ++i)
+            level.push_back (20.0 * std::log10 (envelope[i] + 1.0e-12 * largest));
+
+        if (level.size() < 16)
+            continue;
+
+        const auto n = (double) level.size();
+        const auto meanX = (n - 1.0) / 2.0;
+        const auto meanY = std::accumulate (level.begin(), level.end(), 0.0) / n;
+        double sxy = 0.0, sxx = 0.0;
+
+        for (size_t i = 0; i < level.size(); ++i)
+        {
+            sxy += ((double) i - meanX) * (level[i] - meanY);
+            sxx += juce::square ((double) i - meanX);
+        }
+
+        for (size_t i = 0; i < level.size(); ++i)
+            level[i] -= sxy / sxx * ((double) i - meanX);
+
+        std::sort (level.begin(), level.end());
+        contrasts.push_back (level[level.size() * 9 / 10] - level[level.size() / 10]);
+    }
+
+    if (contrasts.empty())
+        return 0.0;
+
+    std::sort (contrasts.begin(), contrasts.end());
+    return contrasts[contrasts.size() / 2];
+}
+
+std::vector<double> SpringAnalysis::sixthOctaveSpectrumDb() const
+{
+    std::vector<double> levels;
+    const auto step = std::pow (2.0, 1.0 / 6.0);
+
+    for (auto f = 100.0; f * step <= 8000.0; f *= step)
+        levels.push_back (bandLevelDb (f / std::sqrt (step), f * std::sqrt (step)));
+
+    const auto mean = std::accumulate (levels.begin(), levels.end(), 0.0) / (double) levels.size();
+
+    for (auto& level : levels)
+        level -= mean;
+
+    return levels;
+}
+
+double t60Seconds (const float* samples, int count, double sampleRate)
+{
+    std::vector<double> remaining ((size_t) count + 1, 0.0);
+
+    for (int i = count; --i >= 0;)
+        remaining[(size_t) i] = remaining[(size_t) i + 1] + (double) samples[i] * samples[i];
+
+    if (remaining[0] <= 0.0)
+        return 0.0;
+
+    const auto levelAt = [&] (int i) { return 10.0 * std::log10 (remaining[(size_t) i] / remaining[0] + 1.0e-30); };
+    int start = 0;
+
+    while (start < count && levelAt (start) > -5.0)
+        ++start;
+
+    int end = start;
+
+    while (end < count && levelAt (end) > -35.0)
+        ++end;
+
+    return end > start ? 2.0 * (end - start) / sampleRate : 0.0;
+}
+
+double drumWetPeakDb (const float* samples, int count, double sampleRate)
+{
+    // Two bars of kick and snare with a hi-hat: short loud hits whose spectrum reaches the boom.
+    const auto beat = (int) (0.5 * sampleRate);
+    const auto loopLength = 8 * beat;
+    std::vector<double> drums ((size_t) loopLength, 0.0);
+    juce::Random random (11);
+
+    for (int b = 0; b < 8; ++b)
+    {
+        const auto start = b * beat;
+        const auto snare = b % 2 == 1;
+
+        for (int i = 0; i < (int) (0.25 * sampleRate) && start + i < loopLength; ++i)
+        {
+            const auto t = i / sampleRate;
+            const auto hit = snare ? 0.6 * std::exp (-t / 0.04) * (random.nextDouble() * 2.0 - 1.0) + 0.5 * std::exp (-t / 0.03) * std::sin (2.0 * M_PI * 190.0 * t)
+                                   : std::exp (-t / 0.08) * std::sin (2.0 * M_PI * (50.0 + 90.0 * std::exp (-t / 0.02)) * t);
+            drums[(size_t) (start + i)] += hit;
+        }
+    }
+
+    const auto drumPeak = std::accumulate (drums.begin(), drums.end(), 0.0, [] (double m, double x) { return juce::jmax (m, std::abs (x)); });
+
+    double energy = 0.0;
+
+    for (int i = 0; i < count; ++i)
+        energy += (double) samples[i] * samples[i];
+
+    const auto gain = juce::jlimit (0.005, 2.0, 1.0 / std::sqrt (energy + 1.0e-30)) * 0.5 / drumPeak;
+
+    // Convolution through one transform large enough for the loop and the response.
+    int order = 1;
+
+    while ((1 << order) < loopLength + count)
+        ++order;
+
+    const auto size = 1 << order;
+    std::vector<juce::dsp::Complex<float>> a ((size_t) size), b ((size_t) size), product ((size_t) size), wet ((size_t) size);
+
+    for (int i = 0; i < loopLength; ++i)
+        a[(size_t) i] = (float) drums[(size_t) i];
+
+    for (int i = 0; i < count; ++i)
+        b[(size_t) i] = samples[i];
+
+    juce::dsp::FFT fft (order);
+    fft.perform (a.data(), product.data(), false);
+    fft.perform (b.data(), wet.data(), false);
+
+    for (int k = 0; k < size; ++k)
+        product[(size_t) k] *= wet[(size_t) k];
+
+    fft.perform (product.data(), wet.data(), true);
+
+    double peak = 0.0;
+
+    for (int i = 0; i < size; ++i)
+        peak = juce::jmax (peak, (double) std::abs (wet[(size_t) i].real()));
+
+    return 20.0 * std::log10 (peak * gain + 1.0e-30);
 }
 } // namespace tolvane::test

@@ -19,12 +19,23 @@ public:
     double firstPeakSeconds (double centreHz) const;
 
     /** The strongest repetition of the echo pattern in the band around 500 Hz near the expected
-        period (within 25 %): its period in seconds and its normalised strength (0: none, 1: exact). */
+        period (within the given tolerance): its period in seconds and its normalised strength
+        (0: none, 1: exact). */
     struct Periodicity { double periodSeconds; double strength; };
-    Periodicity echoPeriodicity (double expectedPeriod) const;
+    Periodicity echoPeriodicity (double expectedPeriod, double tolerance = 0.25) const;
 
     /** Mean power in dB of the band between two frequencies. */
     double bandLevelDb (double lowHz, double highHz) const;
+
+    /** How distinct the first echoes are: in narrow bands below the transition, the spread in dB
+        between the loud and the quiet moments (90th minus 10th percentile, with the decay's
+        straight line removed) over the 200 ms after the band's first arrival; the median over
+        the bands. Separate chirps leave deep gaps between them; a noise-like wash measures about
+        13 dB, whatever its decay. */
+    double earlyChirpContrastDb() const;
+
+    /** The level in dB of the 1/6-octave bands from 100 Hz to 8 kHz, less their mean. */
+    std::vector<double> sixthOctaveSpectrumDb() const;
 
 private:
     std::vector<float> bandEnvelope (double centreHz, double widthHz) const;
@@ -36,4 +47,12 @@ private:
 
 /** RMS level in dB of a stretch of samples. */
 double rmsDb (const float* samples, int count);
+
+/** Reverberation time from the backward-integrated energy of the whole response: the slope
+    between -5 and -35 dB, extended to 60 dB. */
+double t60Seconds (const float* samples, int count, double sampleRate);
+
+/** Peak level in dBFS of a drum-like loop peaking at -6 dBFS heard through the response, after
+    the response is scaled to unit energy the way the engine loads it. */
+double drumWetPeakDb (const float* samples, int count, double sampleRate);
 } // namespace tolvane::test

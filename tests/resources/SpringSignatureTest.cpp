@@ -4,6 +4,7 @@
 
 #include "EmbeddedMedia.h"
 #include "SpringAnalysis.h"
+#include "SpringMeasurements.h"
 
 #include <gtest/gtest.h>
 
@@ -38,38 +39,54 @@ protected:
     tolvane::test::DecodedAudio audio;
 };
 
-TEST_P (SpringSignature, EveryArrivalIsAnUpwardChirp)
+const media::SpringUnitDesign& designOf (const char* resourceName)
 {
-    for (int c = 0; c < audio.channels; ++c)
-    {
-        SCOPED_TRACE ("channel " + std::to_string (c));
-        const auto analysis = analyse (c);
-        const double bands[] = { 200.0, 500.0, 1000.0, 2000.0 };
-        double previous = 0.0;
+    for (const auto& design : media::springUnitDesigns())
+        if (tolvane::test::resourceNameFor (design.fileName) == resourceName)
+            return design;
 
-        for (auto band : bands)
-        {
-            const auto arrival = analysis.firstArrivalSeconds (band);
-            EXPECT_GT (arrival, previous) << "at " << band << " Hz";
-            previous = arrival;
-        }
-
-        EXPECT_GT (analysis.firstArrivalSeconds (2000.0) - analysis.firstArrivalSeconds (200.0), 0.002);
-    }
+    throw std::runtime_error ("no design for " + std::string (resourceName));
 }
 
-TEST_P (SpringSignature, EchoesRepeatAtTheRoundTripTime)
+TEST_P (SpringSignature, ArrivalsRiseFromTheLowsAndSteepenTowardsTheTransition)
 {
-    for (int c = 0; c < audio.channels; ++c)
-    {
-        SCOPED_TRACE ("channel " + std::to_string (c));
-        // A wave reaches the output after one crossing and comes back after each round trip,
-        // so the echoes repeat at twice the first arrival's delay.
-        const auto analysis = analyse (c);
-        const auto roundTrip = 2.0 * analysis.firstPeakSeconds (500.0);
-        const auto periodicity = analysis.echoPeriodicity (roundTrip);
-        EXPECT_GT (periodicity.strength, 0.3) << "period " << periodicity.periodSeconds << " s";
-    }
+    // Nearly flat low down, then ever steeper: the delay of a thin helix.
+    const auto m = tolvane::test::measureSpringUnit (designOf (GetParam()));
+    EXPECT_GT (m.lowRiseSeconds, 0.0);
+    EXPECT_GT (m.highRiseSeconds, 2.0 * m.lowRiseSeconds);
+    EXPECT_GT (m.riseSeconds, 0.002);
+}
+
+TEST_P (SpringSignature, FirstEchoesAreDistinctChirps)
+{
+    EXPECT_GT (analyse (0).earlyChirpContrastDb(), 15.0);
+}
+
+TEST_P (SpringSignature, DecayLiesInTheUnitsRange)
+{
+    const auto& design = designOf (GetParam());
+    const auto t60 = tolvane::test::t60Seconds (audio.samples.getReadPointer (0), audio.samples.getNumSamples(), audio.sampleRate);
+    EXPECT_GE (t60, design.shortestDecay);
+    EXPECT_LE (t60, design.longestDecay);
+}
+
+TEST_P (SpringSignature, TheEdgeSitsAtTheUnitsTransition)
+{
+    const auto& design = designOf (GetParam());
+    const auto m = tolvane::test::measureSpringUnit (design);
+    EXPECT_GT (m.bandEdgeHz, 0.85 * design.transitionHz);
+    EXPECT_LT (m.bandEdgeHz, 1.2 * design.transitionHz);
+}
+
+TEST_P (SpringSignature, ASingleSpringEchoesAtItsRoundTrip)
+{
+    const auto m = tolvane::test::measureSpringUnit (designOf (GetParam()));
+
+    if (m.expectedPeriods.size() != 1)
+        GTEST_SKIP() << "overlaid echo trains";
+
+    EXPECT_NEAR (m.measuredPeriods[0] / m.expectedPeriods[0], 1.0, 0.05);
+    EXPECT_GT (m.periodStrengths[0], 0.3);
 }
 
 TEST_P (SpringSignature, EnergyFallsAwayAboveTheTransition)
@@ -149,6 +166,26 @@ TEST (SpringSignatureOfOtherSounds, ADecayingNoiseBurstHasNeitherChirpNorEchoes)
 
     EXPECT_LT (rise, 0.002);
     EXPECT_LT (periodicity.strength, 0.3);
+    EXPECT_LT (analysis.earlyChirpContrastDb(), 15.0);
+}
+
+TEST (SpringSignatureAcrossUnits, NoTwoUnitsSoundAlike)
+{
+    const auto& designs = media::springUnitDesigns();
+    std::vector<tolvane::test::SpringMeasurements> measured;
+
+    for (const auto& design : designs)
+        measured.push_back (tolvane::test::measureSpringUnit (design));
+
+    for (size_t i = 0; i < designs.size(); ++i)
+        for (size_t j = i + 1; j < designs.size(); ++j)
+        {
+            if (! tolvane::test::sameSpringUnit (designs[i], designs[j]))
+            {
+                EXPECT_GT (tolvane::test::springUnitDistance (measured[i], measured[j]), 0.6)
+                    << designs[i].fileName << " and " << designs[j].fileName;
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P (EverySpringUnit, SpringSignature, ::testing::ValuesIn (springResponses),

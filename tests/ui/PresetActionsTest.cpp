@@ -333,10 +333,30 @@ TEST_F (PresetActionsTest, TheDeleteQuestionDoesNothingOnceTheEditorIsGone)
     EXPECT_TRUE (warm.existsAsFile());
 }
 
+TEST_F (PresetActionsTest, AChosenPresetThatCannotBeReadChangesNothingAndSaysSo)
+{
+    const auto broken = presetsFolder.getChildFile ("Broken.mkp");
+    broken.replaceWithText ("<?xml version=\"1.0\"?><Other_SETTINGS Wet=\"0.1\"/>");
+    processor.wet->setValueNotifyingHost (0.75f);
+    const auto presetBefore = processor.presetName;
+
+    window.presetBrowser.rebuildMenu (false);
+    window.presetBrowser.selectMenuItem (window.presetBrowser.getPresetPaths().indexOf (broken.getFullPathName()) + 1);
+
+    auto* box = openBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Could not load preset");
+    EXPECT_TRUE (box->getDescription().contains ("another product")) << box->getDescription();
+    answer (box, 0);
+
+    EXPECT_FLOAT_EQ (processor.wet->getValue(), 0.75f);
+    EXPECT_EQ (processor.presetName, presetBefore);
+}
+
 TEST_F (PresetActionsTest, APresetSavedHereRestoresEveryParameterInAFreshInstance)
 {
     // Every parameter away from its default; "Bypass" belongs to the host and no preset
-    // changes it.
+    // changes it. The spring model is a real one: every "off" entry reads back as the first of them.
     juce::Random values (99);
     std::vector<float> saved;
 
@@ -344,8 +364,10 @@ TEST_F (PresetActionsTest, APresetSavedHereRestoresEveryParameterInAFreshInstanc
     {
         if (parameter != processor.bypass)
         {
-            const int steps = parameter->getNumSteps();
-            const float value = parameter->isDiscrete() ? (float) values.nextInt (steps) / (float) (steps - 1) : values.nextFloat();
+            const int steps = parameter == processor.springType ? processor.sharedData->springModels.size()
+                                                                : parameter->getNumSteps();
+            const float value = parameter->isDiscrete() ? (float) values.nextInt (steps) / (float) (parameter->getNumSteps() - 1)
+                                                        : values.nextFloat();
             parameter->setValueNotifyingHost (value);
         }
 

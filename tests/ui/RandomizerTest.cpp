@@ -49,7 +49,11 @@ class RandomizerTest : public tolvane::test::OpenEditorTest
 protected:
     void SetUp() override
     {
-        bindControls();
+        // The main panel's controls, as the user has them: the impulse-response knobs start
+        // random-locked.
+        ASSERT_EQ (window.knobList.size(), 25);
+        ASSERT_EQ (window.switchList.size(), 8);
+        ASSERT_EQ (window.boxList.size(), 2);
         window.random.setSeed (20240503);
 
         for (auto* parameter : processor.getParameters())
@@ -62,49 +66,6 @@ protected:
             parameter->removeListener (&recorder);
 
         OpenEditorTest::TearDown();
-    }
-
-    /** The window's knobs, switches and spring boxes bound as the main panel binds them, the
-        impulse-response knobs random-locked as the panel starts them. */
-    void bindControls()
-    {
-        window.knobList.clear();
-        window.boxList.clear();
-        window.switchList.removeRange (1, window.switchList.size()); // the power switch stays first
-
-        const juce::Image filmstrip (juce::Image::ARGB, 20, 20 * 129, true);
-
-        for (size_t i = 0; i < knobParameters.size(); ++i)
-        {
-            auto& knob = window.knobs[i];
-            window.addAndMakeVisible (knob);
-            knob.initKnob (knobParameters[i], filmstrip, 129, 10 + 30 * (int) i, 100, juce::Slider::RotaryHorizontalVerticalDrag);
-            knob.randomLocked = i >= 18;
-            window.knobList.add (&knob);
-        }
-
-        const juce::Image switchImage (juce::Image::ARGB, 20, 20, true);
-
-        for (const auto& [index, parameter] : switchParameters)
-        {
-            auto& button = window.buttons[index];
-            window.addAndMakeVisible (button);
-            button.initParameterToggle (parameter, switchImage, switchImage, 10 + 30 * (int) index, 300);
-            window.switchList.add (&button);
-        }
-
-        for (auto* box : { &window.pictureBox, &window.modelListBox })
-        {
-            box->clearItems (juce::dontSendNotification);
-
-            for (int model = 0; model < modelCount(); ++model)
-                box->addItemWithText ("Model " + juce::String (model), model + 1, {}, false);
-
-            box->addItemWithText ("none", 30, {}, false);
-            window.addAndMakeVisible (*box);
-            box->attachToParameter (processor.springType, 700, 100, 200, 30);
-            window.boxList.add (box);
-        }
     }
 
     int modelCount() const { return processor.sharedData->springModels.size(); }
@@ -123,20 +84,6 @@ protected:
 
         throw std::logic_error ("no knob for the parameter");
     }
-
-    const std::array<juce::RangedAudioParameter*, 25> knobParameters {
-        processor.input, processor.inputLowPassFrequency, processor.inputHighPassFrequency, processor.drive,
-        processor.preDelay, processor.stereoWidth, processor.emphasis, processor.compress, processor.noise,
-        processor.bassGain, processor.bassFrequency, processor.midGain, processor.midFrequency, processor.midQ,
-        processor.trebleGain, processor.trebleFrequency, processor.wet, processor.dry, processor.irPitch,
-        processor.irStart, processor.irEnd, processor.irFadeIn, processor.irFadeInCurve, processor.irFadeOut,
-        processor.irFadeOutCurve
-    };
-
-    const std::vector<std::pair<size_t, halvex::HalvexParameterBool*>> switchParameters {
-        { 0, processor.hq },     { 1, processor.decay },   { 2, processor.phaseInvert }, { 3, processor.noiseEnvelopeSwitch },
-        { 4, processor.eqMode }, { 5, processor.eqEnable }, { 10, processor.softClip }
-    };
 
     GestureRecorder recorder;
 };

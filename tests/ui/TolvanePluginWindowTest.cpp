@@ -1,3 +1,4 @@
+#include "framework/settings/GlobalSettings.h"
 #include "plugin/editor/TolvaneProcessorEditor.h"
 #include "support/MessagePump.h"
 
@@ -15,8 +16,11 @@ class TolvanePluginWindowTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        // The image holder is shared by the whole process: leave it at the plain images.
+        // The image holder is shared by the whole process: leave it at the plain images. An
+        // editor that stayed open long enough saved its brightness, which the next processor
+        // of the process would start from.
         waitForImages (0.0f);
+        juce::File (halvex::GlobalSettings ("Tolvane", "Marrowkind").getPluginSettingsFile()).deleteFile();
     }
 
     std::unique_ptr<TolvaneProcessorEditor> openEditor()
@@ -84,10 +88,7 @@ TEST_F (TolvanePluginWindowTest, ABuiltWindowCoversTheCanvasWithTheBackgroundIma
     EXPECT_EQ (window.pluginNameLabel.getName(), "pluginName");
     EXPECT_EQ (window.settings.getPluginName(), "Tolvane");
     EXPECT_EQ (window.settings.getVendorName(), "Marrowkind");
-    EXPECT_FALSE (window.lastPowerState);
-
-    for (const auto state : window.switchStates)
-        EXPECT_EQ (state, -1) << "no real state: the first tick applies every one";
+    EXPECT_EQ (window.lastPowerState, processor.bypass->get()) << "the panel was built for this state";
 
     for (const auto value : window.eqDisplayValues)
         EXPECT_EQ (value, -1.0f);
@@ -124,11 +125,6 @@ TEST_F (TolvanePluginWindowTest, OverlaysStartHiddenAndWidgetsAreReadyToDraw)
 
     EXPECT_EQ (window.loadingProgress.progress, 0.0);
     EXPECT_EQ (window.notificationBadge.count, 0);
-    EXPECT_TRUE (window.knobList.isEmpty());
-    EXPECT_TRUE (window.boxList.isEmpty());
-
-    for (auto* label : window.switchOptionLabels)
-        EXPECT_EQ (label, nullptr);
 }
 
 TEST_F (TolvanePluginWindowTest, ButtonsAreFittedToHalfTheirImageWithTheLockIconAtTheirCorner)
@@ -137,7 +133,7 @@ TEST_F (TolvanePluginWindowTest, ButtonsAreFittedToHalfTheirImageWithTheLockIcon
     auto& window = *editor->getMainWindow();
     const juce::Image offImage (juce::Image::ARGB, 47, 30, true), onImage (juce::Image::ARGB, 47, 30, true);
 
-    auto& inWindow = window.buttons[0];
+    halvex::HalvexButton inWindow;
     window.addAndMakeVisible (inWindow);
     inWindow.initButton (offImage, onImage, 100, 60, nullptr);
     window.fitButtonToHalfImage (inWindow);
@@ -152,7 +148,7 @@ TEST_F (TolvanePluginWindowTest, ButtonsAreFittedToHalfTheirImageWithTheLockIcon
     inWindow.lockIcon.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
 
-    auto& alone = window.buttons[1];
+    halvex::HalvexButton alone;
     alone.initButton (offImage, onImage, 5, 5, nullptr);
     window.fitButtonToHalfImage (alone);
     EXPECT_EQ (alone.lockIcon.getParentComponent(), &alone) << "without a parent, the icon goes into the button";

@@ -146,6 +146,10 @@ TEST_F (TolvaneProcessorEditorTest, OpeningAtTheStoredScaleWritesNothing)
 
 TEST_F (TolvaneProcessorEditorTest, ClosingBeforeTheDelayWritesNothing)
 {
+    // Earlier editors of this process may have written the settings already.
+    halvex::GlobalSettings reader ("Tolvane", "Marrowkind");
+    juce::File (reader.getPluginSettingsFile()).deleteFile();
+
     auto editor = openEditor (1.0);
     editor->setSize (1545, 750);
     editor.reset();

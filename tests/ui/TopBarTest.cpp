@@ -114,6 +114,11 @@ TEST_F (TopBarTest, ThePowerSwitchIsAlwaysLockedAndFirstAmongTheSwitches)
     power.setParameterLock (false); // as "Unlock All" from another control does
     EXPECT_TRUE (power.locked);
     EXPECT_FALSE (power.lockIcon.isVisible());
+
+    // A click reaches the window, which writes "Bypass".
+    const bool wasOn = processor.bypass->getValue() >= 0.5f;
+    power.setToggleState (! wasOn, juce::sendNotificationSync);
+    EXPECT_EQ (processor.bypass->getValue() >= 0.5f, ! wasOn);
 }
 
 TEST_F (TopBarTest, ASecondBuildLeavesTheSameTopBar)

@@ -17,79 +17,48 @@ double jitter (juce::Random& random, double amount)
     return 1.0 + amount * (2.0 * random.nextDouble() - 1.0);
 }
 
-SpringLine makeLine (const SpringUnitDesign& design, double lengthCm, juce::Random& random)
-{
-    const auto rate = (double) design.sampleRate;
-    SpringLine line;
-    line.stretch = juce::jmax (2, juce::roundToInt (rate / (2.0 * design.transitionHz)));
-
-    // Longer springs disperse more. The linear part spreads the chirp across the band, the
-    // allpass cascade bends it up steeply towards the transition.
-    const auto spread = design.dispersion * jitter (random, 0.005);
-    line.transitionRadians = 2.0 * M_PI * design.transitionHz / rate;
-    line.linearDispersionSamples = (9.0 + 0.6 * lengthCm) * 1.0e-3 * rate * spread;
-    const auto cascadeSamples = lengthCm * 20.0 * (rate / 48000.0) * spread;
-    line.allpassCount = juce::jmax (4, juce::roundToInt (cascadeSamples / line.stretch));
-    line.allpassCoefficient = 0.45 * jitter (random, 0.01);
-    // Springs of one length match closely: their first arrivals add up, their later echoes drift apart.
-    line.pureDelaySamples = lengthCm * 0.6e-3 * rate * jitter (random, 0.005);
-    return line;
-}
-
 std::vector<SpringLine> makeLines (const SpringUnitDesign& design, juce::Random& random)
 {
+    const auto rate = (double) design.sampleRate;
+    const auto voices = springVoices (design);
     std::vector<SpringLine> lines;
-    const auto count = design.springLengthsCm.size();
 
-    // A spring shorter than the unit's main ones is a smaller voice in the mix.
-    const auto longest = *std::max_element (design.springLengthsCm.begin(), design.springLengthsCm.end());
-    auto voice = [longest] (double length) { return length < 0.9 * longest ? 0.2 : 1.0; };
-
-    // The springs of one tank match closely; a second tank (the other channel) is built to its
-    // own tolerances, which keeps the channels apart.
-    auto addSpring = [&] (double length, double left, double right, bool secondTank)
+    for (size_t i = 0; i < voices.size(); ++i)
     {
-        auto line = makeLine (design, secondTank ? length * 1.045 : length, random);
+        const auto& voice = voices[i];
+        SpringLine line;
+        // Small tolerances on top of the build: no two units of one design ring alike.
+        line.lowDelaySamples = voice.oneWayDelaySeconds * rate * jitter (random, 0.005);
+        line.transitionRadians = 2.0 * M_PI * design.transitionHz / rate * jitter (random, 0.01);
+        line.decayScale = voice.decayScale;
 
-        if (secondTank)
+        const auto weight = voice.weight * jitter (random, 0.05);
+
+        switch (design.layout)
         {
-            line.linearDispersionSamples *= 0.96;
-            line.allpassCoefficient *= 1.04;
-        }
+            case StereoLayout::mono:
+                line.weightLeft = weight;
+                line.weightRight = 0.0;
+                break;
 
-        line.weightLeft = left * voice (length) * jitter (random, 0.2);
-        line.weightRight = right * voice (length) * jitter (random, 0.2);
-        lines.push_back (line);
-    };
+            case StereoLayout::twoTanks:
+                // Each channel has its own tank; a little of the other leaks across.
+                line.weightLeft = weight * (voice.secondTank ? 0.1 : 1.0);
+                line.weightRight = weight * (voice.secondTank ? 1.0 : 0.1);
+                break;
 
-    switch (design.layout)
-    {
-        case StereoLayout::mono:
-            for (auto length : design.springLengthsCm)
-                addSpring (length, 1.0, 0.0, false);
-            break;
-
-        case StereoLayout::twoTanks:
-            for (size_t i = 0; i < count; ++i)
+            case StereoLayout::spread:
             {
-                const auto leftTank = i < count / 2;
-                addSpring (design.springLengthsCm[i], leftTank ? 1.0 : 0.1, leftTank ? 0.1 : 1.0, ! leftTank);
-            }
-            break;
-
-        case StereoLayout::spread:
-        {
-            // One set of springs heard by two pickups: each spring is built to its own
-            // tolerance and reaches the channels with its own pair of weights.
-            const std::pair<double, double> pickups[] = { { 1.0, 0.15 }, { 0.15, 1.0 }, { 0.7, -0.7 } };
-
-            for (size_t i = 0; i < count; ++i)
-            {
+                // One set of springs heard by two pickups, each spring with its own pair of weights.
+                const std::pair<double, double> pickups[] = { { 1.0, 0.15 }, { 0.15, 1.0 }, { 0.7, -0.7 } };
                 const auto [left, right] = pickups[i % std::size (pickups)];
-                addSpring (design.springLengthsCm[i] * (1.0 + 0.035 * ((double) i - 1.0)), left, right, false);
+                line.weightLeft = weight * left;
+                line.weightRight = weight * right;
+                break;
             }
-            break;
         }
+
+        lines.push_back (line);
     }
 
     return lines;
@@ -99,11 +68,13 @@ TankCharacter makeTank (const SpringUnitDesign& design)
 {
     TankCharacter tank;
     tank.sampleRate = design.sampleRate;
-    tank.lowpassHz = 0.92 * design.sampleRate / (2.0 * juce::jmax (2, juce::roundToInt (design.sampleRate / (2.0 * design.transitionHz))));
+    tank.lowpassHz = 0.9 * design.transitionHz;
     tank.highpassHz = design.highpassHz;
     tank.boomHz = design.boomHz;
     tank.boomDb = design.boomDb;
-    tank.decaySeconds = design.decayFraction * design.frames / design.sampleRate;
+    // The damping of the highs and the shorter-lived second springs leave the whole response a
+    // little shorter than its low mids.
+    tank.decaySeconds = design.decaySeconds / 0.9;
     tank.dampingHz = design.dampingHz;
     return tank;
 }
@@ -128,7 +99,8 @@ void addLateField (juce::AudioBuffer<float>& audio, const SpringUnitDesign& desi
 
     const auto rate = tank.sampleRate;
     const auto decayPerSample = std::pow (10.0, -3.0 / (0.8 * tank.decaySeconds * rate));
-    const auto rise = 0.03 * rate;
+    // Scattering between the coils builds up over many round trips, so the first echoes stay clear.
+    const auto rise = 0.15 * rate;
 
     for (int c = 0; c < audio.getNumChannels(); ++c)
     {
@@ -147,7 +119,7 @@ void addLateField (juce::AudioBuffer<float>& audio, const SpringUnitDesign& desi
         for (int i = 0; i < audio.getNumSamples(); ++i)
         {
             const auto t = i - onsetSamples;
-            const auto envelope = t <= 0.0 ? 0.0 : (1.0 - std::exp (-t / rise)) * level;
+            const auto envelope = t <= 0.0 ? 0.0 : juce::square (1.0 - std::exp (-t / rise)) * level;
             level *= t > 0.0 ? decayPerSample : 1.0;
             noise[i] = (float) (envelope * (random.nextDouble() * 2.0 - 1.0));
         }

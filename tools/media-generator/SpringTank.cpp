@@ -49,31 +49,39 @@ double decayAt (double frequency, const TankCharacter& tank)
     return tank.decaySeconds / ((1.0 + high * high) * (1.0 + low * low));
 }
 
+// Past this fraction of the transition the delay stops growing: what lies above is the steep
+// drop of the transducers, and an unbounded delay would only wrap around the render.
+constexpr double saturation = 0.96;
+
+/** One-way phase of a line: minus the integral of its group delay over frequency. */
+double oneWayPhase (const SpringLine& line, double w)
+{
+    const auto x = w / line.transitionRadians;
+    const auto scale = line.lowDelaySamples * line.transitionRadians;
+
+    if (x <= saturation)
+        return -scale * x / std::sqrt (1.0 - x * x);
+
+    const auto atSaturation = scale * saturation / std::sqrt (1.0 - saturation * saturation);
+    const auto steepest = line.lowDelaySamples / std::pow (1.0 - saturation * saturation, 1.5);
+    return -atSaturation - steepest * (w - saturation * line.transitionRadians);
+}
+
 /** Response of one line at angular frequency w (radians per sample). */
 Complex lineResponse (const SpringLine& line, double w, double decaySeconds, double sampleRate)
 {
-    const auto a = line.allpassCoefficient;
-    const auto theta = (double) line.stretch * w;
-    const Complex z = std::polar (1.0, -theta);
-    const auto allpassPhase = std::arg ((a + z) / (1.0 + a * z));
-    const auto slope = line.linearDispersionSamples / line.transitionRadians;
-    const auto oneWayPhase = (double) line.allpassCount * allpassPhase - w * line.pureDelaySamples - 0.5 * slope * w * w;
-    const auto groupDelay = oneWayDelaySamples (line, w);
-
     // 60 dB per decay time: the loss of one round trip follows from its duration.
-    const auto roundTripSeconds = 2.0 * groupDelay / sampleRate;
-    const auto reflection = std::pow (10.0, -3.0 * roundTripSeconds / decaySeconds);
-    const auto oneWay = std::polar (1.0, oneWayPhase);
+    const auto roundTripSeconds = 2.0 * oneWayDelaySamples (line, w) / sampleRate;
+    const auto reflection = std::pow (10.0, -3.0 * roundTripSeconds / (decaySeconds * line.decayScale));
+    const auto oneWay = std::polar (1.0, oneWayPhase (line, w));
     return oneWay / (1.0 - reflection * oneWay * oneWay);
 }
 } // namespace
 
 double oneWayDelaySamples (const SpringLine& line, double w)
 {
-    const auto a = line.allpassCoefficient;
-    const auto theta = (double) line.stretch * w;
-    return (double) line.allpassCount * (double) line.stretch * (1.0 - a * a) / (1.0 + 2.0 * a * std::cos (theta) + a * a)
-         + line.pureDelaySamples + line.linearDispersionSamples * w / line.transitionRadians;
+    const auto x = juce::jmin (saturation, w / line.transitionRadians);
+    return line.lowDelaySamples / std::pow (1.0 - x * x, 1.5);
 }
 
 juce::AudioBuffer<float> renderSpringTank (const std::vector<SpringLine>& lines, const TankCharacter& tank, int frames)

@@ -6,21 +6,18 @@
 
 namespace media
 {
-/** One spring line of a tank, after the parametric model of dispersive spring propagation:
-    a wave crosses the spring through a delay whose group delay grows with frequency (linearly
-    below the transition, and steeply near it through a cascade of stretched first-order
-    allpass filters), so every arrival is an upward chirp, and is reflected at the far end
-    with a frequency-dependent loss. Evaluated in the frequency domain, the feedback loop gives the
-    whole train of echoes at once: echo n has crossed the cascade 2n + 1 times and is smeared
-    that much more. */
+/** One spring line of a tank. Its group delay follows the lowest branch of a thin helix's
+    dispersion relation, which saturates at the transition frequency: nearly flat at low
+    frequencies and rising ever more steeply towards the transition,
+        delay (f) = lowDelay / (1 - (f / transition)^2)^(3/2),
+    so every arrival is an upward chirp whose low end stays compact. Waves are reflected at the
+    far end with a frequency-dependent loss. Evaluated in the frequency domain, the feedback loop
+    gives the whole train of echoes at once: echo n has crossed the spring 2n + 1 times. */
 struct SpringLine
 {
-    double pureDelaySamples = 0.0;
-    double linearDispersionSamples = 0.0;   // extra group delay at the transition, growing linearly from 0 Hz
-    double transitionRadians = 0.5;         // the transition as an angular frequency per sample
-    int allpassCount = 100;
-    int stretch = 6;                // K: the cascade's group delay peaks at fs / (2K)
-    double allpassCoefficient = 0.45;
+    double lowDelaySamples = 1000.0;    // one-way group delay at low frequencies
+    double transitionRadians = 0.5;     // the transition as an angular frequency per sample
+    double decayScale = 1.0;            // this spring's decay time relative to the tank's
     double weightLeft = 1.0;
     double weightRight = 1.0;
 };

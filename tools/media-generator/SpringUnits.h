@@ -26,16 +26,29 @@ struct SpringUnitDesign
     double highpassHz;
     double boomHz;
     double boomDb;
-    double decayFraction;    // T60 in the low mids as a fraction of the file's length
-    double dispersion;       // scales the spread of arrival times across frequency
+    double decaySeconds;     // T60 in the low mids
+    double shortestDecay;    // the range a unit of this build and size rings for
+    double longestDecay;
     double diffuse;          // share of the energy in the noise-like late field
     StereoLayout layout;
     double viewGain;         // the gain the editor's waveform view applies to this unit's response
+};
 
+/** One spring of a unit as built: no two springs of a tank are wound alike, so each has its own
+    delay and damping even where the nominal lengths match. */
+struct SpringVoice
+{
+    double oneWayDelaySeconds;  // at low frequencies; the echoes repeat at twice this
+    double decayScale;          // its decay time relative to the unit's
+    double weight;              // its share at the pickup
+    bool secondTank;            // belongs to the unit's second tank
 };
 
 /** The 22 spring units, one per impulse-response file. */
 const std::vector<SpringUnitDesign>& springUnitDesigns();
+
+/** The springs of a unit, in the order of its nominal lengths. */
+std::vector<SpringVoice> springVoices (const SpringUnitDesign& design);
 
 /** Sample frames of an integer PCM WAV of the given size in bytes with a 44-byte header. */
 constexpr int framesInWav (int bytes, int channels, int bitsPerSample)
