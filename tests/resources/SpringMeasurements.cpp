@@ -62,6 +62,7 @@ SpringMeasurements measureSpringUnit (const media::SpringUnitDesign& design)
             m.bandEdgeHz = f;
 
     m.wetPeakDb = drumWetPeakDb (samples, frames, rate);
+    m.defaultWetPeakDb = m.wetPeakDb + juce::Decibels::gainToDecibels (design.outputGain);
     m.spectrumDb = analysis.sixthOctaveSpectrumDb();
     return m;
 }

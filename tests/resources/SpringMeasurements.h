@@ -23,6 +23,7 @@ struct SpringMeasurements
     std::vector<double> periodStrengths;
     double bandEdgeHz = 0.0;
     double wetPeakDb = 0.0;
+    double defaultWetPeakDb = 0.0;      // with the output gain the model table gives the unit
     std::vector<double> spectrumDb;
 };
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using tolvane::test::decodeEmbeddedAudio;
@@ -169,13 +171,23 @@ TEST (SpringSignatureOfOtherSounds, ADecayingNoiseBurstHasNeitherChirpNorEchoes)
     EXPECT_LT (analysis.earlyChirpContrastDb(), 15.0);
 }
 
-TEST (SpringSignatureAcrossUnits, NoTwoUnitsSoundAlike)
+class SpringSignatureAcrossUnits : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        for (const auto& design : media::springUnitDesigns())
+            measured.push_back (tolvane::test::measureSpringUnit (design));
+    }
+
+    static void TearDownTestSuite() { measured.clear(); }
+
+    static inline std::vector<tolvane::test::SpringMeasurements> measured;
+};
+
+TEST_F (SpringSignatureAcrossUnits, NoTwoUnitsSoundAlike)
 {
     const auto& designs = media::springUnitDesigns();
-    std::vector<tolvane::test::SpringMeasurements> measured;
-
-    for (const auto& design : designs)
-        measured.push_back (tolvane::test::measureSpringUnit (design));
 
     for (size_t i = 0; i < designs.size(); ++i)
         for (size_t j = i + 1; j < designs.size(); ++j)
@@ -186,6 +198,25 @@ TEST (SpringSignatureAcrossUnits, NoTwoUnitsSoundAlike)
                     << designs[i].fileName << " and " << designs[j].fileName;
             }
         }
+}
+
+TEST_F (SpringSignatureAcrossUnits, DrumsComeOutAtAboutOneLevelThroughEveryUnit)
+{
+    // Switching units at their defaults must not jump in level: a short boomy unit concentrates
+    // its energy where drums have theirs, a long thin one spreads it. What the engine plays is
+    // the response at unit energy times the model table's output gain.
+    const auto& designs = media::springUnitDesigns();
+    std::vector<double> levels;
+
+    for (const auto& m : measured)
+        levels.push_back (m.defaultWetPeakDb);
+
+    auto sorted = levels;
+    std::sort (sorted.begin(), sorted.end());
+    const auto median = 0.5 * (sorted[(sorted.size() - 1) / 2] + sorted[sorted.size() / 2]);
+
+    for (size_t i = 0; i < designs.size(); ++i)
+        EXPECT_NEAR (levels[i], median, 2.5) << designs[i].fileName;
 }
 
 INSTANTIATE_TEST_SUITE_P (EverySpringUnit, SpringSignature, ::testing::ValuesIn (springResponses),
