@@ -34,7 +34,7 @@ juce::String resourceNameFor (const char* fileName);
 SpringMeasurements measureSpringUnit (const media::SpringUnitDesign& design);
 
 /** How far apart two units sound: the RMS difference of their 1/6-octave spectra in units of
-    3 dB, and of their echo periods in units of 10 %, combined. */
+    3 dB, and of their echo trains' periods in units of 10 %, combined. */
 double springUnitDistance (const SpringMeasurements& a, const SpringMeasurements& b);
 
 /** Whether two files are renderings of one unit (its mono and stereo files). */
