@@ -155,6 +155,46 @@ SpringAnalysis::Periodicity SpringAnalysis::echoPeriodicity (double expectedPeri
     return best;
 }
 
+SpringAnalysis::Periodicity SpringAnalysis::roundTripPeriodicity (double expectedPeriod, double tolerance) const
+{
+    // The autocorrelation of the band around 400 Hz: the power spectrum of each spring is a comb
+    // with its own tooth spacing, so each echo train shows as a peak at its own round trip, while
+    // the trains of unlike springs, which do not repeat together, add little at either. The band
+    // holds a few teeth of the comb whatever the period, and is low enough for the dispersion to
+    // stretch the round trip across it by only a few percent.
+    const auto centreHz = 400.0;
+    const auto widthHz = juce::jlimit (60.0, 300.0, 4.5 / expectedPeriod);
+    std::vector<juce::dsp::Complex<float>> power ((size_t) size), correlation ((size_t) size);
+
+    for (int k = 1; k < size / 2; ++k)
+    {
+        const auto frequency = k * sampleRate / size;
+        const auto weight = std::exp (-juce::square ((frequency - centreHz) / widthHz));
+        const auto magnitude = juce::square ((double) spectrum[(size_t) k * 2]) + juce::square ((double) spectrum[(size_t) k * 2 + 1]);
+        power[(size_t) k] = { (float) (magnitude * weight), 0.0f };
+    }
+
+    juce::dsp::FFT (fftOrderFor (size)).perform (power.data(), correlation.data(), true);
+
+    const auto atZero = std::abs (correlation[0]);
+    const auto strengthAt = [&] (int lag) { return (double) std::abs (correlation[(size_t) lag]) / atZero; };
+    const auto shortest = juce::jmax (1, (int) ((1.0 - tolerance) * expectedPeriod * sampleRate));
+    const auto longest = juce::jmin (size / 2 - 2, (int) ((1.0 + tolerance) * expectedPeriod * sampleRate));
+
+    // Only a peak counts: a slope that runs out of the window belongs to another train.
+    Periodicity best { 0.0, -1.0 };
+
+    for (auto lag = shortest; lag <= longest; ++lag)
+    {
+        const auto strength = strengthAt (lag);
+
+        if (strength > best.strength && strength >= strengthAt (lag - 1) && strength >= strengthAt (lag + 1))
+            best = { lag / sampleRate, strength };
+    }
+
+    return best.strength < 0.0 ? Periodicity { 0.0, 0.0 } : best;
+}
+
 double SpringAnalysis::bandLevelDb (double lowHz, double highHz) const
 {
     double sum = 0.0;

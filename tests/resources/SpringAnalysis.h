@@ -24,6 +24,12 @@ public:
     struct Periodicity { double periodSeconds; double strength; };
     Periodicity echoPeriodicity (double expectedPeriod, double tolerance = 0.25) const;
 
+    /** One spring's echo train among others: the strongest peak of the autocorrelation of the
+        band around 400 Hz near the expected round trip (within the given tolerance), with its
+        strength relative to the autocorrelation at zero lag; a strength of 0 where no peak lies
+        in the window. */
+    Periodicity roundTripPeriodicity (double expectedPeriod, double tolerance) const;
+
     /** Mean power in dB of the band between two frequencies. */
     double bandLevelDb (double lowHz, double highHz) const;
 

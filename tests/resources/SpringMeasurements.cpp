@@ -37,8 +37,8 @@ SpringMeasurements measureSpringUnit (const media::SpringUnitDesign& design)
 
     for (const auto& voice : media::springVoices (design))
     {
-        // Measured at 500 Hz, where the round trip is already a little longer than at the lowest frequencies.
-        const auto period = 2.0 * voice.oneWayDelaySeconds / std::pow (1.0 - juce::square (500.0 / design.transitionHz), 1.5);
+        // Measured at 400 Hz, where the round trip is already a little longer than at the lowest frequencies.
+        const auto period = 2.0 * voice.oneWayDelaySeconds / std::pow (1.0 - juce::square (400.0 / design.transitionHz), 1.5);
 
         // Channel 0 hears the first tank; springs within 5 % of one another make one train.
         if (voice.secondTank && design.layout == media::StereoLayout::twoTanks)
@@ -50,7 +50,7 @@ SpringMeasurements measureSpringUnit (const media::SpringUnitDesign& design)
 
     for (auto period : m.expectedPeriods)
     {
-        const auto found = analysis.echoPeriodicity (period, 0.08);
+        const auto found = analysis.roundTripPeriodicity (period, 0.05);
         m.measuredPeriods.push_back (found.periodSeconds);
         m.periodStrengths.push_back (found.strength);
     }
@@ -62,6 +62,7 @@ SpringMeasurements measureSpringUnit (const media::SpringUnitDesign& design)
             m.bandEdgeHz = f;
 
     m.wetPeakDb = drumWetPeakDb (samples, frames, rate);
+    m.defaultWetPeakDb = m.wetPeakDb + juce::Decibels::gainToDecibels (design.outputGain);
     m.spectrumDb = analysis.sixthOctaveSpectrumDb();
     return m;
 }
@@ -75,9 +76,35 @@ double springUnitDistance (const SpringMeasurements& a, const SpringMeasurements
         sum += juce::square (a.spectrumDb[i] - b.spectrumDb[i]);
 
     const auto spectral = std::sqrt (sum / (double) juce::jmax ((size_t) 1, bands)) / 3.0;
-    const auto period = a.measuredPeriods.empty() || b.measuredPeriods.empty()
-                            ? 0.0
-                            : std::log (a.measuredPeriods.front() / b.measuredPeriods.front()) / std::log (1.1);
+    // Every echo train of one unit against the nearest of the other's, both ways: a unit of more
+    // springs differs by the trains the other lacks.
+    const auto unmatched = [] (const std::vector<double>& from, const std::vector<double>& to)
+    {
+        double squares = 0.0;
+        int found = 0;
+
+        for (auto p : from)
+        {
+            if (p <= 0.0)
+                continue;
+
+            auto nearest = 1.0e9;
+
+            for (auto q : to)
+                if (q > 0.0)
+                    nearest = std::min (nearest, std::abs (std::log (p / q)) / std::log (1.1));
+
+            if (nearest < 1.0e9)
+            {
+                squares += nearest * nearest;
+                ++found;
+            }
+        }
+
+        return found > 0 ? squares / found : 0.0;
+    };
+
+    const auto period = std::sqrt (0.5 * (unmatched (a.measuredPeriods, b.measuredPeriods) + unmatched (b.measuredPeriods, a.measuredPeriods)));
     return std::sqrt (spectral * spectral + period * period);
 }
 

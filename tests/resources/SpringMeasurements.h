@@ -23,6 +23,7 @@ struct SpringMeasurements
     std::vector<double> periodStrengths;
     double bandEdgeHz = 0.0;
     double wetPeakDb = 0.0;
+    double defaultWetPeakDb = 0.0;      // with the output gain the model table gives the unit
     std::vector<double> spectrumDb;
 };
 
@@ -33,7 +34,7 @@ juce::String resourceNameFor (const char* fileName);
 SpringMeasurements measureSpringUnit (const media::SpringUnitDesign& design);
 
 /** How far apart two units sound: the RMS difference of their 1/6-octave spectra in units of
-    3 dB, and of their echo periods in units of 10 %, combined. */
+    3 dB, and of their echo trains' periods in units of 10 %, combined. */
 double springUnitDistance (const SpringMeasurements& a, const SpringMeasurements& b);
 
 /** Whether two files are renderings of one unit (its mono and stereo files). */

@@ -1,6 +1,7 @@
 #include "plugin/processor/SharedData.h"
 
 #include "resources/EmbeddedData.h"
+#include "SpringUnits.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,36 @@ TEST_F (SpringModelTable, RowsBeyondTheTableAreTheDefaultRecord)
         EXPECT_EQ (model.shortDecayFadeOutLength, 0.9f);
         EXPECT_EQ (model.shortDecayFadeOutCurve, 0.7f);
     }
+}
+
+TEST_F (SpringModelTable, EveryResponsesDesignCarriesTheGainsOfTheRowsThatPlayIt)
+{
+    // The generator levels each response for the waveform view and balances its wet level with
+    // the table's output gain in mind: a row that changes either leaves its unit off balance.
+    int rowsPlayingADesign = 0;
+
+    for (const auto& design : media::springUnitDesigns())
+    {
+        SCOPED_TRACE (design.fileName);
+        const auto resourceName = juce::String (design.fileName).removeCharacters ("-").replaceCharacter ('.', '_');
+        int size = 0;
+        const auto* data = EmbeddedData::findResource (resourceName.toRawUTF8(), size);
+        ASSERT_NE (data, nullptr);
+
+        for (int row = 0; row < shared->modelCount; ++row)
+        {
+            const auto model = shared->springModels[row];
+
+            if (model.impulseData != data)
+                continue;
+
+            ++rowsPlayingADesign;
+            EXPECT_EQ (model.waveformDisplayGain, design.viewGain) << model.name;
+            EXPECT_FLOAT_EQ (model.outputGain, (float) design.outputGain) << model.name;
+        }
+    }
+
+    EXPECT_EQ (rowsPlayingADesign, shared->modelCount);
 }
 
 struct ExpectedDrive

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using tolvane::test::decodeEmbeddedAudio;
@@ -89,6 +91,31 @@ TEST_P (SpringSignature, ASingleSpringEchoesAtItsRoundTrip)
     EXPECT_GT (m.periodStrengths[0], 0.3);
 }
 
+TEST_P (SpringSignature, EverySpringOfATankEchoesAtItsOwnRoundTrip)
+{
+    // Unlike springs overlay their own echo trains, each at its own round trip: both trains of a
+    // two-spring tank must show; in larger tanks the weaker trains may hide, but not all but one.
+    const auto m = tolvane::test::measureSpringUnit (designOf (GetParam()));
+
+    if (m.expectedPeriods.size() < 2)
+        GTEST_SKIP() << "one echo train";
+
+    size_t found = 0;
+    auto strongest = 0.0;
+
+    for (size_t i = 0; i < m.expectedPeriods.size(); ++i)
+    {
+        if (std::abs (m.measuredPeriods[i] / m.expectedPeriods[i] - 1.0) < 0.03 && m.periodStrengths[i] > 0.1)
+        {
+            ++found;
+            strongest = juce::jmax (strongest, m.periodStrengths[i]);
+        }
+    }
+
+    EXPECT_GE (found, 2u);
+    EXPECT_GT (strongest, 0.25) << "no train stands out of a plain reverb tail";
+}
+
 TEST_P (SpringSignature, EnergyFallsAwayAboveTheTransition)
 {
     const auto analysis = analyse (0);
@@ -166,16 +193,43 @@ TEST (SpringSignatureOfOtherSounds, ADecayingNoiseBurstHasNeitherChirpNorEchoes)
 
     EXPECT_LT (rise, 0.002);
     EXPECT_LT (periodicity.strength, 0.3);
+}
+
+TEST (SpringSignatureOfOtherSounds, APlainReverbTailShowsNoEchoTrain)
+{
+    // Noise dying away like a long spring, without its echoes: no round trip may stand out as far
+    // as the strongest train of a spring tank does.
+    constexpr double rate = 48000.0;
+    std::vector<float> tail ((size_t) (2.5 * rate));
+    juce::Random random (5);
+
+    for (size_t i = 0; i < tail.size(); ++i)
+        tail[i] = (random.nextFloat() * 2.0f - 1.0f) * std::exp (-3.45f * (float) i / (float) rate);
+
+    const SpringAnalysis analysis (tail.data(), (int) tail.size(), rate);
+
+    for (auto period : { 0.015, 0.03, 0.05, 0.07 })
+        EXPECT_LT (analysis.roundTripPeriodicity (period, 0.05).strength, 0.2) << period;
     EXPECT_LT (analysis.earlyChirpContrastDb(), 15.0);
 }
 
-TEST (SpringSignatureAcrossUnits, NoTwoUnitsSoundAlike)
+class SpringSignatureAcrossUnits : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        for (const auto& design : media::springUnitDesigns())
+            measured.push_back (tolvane::test::measureSpringUnit (design));
+    }
+
+    static void TearDownTestSuite() { measured.clear(); }
+
+    static inline std::vector<tolvane::test::SpringMeasurements> measured;
+};
+
+TEST_F (SpringSignatureAcrossUnits, NoTwoUnitsSoundAlike)
 {
     const auto& designs = media::springUnitDesigns();
-    std::vector<tolvane::test::SpringMeasurements> measured;
-
-    for (const auto& design : designs)
-        measured.push_back (tolvane::test::measureSpringUnit (design));
 
     for (size_t i = 0; i < designs.size(); ++i)
         for (size_t j = i + 1; j < designs.size(); ++j)
@@ -186,6 +240,25 @@ TEST (SpringSignatureAcrossUnits, NoTwoUnitsSoundAlike)
                     << designs[i].fileName << " and " << designs[j].fileName;
             }
         }
+}
+
+TEST_F (SpringSignatureAcrossUnits, DrumsComeOutAtAboutOneLevelThroughEveryUnit)
+{
+    // Switching units at their defaults must not jump in level: a short boomy unit concentrates
+    // its energy where drums have theirs, a long thin one spreads it. What the engine plays is
+    // the response at unit energy times the model table's output gain.
+    const auto& designs = media::springUnitDesigns();
+    std::vector<double> levels;
+
+    for (const auto& m : measured)
+        levels.push_back (m.defaultWetPeakDb);
+
+    auto sorted = levels;
+    std::sort (sorted.begin(), sorted.end());
+    const auto median = 0.5 * (sorted[(sorted.size() - 1) / 2] + sorted[sorted.size() / 2]);
+
+    for (size_t i = 0; i < designs.size(); ++i)
+        EXPECT_NEAR (levels[i], median, 2.5) << designs[i].fileName;
 }
 
 INSTANTIATE_TEST_SUITE_P (EverySpringUnit, SpringSignature, ::testing::ValuesIn (springResponses),

@@ -32,6 +32,7 @@ struct SpringUnitDesign
     double diffuse;          // share of the energy in the noise-like late field
     StereoLayout layout;
     double viewGain;         // the gain the editor's waveform view applies to this unit's response
+    double outputGain;       // the gain the model table applies to this unit's wet signal
 };
 
 /** One spring of a unit as built: no two springs of a tank are wound alike, so each has its own

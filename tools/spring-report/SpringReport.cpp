@@ -13,8 +13,8 @@ int main()
     for (const auto& design : designs)
         measured.push_back (measureSpringUnit (design));
 
-    std::printf ("%-22s %5s %11s %6s %8s %7s %6s %-26s %-14s %6s %7s %s\n", "unit", "T60", "range", "chirp", "rise ms",
-                 "steep", "edge", "periods ms (expected)", "strengths", "fT", "wet dB", "nearest");
+    std::printf ("%-22s %5s %11s %6s %8s %7s %6s %-26s %-14s %6s %7s %7s %s\n", "unit", "T60", "range", "chirp", "rise ms",
+                 "steep", "edge", "periods ms (expected)", "strengths", "fT", "wet dB", "out dB", "nearest");
 
     for (size_t i = 0; i < designs.size(); ++i)
     {
@@ -45,10 +45,10 @@ int main()
             }
         }
 
-        std::printf ("%-22s %5.2f %5.2f-%5.2f %6.1f %8.1f %7.1f %6.0f %-26s %-14s %6.0f %7.1f %s %.2f\n", d.fileName, m.t60,
+        std::printf ("%-22s %5.2f %5.2f-%5.2f %6.1f %8.1f %7.1f %6.0f %-26s %-14s %6.0f %7.1f %7.1f %s %.2f\n", d.fileName, m.t60,
                      d.shortestDecay, d.longestDecay, m.earlyContrastDb, 1000.0 * m.riseSeconds,
                      m.highRiseSeconds / juce::jmax (1.0e-6, m.lowRiseSeconds), m.bandEdgeHz, periods.toRawUTF8(),
-                     strengths.toRawUTF8(), d.transitionHz, m.wetPeakDb, nearestName.toRawUTF8(), nearest);
+                     strengths.toRawUTF8(), d.transitionHz, m.wetPeakDb, m.defaultWetPeakDb, nearestName.toRawUTF8(), nearest);
     }
 
     return 0;
