@@ -171,7 +171,7 @@ TEST_F (TolvaneNotificationsTest, TheBellLooksPressedExactlyWhileThePanelIsOpen)
     auto& panel = window->notificationWindow;
 
     bell.triggerClick();
-    ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&] { return panel.getAlpha() == 1.0f; }, 5000));
+    ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&] { return panel.isVisible() && panel.getAlpha() == 1.0f; }, 5000));
     tolvane::test::pumpMessagesFor (200);
     EXPECT_TRUE (bell.getToggleState());
 
