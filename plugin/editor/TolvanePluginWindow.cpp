@@ -24,13 +24,13 @@ TolvanePluginWindow::TolvanePluginWindow (TolvaneAudioProcessor& processor, Tolv
 
     loadTopBarImages();
     initTopBar();
-    initMorePopupMenu();
 
     // Every change message of either spring slot (a response became ready) reaches the window.
     for (auto& engine : audioProcessor->springEngines)
         engine.addChangeListener (this);
 
     initUI();
+    initMorePopupMenu();
 
     optionsMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());
     linksMenu.setLookAndFeel (audioProcessor->lookAndFeel.get());

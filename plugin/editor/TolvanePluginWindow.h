@@ -347,6 +347,8 @@ public:
     /** The notifications button's action: fills the panel from the notification service (or
         with a row that says why there is nothing), shows it and clears the unread badge. */
     void showNotifications();
+    /** The notifications button shows itself pressed exactly while the panel is open. */
+    void updateNotificationsButton();
 
     /** The option actions, one per menu entry. Each changed product setting is written alone,
         so another instance's options stay as it stored them. */

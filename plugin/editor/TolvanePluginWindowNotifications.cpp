@@ -41,3 +41,8 @@ void TolvanePluginWindow::showNotifications()
     notificationBadge.repaint();
     service.markAllRead();
 }
+
+void TolvanePluginWindow::updateNotificationsButton()
+{
+    topBarButtons[6].setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
+}

@@ -54,6 +54,7 @@ void TolvanePluginWindow::timerCallback (int timerID)
             updateLoadingProgress();
             updateSwitchLabels (false);
             followProcessorLockList();
+            updateNotificationsButton();
             break;
 
         case equaliserTimer:

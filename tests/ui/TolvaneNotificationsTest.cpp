@@ -159,6 +159,27 @@ TEST_F (TolvaneNotificationsTest, TheBellShowsThePanelUnderIt)
     EXPECT_EQ (rowTitles(), juce::StringArray ("Notifications are switched off"));
 }
 
+TEST_F (TolvaneNotificationsTest, TheBellLooksPressedExactlyWhileThePanelIsOpen)
+{
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        GTEST_SKIP() << "the window's timers run only while it shows";
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& bell = window->topBarButtons[6];
+    auto& panel = window->notificationWindow;
+
+    bell.triggerClick();
+    ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&] { return panel.isVisible() && panel.getAlpha() == 1.0f; }, 5000));
+    tolvane::test::pumpMessagesFor (200);
+    EXPECT_TRUE (bell.getToggleState());
+
+    panel.mouseDown (tolvane::test::makeMouseEvent (panel, { 10.0f, 300.0f }, juce::ModifierKeys::leftButtonModifier));
+    ASSERT_FALSE (panel.isVisible());
+    EXPECT_TRUE (tolvane::test::pumpMessagesUntil ([&] { return ! bell.getToggleState(); }, 5000));
+}
+
 TEST_F (TolvaneNotificationsTest, TheOptionsButtonShowsTheMenuBuiltAtThatMoment)
 {
     const char* display = std::getenv ("DISPLAY");

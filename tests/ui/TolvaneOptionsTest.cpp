@@ -573,15 +573,11 @@ TEST_F (TolvaneOptionsTest, NotificationsEntryWritesTheInverseOfItsTickForTheSer
 
 TEST_F (TolvaneOptionsTest, LeftHandedMouseReachesEveryControlAndTwiceRestoresThem)
 {
-    // The lists are the main panel's; a panel with every control in them stands in for it here.
-    if (window->knobList.isEmpty())
-    {
-        for (int i = 0; i < TolvanePluginWindow::numKnobs - 1; ++i)
-            window->knobList.add (&window->knobs[(size_t) i]);
-        for (auto& button : window->buttons)
-            window->switchList.add (&button);
-        window->boxList.addArray ({ &window->pictureBox, &window->modelListBox });
-    }
+    // The main panel's lists: every knob but the meter, the power switch and the parameter
+    // switches, and both spring-model boxes.
+    ASSERT_EQ (window->knobList.size(), TolvanePluginWindow::numKnobs - 1);
+    ASSERT_EQ (window->switchList.size(), 1 + TolvanePluginWindow::numSwitches);
+    ASSERT_EQ (window->boxList.size(), 2);
 
     const auto flags = [&]
     {
