@@ -96,6 +96,10 @@ TEST_F (SpringOverlaysWindow, TheEditButtonOpensTheOverlayWithTheSelectedSlotsRe
     ASSERT_EQ (shown.getNumChannels(), longResponse.getNumChannels());
     EXPECT_FLOAT_EQ (shown.getSample (0, 700), gain * longResponse.getSample (0, 700));
 
+    // Unedited, the edit length is the whole response's.
+    const auto seconds = juce::String ((double) longResponse.getNumSamples() / 48000.0, 2);
+    EXPECT_TRUE (w.getLengthText().endsWith ("Edit Length: " + seconds + " sec")) << w.getLengthText();
+
     // The fades are the parameters' values, with the engine's range.
     const auto& fades = view().getInner().getFades();
     EXPECT_EQ (fades.fadeIn.load(), processor.irFadeIn->getValue());
