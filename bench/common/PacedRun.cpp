@@ -1,0 +1,185 @@
+#include "PacedRun.h"
+
+#include "ProcessMeasures.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+namespace tolvane::bench
+{
+namespace
+{
+bool raiseToRealTime (int priority)
+{
+    sched_param parameters {};
+    parameters.sched_priority = priority;
+    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameters) == 0;
+}
+
+void advance (timespec& time, long long nanoseconds)
+{
+    const long long total = static_cast<long long> (time.tv_nsec) + nanoseconds;
+    time.tv_sec += static_cast<time_t> (total / 1000000000LL);
+    time.tv_nsec = static_cast<long> (total % 1000000000LL);
+}
+
+double secondsOf (const timespec& time)
+{
+    return static_cast<double> (time.tv_sec) + 1.0e-9 * static_cast<double> (time.tv_nsec);
+}
+
+double percentile (const std::vector<double>& sorted, double fraction)
+{
+    const auto rank = static_cast<size_t> (std::ceil (fraction * static_cast<double> (sorted.size())));
+    return sorted[std::clamp<size_t> (rank, 1, sorted.size()) - 1];
+}
+
+double ratio (double ours, double peer)
+{
+    return peer > 0.0 ? ours / peer : 0.0;
+}
+} // namespace
+
+CallbackTimes callbackTimesOf (std::vector<double> seconds)
+{
+    if (seconds.empty())
+        return {};
+
+    std::sort (seconds.begin(), seconds.end());
+    return { percentile (seconds, 0.5), percentile (seconds, 0.99), percentile (seconds, 0.999), seconds.back() };
+}
+
+bool realTimePriorityAllowed()
+{
+    static const bool allowed = []
+    {
+        bool result = false;
+        std::thread probe ([&result] { result = raiseToRealTime (1); });
+        probe.join();
+        return result;
+    }();
+
+    return allowed;
+}
+
+PacedFigures runPaced (const PacingSettings& settings, const BlockCallback& processBlock, const MainLoopCallback& mainLoop)
+{
+    PacedFigures figures;
+    figures.blockSize = settings.blockSize;
+    figures.blockSeconds = settings.blockSize / settings.sampleRate;
+
+    const int warmUpBlocks = static_cast<int> (std::ceil (settings.warmUpSeconds / figures.blockSeconds));
+    const int countedBlocks = std::max (1, static_cast<int> (std::ceil (settings.measuredSeconds / figures.blockSeconds)));
+    const auto period = std::llround (1.0e9 * figures.blockSeconds);
+
+    std::vector<double> callbackSeconds;
+    callbackSeconds.reserve (static_cast<size_t> (countedBlocks));
+    std::atomic<bool> finished { false };
+    double cpuAtStart = 0.0, wallAtStart = 0.0;
+
+    std::thread audioThread ([&]
+    {
+        figures.realTime = settings.realTimePriority && raiseToRealTime (audioThreadPriority);
+
+        timespec deadline {};
+        clock_gettime (CLOCK_MONOTONIC, &deadline);
+
+        for (int block = 0; block < warmUpBlocks + countedBlocks; ++block)
+        {
+            const bool counted = block >= warmUpBlocks;
+
+            if (block == warmUpBlocks)
+            {
+                cpuAtStart = processCpuSeconds();
+                wallAtStart = monotonicSeconds();
+            }
+
+            const double start = monotonicSeconds();
+            const bool goOn = processBlock (block);
+            const double end = monotonicSeconds();
+
+            if (counted)
+                callbackSeconds.push_back (end - start);
+
+            advance (deadline, period);
+
+            if (end > secondsOf (deadline))
+            {
+                figures.lateBlocks += counted ? 1 : 0;
+
+                // A host that falls behind drops the blocks it missed rather than rushing them.
+                if (end > secondsOf (deadline) + figures.blockSeconds)
+                    clock_gettime (CLOCK_MONOTONIC, &deadline);
+            }
+
+            if (! goOn)
+                break;
+
+            while (clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0)
+            {
+            }
+        }
+
+        if (! callbackSeconds.empty())
+            figures.cpuShare = (processCpuSeconds() - cpuAtStart) / (monotonicSeconds() - wallAtStart);
+
+        finished = true;
+    });
+
+    while (! finished.load())
+    {
+        if (mainLoop)
+            mainLoop();
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
+    audioThread.join();
+    figures.countedBlocks = static_cast<int> (callbackSeconds.size());
+    figures.callbacks = callbackTimesOf (std::move (callbackSeconds));
+    return figures;
+}
+
+PacedFigures withoutHarness (const PacedFigures& measured, const PacedFigures& harness)
+{
+    auto result = measured;
+    const double fixed = harness.callbacks.median;
+    result.cpuShare = std::max (0.0, measured.cpuShare - harness.cpuShare);
+    result.callbacks.median = std::max (0.0, measured.callbacks.median - fixed);
+    result.callbacks.p99 = std::max (0.0, measured.callbacks.p99 - fixed);
+    result.callbacks.p999 = std::max (0.0, measured.callbacks.p999 - fixed);
+    result.callbacks.worst = std::max (0.0, measured.callbacks.worst - fixed);
+    return result;
+}
+
+void printFiguresHeader()
+{
+    std::printf ("%-40s %5s %8s %9s %9s %9s %9s %5s\n", "", "block", "CPU %", "p50 ms", "p99 ms", "p99.9 ms",
+                 "worst ms", "late");
+}
+
+void printFigures (const std::string& label, const PacedFigures& figures)
+{
+    const auto& c = figures.callbacks;
+    std::printf ("%-40s %5d %8.3f %9.4f %9.4f %9.4f %9.4f %5d\n", label.c_str(), figures.blockSize,
+                 100.0 * figures.cpuShare, 1000.0 * c.median, 1000.0 * c.p99, 1000.0 * c.p999, 1000.0 * c.worst,
+                 figures.lateBlocks);
+    std::fflush (stdout);
+}
+
+void printRatios (const std::string& label, const PacedFigures& ours, const PacedFigures& peer)
+{
+    std::printf ("%-40s %5d   ratio  CPU %.3f   p99 %.3f   p99.9 %.3f\n", label.c_str(), ours.blockSize,
+                 ratio (ours.cpuShare, peer.cpuShare), ratio (ours.callbacks.p99, peer.callbacks.p99),
+                 ratio (ours.callbacks.p999, peer.callbacks.p999));
+    std::fflush (stdout);
+}
+} // namespace tolvane::bench
