@@ -15,6 +15,8 @@ bool PacedOptions::read (int argc, char** argv, int& i)
         blockSizes.push_back (std::clamp (std::atoi (argv[++i]), 16, 8192));
     else if (std::strcmp (option, "--seconds") == 0 && hasValue)
         seconds = std::max (0.1, std::atof (argv[++i]));
+    else if (std::strcmp (option, "--rounds") == 0 && hasValue)
+        rounds = std::clamp (std::atoi (argv[++i]), 1, 100);
     else if (std::strcmp (option, "--quick") == 0)
         quick = true;
     else if (std::strcmp (option, "--no-realtime") == 0)
@@ -26,6 +28,7 @@ bool PacedOptions::read (int argc, char** argv, int& i)
     {
         seconds = std::min (seconds, 2.0);
         warmUpSeconds = 1.0;
+        rounds = 1;
     }
 
     return true;
@@ -52,8 +55,10 @@ PacingSettings PacedOptions::settingsFor (int blockSize) const
 const char* PacedOptions::help()
 {
     return "  --block N       measure block size N only (16 to 8192; repeatable)\n"
-           "  --seconds S     seconds counted per measurement (default 20), after a warm-up\n"
-           "  --quick         a smoke run: block 256 alone, 2 s per measurement\n"
+           "  --seconds S     seconds counted per measurement (default 20), after a warm-up of 2 s\n"
+           "  --rounds N      the measurements of a block take turns in N rounds (default 4), so load\n"
+           "                  that drifts on a shared machine weighs on each alike\n"
+           "  --quick         a smoke run: block 256 alone, 2 s per measurement, one round\n"
            "  --no-realtime   the audio thread (and zita-convolver's threads) at ordinary priority;\n"
            "                  by default they ask for SCHED_FIFO and fall back quietly\n";
 }

@@ -13,9 +13,11 @@ struct PacedOptions
     double seconds = 20.0;         // counted per measurement
     double warmUpSeconds = 2.0;
     bool realTimePriority = true;
-    bool quick = false;            // a smoke run: block 256 alone, 2 s per measurement
+    int rounds = 4;                // turns the contenders of a measurement take
+    bool quick = false;            // a smoke run: block 256 alone, 2 s per measurement, one round
 
-    /** Reads the option at argv[i] ("--block N", "--seconds S", "--quick", "--no-realtime"),
+    /** Reads the option at argv[i] ("--block N", "--seconds S", "--rounds N", "--quick",
+        "--no-realtime"),
         leaving i on its last word; false when argv[i] is none of them. */
     bool read (int argc, char** argv, int& i);
 

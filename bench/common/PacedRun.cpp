@@ -70,24 +70,58 @@ bool realTimePriorityAllowed()
     return allowed;
 }
 
+void PacedFigures::add (const PacedFigures& more)
+{
+    blockSize = more.blockSize;
+    cpuSeconds += more.cpuSeconds;
+    wallSeconds += more.wallSeconds;
+    callbackSeconds.insert (callbackSeconds.end(), more.callbackSeconds.begin(), more.callbackSeconds.end());
+    lateBlocks += more.lateBlocks;
+}
+
+PacedSummary summarise (const PacedFigures& figures)
+{
+    return { figures.blockSize, figures.wallSeconds > 0.0 ? figures.cpuSeconds / figures.wallSeconds : 0.0,
+             callbackTimesOf (figures.callbackSeconds), figures.lateBlocks };
+}
+
+PacingSettings roundOf (const PacingSettings& settings, int rounds, int round)
+{
+    auto result = settings;
+    result.measuredSeconds = settings.measuredSeconds / std::max (1, rounds);
+
+    if (round > 0)
+        result.warmUpSeconds = std::min (settings.warmUpSeconds, 0.5);
+
+    return result;
+}
+
+void runInRounds (const PacingSettings& settings, int rounds, std::vector<Contender>& contenders)
+{
+    for (int round = 0; round < std::max (1, rounds); ++round)
+        for (auto& contender : contenders)
+            contender.figures.add (runPaced (roundOf (settings, rounds, round), contender.processBlock, contender.mainLoop));
+}
+
 PacedFigures runPaced (const PacingSettings& settings, const BlockCallback& processBlock, const MainLoopCallback& mainLoop)
 {
     PacedFigures figures;
     figures.blockSize = settings.blockSize;
-    figures.blockSeconds = settings.blockSize / settings.sampleRate;
+    const double blockSeconds = settings.blockSize / settings.sampleRate;
 
-    const int warmUpBlocks = static_cast<int> (std::ceil (settings.warmUpSeconds / figures.blockSeconds));
-    const int countedBlocks = std::max (1, static_cast<int> (std::ceil (settings.measuredSeconds / figures.blockSeconds)));
-    const auto period = std::llround (1.0e9 * figures.blockSeconds);
+    const int warmUpBlocks = static_cast<int> (std::ceil (settings.warmUpSeconds / blockSeconds));
+    const int countedBlocks = std::max (1, static_cast<int> (std::ceil (settings.measuredSeconds / blockSeconds)));
+    const auto period = std::llround (1.0e9 * blockSeconds);
 
-    std::vector<double> callbackSeconds;
+    auto& callbackSeconds = figures.callbackSeconds;
     callbackSeconds.reserve (static_cast<size_t> (countedBlocks));
     std::atomic<bool> finished { false };
     double cpuAtStart = 0.0, wallAtStart = 0.0;
 
     std::thread audioThread ([&]
     {
-        figures.realTime = settings.realTimePriority && raiseToRealTime (audioThreadPriority);
+        if (settings.realTimePriority)
+            raiseToRealTime (audioThreadPriority);
 
         timespec deadline {};
         clock_gettime (CLOCK_MONOTONIC, &deadline);
@@ -116,7 +150,7 @@ PacedFigures runPaced (const PacingSettings& settings, const BlockCallback& proc
                 figures.lateBlocks += counted ? 1 : 0;
 
                 // A host that falls behind drops the blocks it missed rather than rushing them.
-                if (end > secondsOf (deadline) + figures.blockSeconds)
+                if (end > secondsOf (deadline) + blockSeconds)
                     clock_gettime (CLOCK_MONOTONIC, &deadline);
             }
 
@@ -129,7 +163,10 @@ PacedFigures runPaced (const PacingSettings& settings, const BlockCallback& proc
         }
 
         if (! callbackSeconds.empty())
-            figures.cpuShare = (processCpuSeconds() - cpuAtStart) / (monotonicSeconds() - wallAtStart);
+        {
+            figures.cpuSeconds = processCpuSeconds() - cpuAtStart;
+            figures.wallSeconds = monotonicSeconds() - wallAtStart;
+        }
 
         finished = true;
     });
@@ -143,20 +180,18 @@ PacedFigures runPaced (const PacingSettings& settings, const BlockCallback& proc
     }
 
     audioThread.join();
-    figures.countedBlocks = static_cast<int> (callbackSeconds.size());
-    figures.callbacks = callbackTimesOf (std::move (callbackSeconds));
     return figures;
 }
 
-PacedFigures withoutHarness (const PacedFigures& measured, const PacedFigures& harness)
+PacedSummary withoutHarness (const PacedFigures& measured, const PacedFigures& harnessFigures)
 {
-    auto result = measured;
+    auto result = summarise (measured);
+    const auto harness = summarise (harnessFigures);
     const double fixed = harness.callbacks.median;
-    result.cpuShare = std::max (0.0, measured.cpuShare - harness.cpuShare);
-    result.callbacks.median = std::max (0.0, measured.callbacks.median - fixed);
-    result.callbacks.p99 = std::max (0.0, measured.callbacks.p99 - fixed);
-    result.callbacks.p999 = std::max (0.0, measured.callbacks.p999 - fixed);
-    result.callbacks.worst = std::max (0.0, measured.callbacks.worst - fixed);
+    result.cpuShare = std::max (0.0, result.cpuShare - harness.cpuShare);
+    for (auto* time : { &result.callbacks.median, &result.callbacks.p99, &result.callbacks.p999, &result.callbacks.worst })
+        *time = std::max (0.0, *time - fixed);
+
     return result;
 }
 
@@ -166,7 +201,7 @@ void printFiguresHeader()
                  "worst ms", "late");
 }
 
-void printFigures (const std::string& label, const PacedFigures& figures)
+void printFigures (const std::string& label, const PacedSummary& figures)
 {
     const auto& c = figures.callbacks;
     std::printf ("%-40s %5d %8.3f %9.4f %9.4f %9.4f %9.4f %5d\n", label.c_str(), figures.blockSize,
@@ -175,7 +210,7 @@ void printFigures (const std::string& label, const PacedFigures& figures)
     std::fflush (stdout);
 }
 
-void printRatios (const std::string& label, const PacedFigures& ours, const PacedFigures& peer)
+void printRatios (const std::string& label, const PacedSummary& ours, const PacedSummary& peer)
 {
     std::printf ("%-40s %5d   ratio  CPU %.3f   p99 %.3f   p99.9 %.3f\n", label.c_str(), ours.blockSize,
                  ratio (ours.cpuShare, peer.cpuShare), ratio (ours.callbacks.p99, peer.callbacks.p99),

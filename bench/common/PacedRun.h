@@ -27,17 +27,32 @@ struct PacingSettings
     bool realTimePriority = true; // the audio thread asks for SCHED_FIFO, as hosts' do
 };
 
-/** What a paced run measured over its counted blocks. */
+/** The counted seconds of one round when a measurement is split into rounds. */
+PacingSettings roundOf (const PacingSettings& settings, int rounds, int round);
+
+/** What paced runs measured over their counted blocks; runs of one contender in several
+    rounds add up. */
 struct PacedFigures
 {
     int blockSize = 0;
-    double blockSeconds = 0.0;
-    double cpuShare = 0.0;  // process CPU seconds per wall-clock second
-    CallbackTimes callbacks;
-    int countedBlocks = 0;
-    int lateBlocks = 0;     // callbacks that ended after the next block was due
-    bool realTime = false;  // the audio thread ran at real-time priority
+    double cpuSeconds = 0.0;  // the whole process's
+    double wallSeconds = 0.0;
+    std::vector<double> callbackSeconds;
+    int lateBlocks = 0;       // callbacks that ended after the next block was due
+
+    void add (const PacedFigures& more);
 };
+
+/** The figures as printed: CPU share of one core (process CPU over wall time) and callback times. */
+struct PacedSummary
+{
+    int blockSize = 0;
+    double cpuShare = 0.0;
+    CallbackTimes callbacks;
+    int lateBlocks = 0;
+};
+
+PacedSummary summarise (const PacedFigures& figures);
 
 /** Called on the audio thread once per block with the block's index from the start of the
     run (warm-up included); returns false to end the run after this block. */
@@ -57,7 +72,21 @@ PacedFigures runPaced (const PacingSettings& settings, const BlockCallback& proc
 /** The figures with the harness's own cost taken out: its CPU share, and its median callback
     (the clock reads and buffer copies around every call) from each callback time. The harness
     is the same paced loop with a process that only copies. */
-PacedFigures withoutHarness (const PacedFigures& measured, const PacedFigures& harness);
+PacedSummary withoutHarness (const PacedFigures& measured, const PacedFigures& harness);
+
+/** One of the things a benchmark compares: what its audio thread and main loop do. */
+struct Contender
+{
+    std::string label;
+    BlockCallback processBlock;
+    MainLoopCallback mainLoop;
+    PacedFigures figures;
+};
+
+/** Runs every contender paced for the settings' counted seconds in all, split into rounds that
+    take turns (a, b, c, a, b, c, ...), so a machine whose load drifts weighs on all of them
+    alike. The first round of each has the settings' warm-up, later ones a short one. */
+void runInRounds (const PacingSettings& settings, int rounds, std::vector<Contender>& contenders);
 
 /** Whether this process may run threads at SCHED_FIFO (checked once). */
 bool realTimePriorityAllowed();
@@ -67,8 +96,8 @@ constexpr int audioThreadPriority = 70;
 
 /** The table the benchmarks print: a header, then a row per measurement. */
 void printFiguresHeader();
-void printFigures (const std::string& label, const PacedFigures& figures);
+void printFigures (const std::string& label, const PacedSummary& figures);
 
 /** ours / peer for CPU, p99 and p99.9, on one line. */
-void printRatios (const std::string& label, const PacedFigures& ours, const PacedFigures& peer);
+void printRatios (const std::string& label, const PacedSummary& ours, const PacedSummary& peer);
 } // namespace tolvane::bench

@@ -33,17 +33,20 @@ void StereoNoise::next (float* const* destination, int numSamples)
     }
 }
 
-PacedFigures runHarness (const PacingSettings& settings, StereoNoise& noise, const MainLoopCallback& mainLoop)
+Contender makeHarness (int blockSize, StereoNoise& noise)
 {
-    StereoBlock input (settings.blockSize), output (settings.blockSize);
+    auto input = std::make_shared<StereoBlock> (blockSize);
+    auto output = std::make_shared<StereoBlock> (blockSize);
 
-    return runPaced (settings, [&] (int)
-                     {
-                         noise.next (input.pointers(), settings.blockSize);
-                         std::copy (input.left.begin(), input.left.end(), output.left.begin());
-                         std::copy (input.right.begin(), input.right.end(), output.right.begin());
-                         return true;
-                     },
-                     mainLoop);
+    return { "harness (copy process)",
+             [input, output, blockSize, &noise] (int)
+             {
+                 noise.next (input->pointers(), blockSize);
+                 std::copy (input->left.begin(), input->left.end(), output->left.begin());
+                 std::copy (input->right.begin(), input->right.end(), output->right.begin());
+                 return true;
+             },
+             {},
+             {} };
 }
 } // namespace tolvane::bench

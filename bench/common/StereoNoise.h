@@ -2,6 +2,7 @@
 
 #include "PacedRun.h"
 
+#include <memory>
 #include <vector>
 
 namespace tolvane::bench
@@ -25,6 +26,8 @@ private:
 struct StereoBlock
 {
     explicit StereoBlock (int numSamples) : left (static_cast<size_t> (numSamples)), right (static_cast<size_t> (numSamples)) {}
+    StereoBlock (const StereoBlock&) = delete;
+    StereoBlock& operator= (const StereoBlock&) = delete;
 
     float* const* pointers() noexcept { return channels; }
 
@@ -32,7 +35,7 @@ struct StereoBlock
     float* channels[2] { left.data(), right.data() };
 };
 
-/** The harness alone: the paced loop with a process that copies its noise input to the output,
-    to be taken out of the figures of a run with the same settings. */
-PacedFigures runHarness (const PacingSettings& settings, StereoNoise& noise, const MainLoopCallback& mainLoop = {});
+/** The harness alone: a process that copies its noise input to the output, to be run paced
+    like the others and taken out of their figures. */
+Contender makeHarness (int blockSize, StereoNoise& noise);
 } // namespace tolvane::bench

@@ -86,22 +86,19 @@ void ZitaPeer::process (const float* const* input, float* const* output, int num
     }
 }
 
-PacedFigures runZitaPaced (const PacingSettings& settings, const std::vector<std::vector<float>>& responsePerChannel,
-                           StereoNoise& noise, int& lateCallbacks)
+Contender makeZitaContender (std::shared_ptr<ZitaPeer> peer, int blockSize, StereoNoise& noise)
 {
-    ZitaPeer peer (responsePerChannel, settings.blockSize, settings.realTimePriority && realTimePriorityAllowed());
+    auto input = std::make_shared<StereoBlock> (blockSize);
+    auto output = std::make_shared<StereoBlock> (blockSize);
 
-    if (! peer.isRunning())
-        return {};
-
-    StereoBlock input (settings.blockSize), output (settings.blockSize);
-    const auto figures = runPaced (settings, [&] (int)
-                                   {
-                                       noise.next (input.pointers(), settings.blockSize);
-                                       peer.process (input.pointers(), output.pointers(), settings.blockSize, false);
-                                       return true;
-                                   });
-    lateCallbacks += peer.lateCallbacks();
-    return figures;
+    return { "zita-convolver",
+             [peer, input, output, blockSize, &noise] (int)
+             {
+                 noise.next (input->pointers(), blockSize);
+                 peer->process (input->pointers(), output->pointers(), blockSize, false);
+                 return true;
+             },
+             {},
+             {} };
 }
 } // namespace tolvane::bench

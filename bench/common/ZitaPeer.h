@@ -42,8 +42,7 @@ private:
     int late = 0;
 };
 
-/** zita-convolver on the response, paced like a host with the noise as its input; its late
-    callbacks are added to lateCallbacks. */
-PacedFigures runZitaPaced (const PacingSettings& settings, const std::vector<std::vector<float>>& responsePerChannel,
-                           StereoNoise& noise, int& lateCallbacks);
+/** The peer as a contender with the noise as its input, in real-time mode (late partition
+    levels are counted, not awaited). */
+Contender makeZitaContender (std::shared_ptr<ZitaPeer> peer, int blockSize, StereoNoise& noise);
 } // namespace tolvane::bench

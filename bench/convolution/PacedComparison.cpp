@@ -27,7 +27,7 @@ void printHelp()
                  "Our convolution engine alone (left and right, as the plug-in runs a spring unit) against a bare\n"
                  "zita-convolver on the same response: the longest spring unit as the plug-in convolves it (prepared\n"
                  "at 48 kHz and trimmed). Each is called at the real-time rate of the block on an audio-like thread\n"
-                 "with stereo noise; the same loop with a copying process is measured first and taken out. CPU is\n"
+                 "with stereo noise; the same loop with a copying process is measured too and taken out. CPU is\n"
                  "the whole process's CPU time (background threads included) over wall time; p50 to worst are\n"
                  "callback times; late counts callbacks that ended after the next block was due.\n"
                  "Blocks 64, 128, 256, 512 and 1024 by default.\n\n%s"
@@ -36,27 +36,20 @@ void printHelp()
                  PacedOptions::help());
 }
 
-/** Our engine, loaded as the plug-in loads the unit, paced with the noise in place. */
-PacedFigures runOurEnginePaced (const PacingSettings& settings, const SpringUnit& unit, StereoNoise& noise, int& skipped)
+/** Our engine, loaded as the plug-in loads the unit, with the noise in place. */
+Contender makeOurEngine (std::shared_ptr<halvex::ConvolverEngine> engine, int blockSize, StereoNoise& noise)
 {
-    auto engine = std::make_unique<halvex::ConvolverEngine>();
-    loadAsThePlugInDoes (*engine, unit, sampleRate, settings.blockSize);
+    auto buffer = std::make_shared<juce::AudioBuffer<float>> (2, blockSize);
 
-    if (! engine->isActive.load())
-    {
-        std::fprintf (stderr, "our engine did not load %s\n", unit.name.c_str());
-        return {};
-    }
-
-    juce::AudioBuffer<float> buffer (2, settings.blockSize);
-    const auto figures = runPaced (settings, [&] (int)
-                                   {
-                                       noise.next (buffer.getArrayOfWritePointers(), settings.blockSize);
-                                       engine->process (buffer, settings.blockSize);
-                                       return true;
-                                   });
-    skipped += engine->getSkippedTailBlocks();
-    return figures;
+    return { "our engine",
+             [engine, buffer, blockSize, &noise] (int)
+             {
+                 noise.next (buffer->getArrayOfWritePointers(), blockSize);
+                 engine->process (*buffer, blockSize);
+                 return true;
+             },
+             {},
+             {} };
 }
 } // namespace
 
@@ -79,28 +72,42 @@ int runPacedComparison (int argc, char** argv)
 
     std::printf ("Paced convolution at 48 kHz stereo: unit \"%s\" (file %.2f s, %zu channel(s), convolved %.3f s)\n",
                  unit.name.c_str(), unit.fileSeconds, response.size(), static_cast<double> (response.front().size()) / sampleRate);
-    std::printf ("machine: %s; audio thread %s; %.1f s counted per row\n", machineLoad().c_str(),
+    std::printf ("machine: %s; audio thread %s; %.1f s counted per row in %d round(s)\n", machineLoad().c_str(),
                  options.realTimePriority && realTimePriorityAllowed() ? "at SCHED_FIFO" : "at ordinary priority",
-                 options.seconds);
+                 options.seconds, options.rounds);
     std::printf ("Rows after the harness's own are net of it.\n");
     printFiguresHeader();
 
     for (const int blockSize : options.blocksOr ({ 64, 128, 256, 512, 1024 }))
     {
-        const auto settings = options.settingsFor (blockSize);
-        const auto harness = runHarness (settings, noise);
-        printFigures ("harness (copy process)", harness);
+        auto engine = std::make_shared<halvex::ConvolverEngine>();
+        loadAsThePlugInDoes (*engine, unit, sampleRate, blockSize);
 
-        int skipped = 0;
-        const auto ours = withoutHarness (runOurEnginePaced (settings, unit, noise, skipped), harness);
+        if (! engine->isActive.load())
+        {
+            std::fprintf (stderr, "our engine did not load %s\n", unit.name.c_str());
+            return 1;
+        }
+
+        std::vector<Contender> contenders { makeHarness (blockSize, noise), makeOurEngine (engine, blockSize, noise) };
+#if TOLVANE_BENCH_WITH_ZITA
+        auto zita = std::make_shared<ZitaPeer> (response, blockSize, options.realTimePriority && realTimePriorityAllowed());
+        contenders.push_back (makeZitaContender (zita, blockSize, noise));
+#endif
+        runInRounds (options.settingsFor (blockSize), options.rounds, contenders);
+
+        const auto& harness = contenders[0].figures;
+        printFigures (contenders[0].label, summarise (harness));
+        const auto ours = withoutHarness (contenders[1].figures, harness);
+        const int skipped = engine->getSkippedTailBlocks();
         printFigures ("our engine" + (skipped > 0 ? " (" + std::to_string (skipped) + " tail blocks left out)" : std::string()),
                       ours);
 
 #if TOLVANE_BENCH_WITH_ZITA
-        int late = 0;
-        const auto zita = withoutHarness (runZitaPaced (settings, response, noise, late), harness);
-        printFigures ("zita-convolver" + (late > 0 ? " (" + std::to_string (late) + " late callbacks)" : std::string()), zita);
-        printRatios ("our engine / zita-convolver", ours, zita);
+        const auto peer = withoutHarness (contenders[2].figures, harness);
+        const int late = zita->lateCallbacks();
+        printFigures ("zita-convolver" + (late > 0 ? " (" + std::to_string (late) + " late callbacks)" : std::string()), peer);
+        printRatios ("our engine / zita-convolver", ours, peer);
 #endif
     }
 
