@@ -195,6 +195,24 @@ PacedSummary withoutHarness (const PacedFigures& measured, const PacedFigures& h
     return result;
 }
 
+std::vector<PacedSummary> runAndPrintComparison (const PacingSettings& settings, int rounds, std::vector<Contender>& contenders)
+{
+    runInRounds (settings, rounds, contenders);
+
+    const auto& harness = contenders.front().figures;
+    printFigures (contenders.front().label, summarise (harness));
+    std::vector<PacedSummary> net;
+
+    for (size_t i = 1; i < contenders.size(); ++i)
+    {
+        net.push_back (withoutHarness (contenders[i].figures, harness));
+        const auto note = contenders[i].note ? contenders[i].note() : std::string();
+        printFigures (contenders[i].label + (note.empty() ? "" : " " + note), net.back());
+    }
+
+    return net;
+}
+
 void printFiguresHeader()
 {
     std::printf ("%-40s %5s %8s %9s %9s %9s %9s %5s\n", "", "block", "CPU %", "p50 ms", "p99 ms", "p99.9 ms",

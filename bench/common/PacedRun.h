@@ -80,6 +80,7 @@ struct Contender
     std::string label;
     BlockCallback processBlock;
     MainLoopCallback mainLoop;
+    std::function<std::string()> note; // a remark printed after the label once the runs are over
     PacedFigures figures;
 };
 
@@ -93,6 +94,10 @@ bool realTimePriorityAllowed();
 
 /** The priority the audio thread asks for; helpers of the code under test go below it. */
 constexpr int audioThreadPriority = 70;
+
+/** Runs the contenders in rounds, the first of them the harness, and prints the harness's row
+    and every other contender's net of it (with its note); returns those net figures in order. */
+std::vector<PacedSummary> runAndPrintComparison (const PacingSettings& settings, int rounds, std::vector<Contender>& contenders);
 
 /** The table the benchmarks print: a header, then a row per measurement. */
 void printFiguresHeader();

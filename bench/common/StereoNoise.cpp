@@ -47,6 +47,7 @@ Contender makeHarness (int blockSize, StereoNoise& noise)
                  return true;
              },
              {},
+             {},
              {} };
 }
 } // namespace tolvane::bench

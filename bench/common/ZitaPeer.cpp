@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace tolvane::bench
@@ -99,6 +100,7 @@ Contender makeZitaContender (std::shared_ptr<ZitaPeer> peer, int blockSize, Ster
                  return true;
              },
              {},
+             [peer] { return peer->lateCallbacks() > 0 ? "(" + std::to_string (peer->lateCallbacks()) + " late callbacks)" : std::string(); },
              {} };
 }
 } // namespace tolvane::bench

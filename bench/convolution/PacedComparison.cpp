@@ -49,6 +49,11 @@ Contender makeOurEngine (std::shared_ptr<halvex::ConvolverEngine> engine, int bl
                  return true;
              },
              {},
+             [engine]
+             {
+                 const int skipped = engine->getSkippedTailBlocks();
+                 return skipped > 0 ? "(" + std::to_string (skipped) + " tail blocks left out)" : std::string();
+             },
              {} };
 }
 } // namespace
@@ -94,21 +99,10 @@ int runPacedComparison (int argc, char** argv)
         auto zita = std::make_shared<ZitaPeer> (response, blockSize, options.realTimePriority && realTimePriorityAllowed());
         contenders.push_back (makeZitaContender (zita, blockSize, noise));
 #endif
-        runInRounds (options.settingsFor (blockSize), options.rounds, contenders);
+        const auto net = runAndPrintComparison (options.settingsFor (blockSize), options.rounds, contenders);
 
-        const auto& harness = contenders[0].figures;
-        printFigures (contenders[0].label, summarise (harness));
-        const auto ours = withoutHarness (contenders[1].figures, harness);
-        const int skipped = engine->getSkippedTailBlocks();
-        printFigures ("our engine" + (skipped > 0 ? " (" + std::to_string (skipped) + " tail blocks left out)" : std::string()),
-                      ours);
-
-#if TOLVANE_BENCH_WITH_ZITA
-        const auto peer = withoutHarness (contenders[2].figures, harness);
-        const int late = zita->lateCallbacks();
-        printFigures ("zita-convolver" + (late > 0 ? " (" + std::to_string (late) + " late callbacks)" : std::string()), peer);
-        printRatios ("our engine / zita-convolver", ours, peer);
-#endif
+        if (net.size() == 2)
+            printRatios ("our engine / zita-convolver", net[0], net[1]);
     }
 
     std::printf ("machine at the end: %s\n", machineLoad().c_str());

@@ -67,6 +67,7 @@ Contender makeInstance (std::shared_ptr<HostedInstance> instance, const char* la
                  return true;
              },
              [instance] { instance->pump(); },
+             {},
              {} };
 }
 
@@ -108,29 +109,14 @@ void measureCpu (const PluginLibrary& library, const PacedOptions& options, cons
         auto zita = std::make_shared<ZitaPeer> (response, blockSize, options.realTimePriority && realTimePriorityAllowed());
         contenders.push_back (makeZitaContender (zita, blockSize, noise));
 #endif
-        runInRounds (options.settingsFor (blockSize), options.rounds, contenders);
-
-        const auto& harness = contenders[0].figures;
-        printFigures (contenders[0].label, summarise (harness));
-        std::vector<PacedSummary> net;
-
-        for (size_t i = 1; i < contenders.size(); ++i)
-        {
-            net.push_back (withoutHarness (contenders[i].figures, harness));
-            auto label = contenders[i].label;
-#if TOLVANE_BENCH_WITH_ZITA
-            if (i == 3 && zita->lateCallbacks() > 0)
-                label += " (" + std::to_string (zita->lateCallbacks()) + " late callbacks)";
-#endif
-            printFigures (label, net.back());
-        }
-
+        const auto net = runAndPrintComparison (options.settingsFor (blockSize), options.rounds, contenders);
         warnIfSilent (*instance, contenders[2].label);
 
-#if TOLVANE_BENCH_WITH_ZITA
-        printRatios ("defaults / zita-convolver", net[0], net[2]);
-        printRatios ("HQ, EQ and noise / zita-convolver", net[1], net[2]);
-#endif
+        if (net.size() == 3)
+        {
+            printRatios ("defaults / zita-convolver", net[0], net[2]);
+            printRatios ("HQ, EQ and noise / zita-convolver", net[1], net[2]);
+        }
     }
 }
 
