@@ -43,6 +43,13 @@ double percentile (const std::vector<double>& sorted, double fraction)
     return sorted[std::clamp<size_t> (rank, 1, sorted.size()) - 1];
 }
 
+double threadCpuSeconds (clockid_t clock)
+{
+    timespec ts {};
+    clock_gettime (clock, &ts);
+    return secondsOf (ts);
+}
+
 double ratio (double ours, double peer)
 {
     return peer > 0.0 ? ours / peer : 0.0;
@@ -75,6 +82,7 @@ void PacedFigures::add (const PacedFigures& more)
 {
     blockSize = more.blockSize;
     cpuSeconds += more.cpuSeconds;
+    workSeconds += more.workSeconds;
     wallSeconds += more.wallSeconds;
     callbackSeconds.insert (callbackSeconds.end(), more.callbackSeconds.begin(), more.callbackSeconds.end());
     lateBlocks += more.lateBlocks;
@@ -82,8 +90,9 @@ void PacedFigures::add (const PacedFigures& more)
 
 PacedSummary summarise (const PacedFigures& figures)
 {
-    return { figures.blockSize, figures.wallSeconds > 0.0 ? figures.cpuSeconds / figures.wallSeconds : 0.0,
-             callbackTimesOf (figures.callbackSeconds), figures.lateBlocks };
+    const double wall = figures.wallSeconds > 0.0 ? figures.wallSeconds : 1.0;
+    return { figures.blockSize, figures.cpuSeconds / wall, figures.workSeconds / wall, callbackTimesOf (figures.callbackSeconds),
+             figures.lateBlocks };
 }
 
 PacingSettings roundOf (const PacingSettings& settings, int rounds, int round)
@@ -116,8 +125,14 @@ PacedFigures runPaced (const PacingSettings& settings, const BlockCallback& proc
 
     auto& callbackSeconds = figures.callbackSeconds;
     callbackSeconds.reserve (static_cast<size_t> (countedBlocks));
-    std::atomic<bool> finished { false };
+    std::atomic<bool> finished { false }, counting { false };
     double cpuAtStart = 0.0, wallAtStart = 0.0;
+
+    // The loop's own threads count only inside the calls they make.
+    clockid_t mainThreadClock {};
+    pthread_getcpuclockid (pthread_self(), &mainThreadClock);
+    double mainAtStart = 0.0, audioAtStart = 0.0, insideCallbacks = 0.0;
+    std::atomic<double> insideMainLoop { 0.0 };
 
     std::thread audioThread ([&]
     {
@@ -135,14 +150,22 @@ PacedFigures runPaced (const PacingSettings& settings, const BlockCallback& proc
             {
                 cpuAtStart = processCpuSeconds();
                 wallAtStart = monotonicSeconds();
+                mainAtStart = threadCpuSeconds (mainThreadClock);
+                audioAtStart = threadCpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+                counting = true;
             }
 
+            const double threadBefore = threadCpuSeconds (CLOCK_THREAD_CPUTIME_ID);
             const double start = monotonicSeconds();
             const bool goOn = processBlock (block);
             const double end = monotonicSeconds();
+            const double threadAfter = threadCpuSeconds (CLOCK_THREAD_CPUTIME_ID);
 
             if (counted)
+            {
                 callbackSeconds.push_back (end - start);
+                insideCallbacks += threadAfter - threadBefore;
+            }
 
             advance (deadline, period);
 
@@ -165,8 +188,12 @@ PacedFigures runPaced (const PacingSettings& settings, const BlockCallback& proc
 
         if (! callbackSeconds.empty())
         {
+            counting = false;
             figures.cpuSeconds = processCpuSeconds() - cpuAtStart;
             figures.wallSeconds = monotonicSeconds() - wallAtStart;
+            const double loopThreads = (threadCpuSeconds (CLOCK_THREAD_CPUTIME_ID) - audioAtStart)
+                                       + (threadCpuSeconds (mainThreadClock) - mainAtStart);
+            figures.workSeconds = figures.cpuSeconds - loopThreads + insideCallbacks + insideMainLoop.load();
         }
 
         finished = true;
@@ -175,7 +202,14 @@ PacedFigures runPaced (const PacingSettings& settings, const BlockCallback& proc
     while (! finished.load())
     {
         if (mainLoop)
+        {
+            const bool counted = counting.load();
+            const double before = threadCpuSeconds (CLOCK_THREAD_CPUTIME_ID);
             mainLoop();
+
+            if (counted)
+                insideMainLoop = insideMainLoop.load() + threadCpuSeconds (CLOCK_THREAD_CPUTIME_ID) - before;
+        }
 
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
@@ -190,6 +224,7 @@ PacedSummary withoutHarness (const PacedFigures& measured, const PacedFigures& h
     const auto harness = summarise (harnessFigures);
     const double fixed = harness.callbacks.median;
     result.cpuShare = std::max (0.0, result.cpuShare - harness.cpuShare);
+    result.workShare = std::max (0.0, result.workShare - harness.workShare);
     for (auto* time : { &result.callbacks.median, &result.callbacks.p99, &result.callbacks.p999, &result.callbacks.worst })
         *time = std::max (0.0, *time - fixed);
 
@@ -216,23 +251,24 @@ std::vector<PacedSummary> runAndPrintComparison (const PacingSettings& settings,
 
 void printFiguresHeader()
 {
-    std::printf ("%-40s %5s %8s %9s %9s %9s %9s %5s\n", "", "block", "CPU %", "p50 ms", "p99 ms", "p99.9 ms",
-                 "worst ms", "late");
+    std::printf ("%-40s %5s %7s %7s %8s %8s %8s %8s %5s\n", "", "block", "CPU %", "work %", "p50 ms", "p99 ms",
+                 "p99.9 ms", "worst ms", "late");
 }
 
 void printFigures (const std::string& label, const PacedSummary& figures)
 {
     const auto& c = figures.callbacks;
-    std::printf ("%-40s %5d %8.3f %9.4f %9.4f %9.4f %9.4f %5d\n", label.c_str(), figures.blockSize,
-                 100.0 * figures.cpuShare, 1000.0 * c.median, 1000.0 * c.p99, 1000.0 * c.p999, 1000.0 * c.worst,
+    std::printf ("%-40s %5d %7.3f %7.3f %8.4f %8.4f %8.4f %8.4f %5d\n", label.c_str(), figures.blockSize,
+                 100.0 * figures.cpuShare, 100.0 * figures.workShare, 1000.0 * c.median, 1000.0 * c.p99, 1000.0 * c.p999, 1000.0 * c.worst,
                  figures.lateBlocks);
     std::fflush (stdout);
 }
 
 void printRatios (const std::string& label, const PacedSummary& ours, const PacedSummary& peer)
 {
-    std::printf ("%-40s %5d   ratio  CPU %.3f   p99 %.3f   p99.9 %.3f\n", label.c_str(), ours.blockSize,
-                 ratio (ours.cpuShare, peer.cpuShare), ratio (ours.callbacks.p99, peer.callbacks.p99),
+    std::printf ("%-40s %5d   ratio  CPU %.3f   work %.3f   p99 %.3f   p99.9 %.3f\n", label.c_str(), ours.blockSize,
+                 ratio (ours.cpuShare, peer.cpuShare), ratio (ours.workShare, peer.workShare),
+                 ratio (ours.callbacks.p99, peer.callbacks.p99),
                  ratio (ours.callbacks.p999, peer.callbacks.p999));
     std::fflush (stdout);
 }

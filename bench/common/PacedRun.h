@@ -36,6 +36,7 @@ struct PacedFigures
 {
     int blockSize = 0;
     double cpuSeconds = 0.0;  // the whole process's
+    double workSeconds = 0.0; // the same without the loop's own threads outside the calls it makes
     double wallSeconds = 0.0;
     std::vector<double> callbackSeconds;
     int lateBlocks = 0;       // callbacks that ended after the next block was due
@@ -43,11 +44,16 @@ struct PacedFigures
     void add (const PacedFigures& more);
 };
 
-/** The figures as printed: CPU share of one core (process CPU over wall time) and callback times. */
+/** The figures as printed: CPU share of one core (process CPU over wall time), work share
+    and callback times. The work share counts the CPU time of every thread but the loop's own two
+    (the audio thread and the main loop), and theirs only inside the calls they make: it leaves
+    out the cost of waking and sleeping, which on a busy virtual machine varies more than a
+    plug-in costs at small blocks. */
 struct PacedSummary
 {
     int blockSize = 0;
     double cpuShare = 0.0;
+    double workShare = 0.0;
     CallbackTimes callbacks;
     int lateBlocks = 0;
 };
