@@ -28,8 +28,10 @@ void printHelp()
                  "zita-convolver on the same response: the longest spring unit as the plug-in convolves it (prepared\n"
                  "at 48 kHz and trimmed). Each is called at the real-time rate of the block on an audio-like thread\n"
                  "with stereo noise; the same loop with a copying process is measured too and taken out. CPU is\n"
-                 "the whole process's CPU time (background threads included) over wall time; p50 to worst are\n"
-                 "callback times; late counts callbacks that ended after the next block was due.\n"
+                 "the whole process's CPU time (background threads included) over wall time; work is the same\n"
+                 "without the loop's own threads outside the calls they make (no waking and sleeping: steadier on\n"
+                 "a busy machine); p50 to worst are callback times; late counts callbacks that ended after the\n"
+                 "next block was due.\n"
                  "Blocks 64, 128, 256, 512 and 1024 by default.\n\n%s"
                  "\nWithout --paced it runs the back-to-back comparison:\n"
                  "convolution_bench [seconds of noise] [response seconds] [ours | small]\n",
