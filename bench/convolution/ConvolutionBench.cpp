@@ -3,18 +3,21 @@
 // the worst callback time against the block's duration, and the largest error against direct
 // convolution (computed in double precision at sampled output positions). A second table runs
 // our engine alone at the small maximum block sizes of low-latency hosts, side by side with
-// block 256, and prints each cost as a ratio to that at 256.
+// block 256, and prints each cost as a ratio to that at 256. These run the blocks back to back;
+// "--paced" instead compares our engine with zita-convolver paced like a host (PacedComparison).
 //
 // Usage: convolution_bench [seconds of noise, default 60] [response seconds, default 10] [ours | small]
-// ("ours" runs our engine alone, for profiling; "small" runs the small-block table alone).
+// ("ours" runs our engine alone, for profiling; "small" runs the small-block table alone),
+// or convolution_bench --paced [options]; --help lists them.
 
+#include "PacedComparison.h"
+#include "ProcessMeasures.h"
 #include "framework/convolution/Convolver.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #if TOLVANE_BENCH_WITH_ZITA
- #include <zita-convolver.h>
- #include <sched.h>
+ #include "ZitaPeer.h"
 #endif
 
 #include <algorithm>
@@ -22,7 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,13 +43,7 @@ constexpr int checkedPositionsPerChannel = 3000;
 constexpr double smallBlockSeconds = 20.0;
 
 using Channels = std::vector<std::vector<float>>;
-
-double processCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double> (ts.tv_sec) + 1e-9 * static_cast<double> (ts.tv_nsec);
-}
+using tolvane::bench::processCpuSeconds;
 
 /** A spring-like response: dense noise under a 10 s exponential decay, with a train of
     dispersive echoes (a chirp repeating every 35 ms), different per channel. */
@@ -280,44 +277,15 @@ Result benchJuce (const Channels& h, const Channels& x, const Reference& ref, in
 #if TOLVANE_BENCH_WITH_ZITA
 Result benchZita (const Channels& h, const Channels& x, const Reference& ref, int blockSize)
 {
-    Convproc convproc;
-    const auto quantum = (uint32_t) blockSize;
+    tolvane::bench::ZitaPeer peer (h, blockSize, false);
 
-    if (convproc.configure (numChannels, numChannels, (uint32_t) h[0].size(), quantum, quantum, Convproc::MAXPART, 0.0f) != 0)
-    {
-        std::printf ("zita-convolver: configure failed for block %d\n", blockSize);
+    if (! peer.isRunning())
         return {};
-    }
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        convproc.impdata_create ((uint32_t) ch, (uint32_t) ch, 1, const_cast<float*> (h[(size_t) ch].data()), 0, (int32_t) h[(size_t) ch].size());
-
-    convproc.start_process (0, SCHED_OTHER);
-
-    const auto result = runEngine ([&] (const float* const* in, float* const* out, int n)
-                                   {
-                                       for (int ch = 0; ch < numChannels; ++ch)
-                                       {
-                                           std::copy (in[ch], in[ch] + n, convproc.inpdata ((uint32_t) ch));
-                                           std::fill (convproc.inpdata ((uint32_t) ch) + n, convproc.inpdata ((uint32_t) ch) + blockSize, 0.0f);
-                                       }
-
-                                       // Synchronous: the stream runs faster than real time, so the
-                                       // slower partition levels are awaited, as ours are.
-                                       convproc.process (true);
-
-                                       for (int ch = 0; ch < numChannels; ++ch)
-                                           std::copy (convproc.outdata ((uint32_t) ch), convproc.outdata ((uint32_t) ch) + n, out[ch]);
-                                   },
-                                   x, ref, blockSize);
-
-    convproc.stop_process();
-
-    while (! convproc.check_stop())
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-    convproc.cleanup();
-    return result;
+    // Synchronous: the stream runs faster than real time, so the slower partition levels are
+    // awaited, as ours are.
+    return runEngine ([&] (const float* const* in, float* const* out, int n) { peer.process (in, out, n, true); },
+                      x, ref, blockSize);
 }
 #endif
 
@@ -352,6 +320,10 @@ void benchSmallBlocks (const Channels& h, const Channels& x)
 
 int main (int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp (argv[i], "--paced") == 0 || std::strcmp (argv[i], "--help") == 0)
+            return runPacedComparison (argc, argv);
+
     const double seconds = argc > 1 ? std::atof (argv[1]) : 60.0;
     const double responseSeconds = argc > 2 ? std::atof (argv[2]) : 10.0;
     const std::string mode = argc > 3 ? argv[3] : "";

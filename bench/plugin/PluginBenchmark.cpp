@@ -1,334 +1,228 @@
-// Runs the whole plug-in through its CLAP entry, as a host does, and reports its cost:
-// process CPU seconds per second of audio (every thread of the process, so the background
-// convolution is included), the worst callback against the block's duration, and how long a
-// "Spring Type" change takes until the new unit sounds. With "--small-blocks" it compares the
-// cost at the maximum block sizes of low-latency hosts (1 to 32) with that at 256 instead.
+// Runs the whole plug-in through its CLAP entry, paced as a host drives it, and reports its
+// cost beside a bare zita-convolver on the same response in the same run, the time a
+// "Spring Type" change takes until the wet signal sounds again, and the resident memory of one
+// instance and of each further one. "--help" lists the options.
 
-#include "HostedPlugin.h"
-#include "PluginLibrary.h"
-#include "plugin/processor/SharedData.h"
+#include "HostedInstance.h"
+#include "PacedOptions.h"
+#include "ProcessMeasures.h"
+#include "ResidentMemory.h"
+#include "SmallBlocks.h"
+#include "SpringUnits.h"
+#include "SwitchTimes.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#if TOLVANE_BENCH_WITH_ZITA
+ #include "ZitaPeer.h"
+#endif
 
-#include <sys/resource.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <thread>
+#include <memory>
+#include <string>
 
 namespace
 {
-using namespace tolvane::host;
-using Clock = std::chrono::steady_clock;
+using namespace tolvane::bench;
+using tolvane::host::PluginLibrary;
 
 constexpr double sampleRate = 48000.0;
-constexpr double secondsPerRun = 10.0;
+constexpr int switchBlockSize = 256;
 
-double processCpuSeconds()
+void printHelp()
 {
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-           + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    std::printf ("plugin_benchmark [options] [path of a .clap; the built one by default]\n"
+                 "The whole plug-in as a host drives it: 48 kHz stereo noise, blocks called at their real-time rate on\n"
+                 "an audio-like thread while the main thread runs the host's loop every 10 ms. Taking turns: the\n"
+                 "longest unit with defaults, the same with HQ, EQ and noise on, and a bare zita-convolver on the same\n"
+                 "response (the unit as the plug-in convolves it: prepared at 48 kHz and trimmed); the same loop with a\n"
+                 "copying process is measured too and taken out. CPU is the whole process's CPU time (background threads\n"
+                 "included) over wall time; work is the same without the loop's own threads outside the calls they\n"
+                 "make (no waking and sleeping: steadier on a busy machine); p50 to worst are callback times; late\n"
+                 "counts callbacks that ended after the next block was due. Blocks 64, 256 and 1024 by default. Then ten \"Spring Type\" changes at block\n"
+                 "256 until the wet signal sounds again, and resident memory in fresh processes with 1 and 4\n"
+                 "instances (no editor).\n\n%s"
+                 "  --only WHAT     cpu, switch or memory alone\n"
+                 "  --small-blocks  the back-to-back cost at maximum blocks 1 to 32 against 256, alone\n",
+                 PacedOptions::help());
 }
 
-/** The spring unit with the longest impulse response, by its length in seconds. */
-int findLongestModel (juce::String& name, double& seconds)
+/** The instance as a contender: each run starts by sending the settings (a host's automation
+    at the first block), so two contenders can share one instance and an idle second instance
+    never runs its timers in the other's measurement. */
+Contender makeInstance (std::shared_ptr<HostedInstance> instance, const char* label,
+                        std::vector<std::pair<const char*, double>> settings, int blockSize, StereoNoise& noise)
 {
-    auto shared = SharedData::getInstance();
-    juce::WavAudioFormat wav;
-    int longest = 0;
-    seconds = 0.0;
+    auto events = std::make_shared<tolvane::host::InputEvents>();
+    auto none = std::make_shared<tolvane::host::InputEvents>();
 
-    for (int i = 0; i < shared->modelCount; ++i)
-    {
-        const auto& model = shared->springModels.getReference (i);
-        auto* stream = new juce::MemoryInputStream (model.impulseData, (size_t) model.impulseSize, false);
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream, true));
+    for (const auto& [name, value] : settings)
+        events->addParameterValue (0, instance->idOf (name), value);
 
-        if (reader != nullptr && (double) reader->lengthInSamples / reader->sampleRate > seconds)
-        {
-            seconds = (double) reader->lengthInSamples / reader->sampleRate;
-            longest = i;
-            name = model.name;
-        }
-    }
-
-    return longest;
+    return { label,
+             [instance, events, none, blockSize, &noise] (int block)
+             {
+                 instance->process (noise, blockSize, block == 0 ? *events : *none);
+                 return true;
+             },
+             [instance] { instance->pump(); },
+             {},
+             {} };
 }
 
-struct Stereo
+void warnIfSilent (const HostedInstance& instance, const std::string& label)
 {
-    explicit Stereo (uint32_t frames) : left (frames), right (frames) {}
+    const auto& out = instance.output();
+    const bool silent = std::all_of (out.left.begin(), out.left.end(), [] (float s) { return std::abs (s) < 1.0e-6f; })
+                        && std::all_of (out.right.begin(), out.right.end(), [] (float s) { return std::abs (s) < 1.0e-6f; });
 
-    std::vector<float*> pointers() { return { left.data(), right.data() }; }
-    void fillNoise (juce::Random& random)
-    {
-        for (size_t i = 0; i < left.size(); ++i)
-        {
-            left[i] = 0.2f * (random.nextFloat() - 0.5f);
-            right[i] = 0.2f * (random.nextFloat() - 0.5f);
-        }
-    }
+    if (silent)
+        std::printf ("warning: the last block of \"%s\" was silent\n", label.c_str());
+}
 
-    double rms() const
-    {
-        double sum = 0.0;
-        for (size_t i = 0; i < left.size(); ++i)
-            sum += (double) left[i] * left[i] + (double) right[i] * right[i];
-        return std::sqrt (sum / (2.0 * (double) left.size()));
-    }
-
-    std::vector<float> left, right;
-};
-
-class Bench
+void measureCpu (const PluginLibrary& library, const PacedOptions& options, const SpringUnit& unit)
 {
-public:
-    explicit Bench (const PluginLibrary& library)
-    {
-        std::string error;
-        plugin = HostedPlugin::create (library, "com.Marrowkind.Tolvane", {}, error);
+    const auto response = convolvedResponse (unit, sampleRate);
+    std::printf ("Unit \"%s\": file %.2f s, convolved %.3f s (%zu channel(s)) at 48 kHz\n", unit.name.c_str(),
+                 unit.fileSeconds, static_cast<double> (response.front().size()) / sampleRate, response.size());
+    std::printf ("Rows after the harness's own are net of it.\n");
+    printFiguresHeader();
+    StereoNoise noise (sampleRate);
 
-        if (plugin == nullptr)
+    for (const int blockSize : options.blocksOr ({ 64, 256, 1024 }))
+    {
+        auto instance = std::make_shared<HostedInstance> (library, sampleRate, blockSize);
+        const auto defaultOf = [&instance] (const char* name) { return instance->defaultValue (name); };
+        const double unitIndex = unit.index;
+
+        std::vector<Contender> contenders {
+            makeHarness (blockSize, noise),
+            makeInstance (instance, "plug-in, defaults",
+                          { { "Spring Type", unitIndex }, { "HQ", defaultOf ("HQ") }, { "EQ Enable", defaultOf ("EQ Enable") },
+                            { "Noise", defaultOf ("Noise") } },
+                          blockSize, noise),
+            makeInstance (instance, "plug-in, HQ, EQ and noise 50 % on",
+                          { { "Spring Type", unitIndex }, { "HQ", 1.0 }, { "EQ Enable", 1.0 }, { "Noise", 0.5 } }, blockSize, noise)
+        };
+#if TOLVANE_BENCH_WITH_ZITA
+        auto zita = std::make_shared<ZitaPeer> (response, blockSize, options.realTimePriority && realTimePriorityAllowed());
+        contenders.push_back (makeZitaContender (zita, blockSize, noise));
+#endif
+        const auto net = runAndPrintComparison (options.settingsFor (blockSize), options.rounds, contenders);
+        warnIfSilent (*instance, contenders[2].label);
+
+        if (net.size() == 3)
         {
-            std::fprintf (stderr, "cannot create the plug-in: %s\n", error.c_str());
-            std::exit (1);
+            printRatios ("defaults / zita-convolver", net[0], net[2]);
+            printRatios ("HQ, EQ and noise / zita-convolver", net[1], net[2]);
         }
     }
+}
 
-    clap::clap_id idOf (const char* name) const
-    {
-        const auto info = plugin->findParameter (name);
-        if (! info)
-        {
-            std::fprintf (stderr, "no parameter %s\n", name);
-            std::exit (1);
-        }
-        return info->id;
-    }
-
-    /** Sets parameters with a flush, then lets the plug-in settle on them in real time. */
-    void set (std::initializer_list<std::pair<const char*, double>> values, uint32_t blockSize)
-    {
-        InputEvents events;
-        OutputEvents out;
-        for (const auto& [name, value] : values)
-            events.addParameterValue (0, idOf (name), value);
-
-        Stereo in (blockSize), output (blockSize);
-        auto inputs = in.pointers();
-        auto outputs = output.pointers();
-        plugin->process (inputs, outputs, blockSize, events, out);
-        runRealTime (blockSize, 1.0, {});
-    }
-
-    /** Processes noise for the given audio time, paced in real time when `paced` is set. */
-    void runRealTime (uint32_t blockSize, double seconds, const std::function<bool (const Stereo&)>& onBlock)
-    {
-        Stereo in (blockSize), output (blockSize);
-        auto inputs = in.pointers();
-        auto outputs = output.pointers();
-        InputEvents none;
-        OutputEvents out;
-        const auto blockDuration = std::chrono::duration<double> ((double) blockSize / sampleRate);
-        auto next = Clock::now();
-
-        for (double done = 0.0; done < seconds; done += (double) blockSize / sampleRate)
-        {
-            in.fillNoise (random);
-            plugin->process (inputs, outputs, blockSize, none, out);
-            plugin->pumpMainThread();
-
-            if (onBlock && onBlock (output))
-                return;
-
-            next += std::chrono::duration_cast<Clock::duration> (blockDuration);
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    /** CPU per audio second and the worst callback, with the blocks paced in real time as a
-        host's audio thread calls them (the convolution tail runs in the gaps). */
-    void measure (const char* label, uint32_t blockSize)
-    {
-        Stereo in (blockSize), output (blockSize);
-        auto inputs = in.pointers();
-        auto outputs = output.pointers();
-        InputEvents none;
-        OutputEvents out;
-        const auto blocks = (int) (secondsPerRun * sampleRate / blockSize);
-        const double blockSeconds = (double) blockSize / sampleRate;
-        double worst = 0.0;
-
-        in.fillNoise (random);
-        const double cpuBefore = processCpuSeconds();
-        const auto blockDuration = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSeconds));
-        auto next = Clock::now();
-
-        for (int b = 0; b < blocks; ++b)
-        {
-            const auto start = Clock::now();
-            plugin->process (inputs, outputs, blockSize, none, out);
-            worst = std::max (worst, std::chrono::duration<double> (Clock::now() - start).count());
-            next += blockDuration;
-            std::this_thread::sleep_until (next);
-        }
-
-        const double cpu = processCpuSeconds() - cpuBefore;
-        const double audio = blocks * blockSeconds;
-        std::printf ("%-34s block %4u: %6.2f %% of one core (%.4f CPU s per audio s), worst callback %.3f ms = %5.1f %% of %.3f ms\n",
-                     label, blockSize, 100.0 * cpu / audio, cpu / audio, 1000.0 * worst, 100.0 * worst / blockSeconds,
-                     1000.0 * blockSeconds);
-    }
-
-    /** CPU per audio second with the blocks run back to back: at blocks of a few samples the
-        sleeps that pace a real-time run would cost the process more than the plug-in does. */
-    double measureBackToBack (uint32_t blockSize, double seconds)
-    {
-        Stereo in (blockSize), output (blockSize);
-        auto inputs = in.pointers();
-        auto outputs = output.pointers();
-        InputEvents none;
-        OutputEvents out;
-        const auto blocks = (int) (seconds * sampleRate / blockSize);
-
-        in.fillNoise (random);
-        const double cpuBefore = processCpuSeconds();
-
-        for (int b = 0; b < blocks; ++b)
-            plugin->process (inputs, outputs, blockSize, none, out);
-
-        return (processCpuSeconds() - cpuBefore) / (blocks * (double) blockSize / sampleRate);
-    }
-
-    /** Real time from a "Spring Type" change until the new unit's reverb sounds again. */
-    double switchTime (double fromModel, double toModel, uint32_t blockSize)
-    {
-        set ({ { "Spring Type", fromModel } }, blockSize);
-
-        InputEvents change;
-        OutputEvents out;
-        change.addParameterValue (0, idOf ("Spring Type"), toModel);
-        Stereo in (blockSize), output (blockSize);
-        auto inputs = in.pointers();
-        auto outputs = output.pointers();
-        in.fillNoise (random);
-
-        const auto start = Clock::now();
-        plugin->process (inputs, outputs, blockSize, change, out);
-
-        // The wet signal fades out, the new unit loads, and it fades back in.
-        bool dipped = false;
-        double sounding = -1.0;
-        runRealTime (blockSize, 5.0, [&] (const Stereo& block)
-        {
-            const double level = block.rms();
-            dipped = dipped || level < 1.0e-4;
-            if (dipped && level > 1.0e-3)
-            {
-                sounding = std::chrono::duration<double> (Clock::now() - start).count();
-                return true;
-            }
-            return false;
-        });
-        return sounding;
-    }
-
-    std::unique_ptr<HostedPlugin> plugin;
-    juce::Random random { 1 };
-};
-
-/** The longest unit at each maximum block size of a low-latency host and at 256, each activated
-    with that maximum and called with blocks of exactly that size. */
-int compareSmallBlocks (const PluginLibrary& library, int longest)
+void measureSwitchTimes (const PluginLibrary& library, const PacedOptions& options, const std::vector<SpringUnit>& units)
 {
-    constexpr double seconds = 20.0;
-    std::printf ("Small host blocks: longest unit, defaults, %.0f s of noise per size, blocks back to back\n", seconds);
-    std::map<uint32_t, double> cpu;
+    std::printf ("\n\"Spring Type\" change until the wet signal sounds again, block %d:\n", switchBlockSize);
+    auto times = measureSwitches (library, units, options.settingsFor (switchBlockSize));
+    std::vector<double> seconds;
 
-    for (const uint32_t blockSize : { 256u, 1u, 2u, 4u, 8u, 16u, 32u })
+    for (const auto& time : times)
     {
-        Bench bench (library);
+        if (time.seconds < 0.0)
+            std::printf ("  %-22s -> %-22s did not sound again within 5 s\n", time.from.c_str(), time.to.c_str());
+        else
+            std::printf ("  %-22s -> %-22s %6.1f ms\n", time.from.c_str(), time.to.c_str(), 1000.0 * time.seconds);
 
-        if (! bench.plugin->activate (sampleRate, blockSize))
-            return 1;
-
-        bench.set ({ { "Spring Type", (double) longest } }, blockSize);
-        bench.runRealTime (blockSize, 1.0, {});
-        cpu[blockSize] = bench.measureBackToBack (blockSize, seconds);
-        bench.plugin->deactivate();
+        seconds.push_back (time.seconds < 0.0 ? 5.0 : time.seconds);
     }
 
-    for (const auto& [blockSize, value] : cpu)
-        std::printf ("max block %4u: %6.2f %% of one core (%.4f CPU s per audio s), ratio to block 256 %5.2f\n",
-                     blockSize, 100.0 * value, value, value / cpu[256]);
+    if (seconds.empty())
+        return;
 
-    return 0;
+    const auto figures = callbackTimesOf (seconds);
+    std::printf ("switch: median %.1f ms, worst %.1f ms of %zu (goal: worst under 60 ms)\n", 1000.0 * figures.median,
+                 1000.0 * figures.worst, seconds.size());
+}
+
+void measureMemory (const std::string& clapPath)
+{
+    std::printf ("\nResident memory (VmRSS) in fresh processes, no editor:\n");
+    const auto one = measureInChild (clapPath, 1);
+    const auto four = measureInChild (clapPath, 4);
+
+    if (one.withInstances.size() != 1 || four.withInstances.size() != 4)
+    {
+        std::printf ("  the child process did not report\n");
+        return;
+    }
+
+    const double first = one.withInstances[0] - one.bareHost;
+    const double further = (four.withInstances[3] - four.withInstances[0]) / 3.0;
+    std::printf ("  host process alone %.1f MB, with the library open %.1f MB\n", one.bareHost, one.libraryOpen);
+    std::printf ("  1 instance: process %.1f MB (peak %.1f MB); 4 instances: process %.1f MB (peak %.1f MB)\n",
+                 one.withInstances[0], one.peak, four.withInstances[3], four.peak);
+    std::printf ("memory: first instance %.1f MB over the host alone, each further instance %.1f MB "
+                 "(goals: under 60 MB and under 15 MB)\n", first, further);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    // The built plug-in by default; another .clap (an installed one) by argument. "--block N"
-    // (repeatable) measures only the given block sizes, for repeated runs of one case;
-    // "--small-blocks" runs the small-block comparison alone.
-    const char* path = TOLVANE_CLAP_PATH;
-    std::vector<uint32_t> blockSizes;
+    std::string clapPath = TOLVANE_CLAP_PATH;
+    PacedOptions options;
+    std::string only;
     bool smallBlocks = false;
 
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp (argv[i], "--block") == 0 && i + 1 < argc)
-            blockSizes.push_back ((uint32_t) std::max (1, std::atoi (argv[++i])));
+        if (std::strcmp (argv[i], "--memory-child") == 0 && i + 2 < argc)
+            return hostInstancesAndReport (argv[i + 2], std::max (1, std::atoi (argv[i + 1])));
+
+        if (options.read (argc, argv, i))
+            continue;
+
+        if (std::strcmp (argv[i], "--only") == 0 && i + 1 < argc)
+            only = argv[++i];
         else if (std::strcmp (argv[i], "--small-blocks") == 0)
             smallBlocks = true;
+        else if (argv[i][0] != '-')
+            clapPath = argv[i];
         else
-            path = argv[i];
+        {
+            printHelp();
+            return std::strcmp (argv[i], "--help") == 0 ? 0 : 1;
+        }
     }
 
-    if (blockSizes.empty())
-        blockSizes = { 64u, 256u };
-
     std::string error;
-    auto library = PluginLibrary::open (path, error);
+    auto library = PluginLibrary::open (clapPath, error);
+
     if (! library.isOpen())
     {
-        std::fprintf (stderr, "cannot open %s: %s\n", path, error.c_str());
+        std::fprintf (stderr, "cannot open %s: %s\n", clapPath.c_str(), error.c_str());
         return 1;
     }
 
-    juce::String longestName;
-    double longestSeconds = 0.0;
-    const int longest = findLongestModel (longestName, longestSeconds);
-    std::printf ("Tolvane at 48 kHz stereo; longest unit: %s (%.2f s)\n", longestName.toRawUTF8(), longestSeconds);
+    const auto units = unitsByLength();
 
     if (smallBlocks)
-        return compareSmallBlocks (library, longest);
+        return compareSmallBlocks (library, units.front());
 
-    for (const uint32_t blockSize : blockSizes)
-    {
-        Bench bench (library);
-        if (! bench.plugin->activate (sampleRate, blockSize))
-            return 1;
+    std::printf ("Tolvane at 48 kHz stereo, paced like a host; machine: %s; audio thread %s\n", machineLoad().c_str(),
+                 options.realTimePriority && realTimePriorityAllowed() ? "at SCHED_FIFO" : "at ordinary priority");
+    std::printf ("%.1f s counted per row in %d round(s), after %.1f s of warm-up\n", options.seconds, options.rounds,
+                 options.warmUpSeconds);
 
-        bench.set ({ { "Spring Type", (double) longest } }, blockSize);
-        bench.measure ("defaults, longest unit", blockSize);
+    if (only.empty() || only == "cpu")
+        measureCpu (library, options, units.front());
 
-        bench.set ({ { "HQ", 1.0 }, { "EQ Enable", 1.0 }, { "Noise", 0.5 } }, blockSize);
-        bench.measure ("HQ, EQ and noise on", blockSize);
+    if (only.empty() || only == "switch")
+        measureSwitchTimes (library, options, units);
 
-        bench.set ({ { "Dry", 0.0 }, { "Noise", 0.0 }, { "HQ", 0.0 } }, blockSize);
-        // Towards the longest unit: its load is the slowest.
-        const double switchSeconds = bench.switchTime (longest == 0 ? 1.0 : 0.0, (double) longest, blockSize);
-        std::printf ("%-34s block %4u: %.1f ms (goal: under 100 ms)\n", "Spring Type change to sounding", blockSize,
-                     1000.0 * switchSeconds);
-        bench.plugin->deactivate();
-    }
+    if (only.empty() || only == "memory")
+        measureMemory (clapPath);
 
+    std::printf ("machine at the end: %s\n", machineLoad().c_str());
     return 0;
 }
