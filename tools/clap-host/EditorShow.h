@@ -2,6 +2,7 @@
 
 #include "HostedPlugin.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@ struct ShowSettings
     double scale = 1.0;
     /** How long the editor may take to paint, and to settle after the clicks. */
     int paintTimeoutMs = 30000;
+    /** Called once the editor has painted and holds still, before the clicks. */
+    std::function<void()> whileShown;
 };
 
 /** Opens the plug-in's editor through its gui extension in a top-level X11 window of our own, as
