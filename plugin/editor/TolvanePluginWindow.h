@@ -12,6 +12,7 @@
 #include "framework/ui/widgets/LoadingOverlay.h"
 #include "plugin/editor/AboutWindow.h"
 #include "plugin/editor/widgets/Connectors.h"
+#include "plugin/editor/widgets/DesaturatedLook.h"
 #include "plugin/editor/widgets/DisabledOverlay.h"
 #include "plugin/editor/widgets/FilterGraph.h"
 #include "plugin/editor/widgets/FilterGraphLines.h"
@@ -85,6 +86,8 @@ public:
     bool lastPowerState = false;
 
     juce::Array<halvex::HalvexKnob*> knobList;
+    /** The meter's look while the plug-in is switched off; it outlives the meter. */
+    DesaturatedLook meterOffLook;
     /** By parameter: Input, Input LP, Input HP, Drive, Pre-Delay, Stereo Width, Emphasis,
         Compress, Noise, Bass Gain, Bass Frequency, Mid Gain, Mid Frequency, Mid Q, Treble Gain,
         Treble Frequency, Wet, Dry, IR Pitch, IR Start, IR End, IR Fade In, IR Fade In Curve,
@@ -209,8 +212,7 @@ public:
     /** Indices of the shared interface images the panel uses. */
     enum UiImage
     {
-        vuImage = 1,
-        vuOffImage = 2,
+        vuImage = 1, ///< switched off, drawn through meterOffLook
         mainKnobImage = 3,
         eqSmallImage = 4,
         eqLargeImage = 5,
@@ -378,6 +380,8 @@ private:
 
     /** The image refresh this window waits for, withdrawn when the window goes first. */
     SharedData::CallbackId pendingImageRefresh = 0;
+    /** Keeps the shared images decoded while the window lives. */
+    SharedData::ImageHold imageHold;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvanePluginWindow)
 };

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
 namespace
 {
 struct InstanceHolder
@@ -27,11 +31,11 @@ struct EmbeddedImage
     int size;
 };
 
-// Interface image sources by index; index 2 is a desaturated copy of the VU meter.
+// Interface image sources by index; index 2, the switched-off meter, is drawn from index 1.
 const EmbeddedImage interfaceImageSources[SharedData::numInterfaceImages] = {
     { EmbeddedData::background_2x_png, EmbeddedData::background_2x_pngSize },
     { EmbeddedData::vu_png, EmbeddedData::vu_pngSize },
-    { EmbeddedData::vu_png, EmbeddedData::vu_pngSize },
+    { nullptr, 0 },
     { EmbeddedData::main_knob_png, EmbeddedData::main_knob_pngSize },
     { EmbeddedData::eq_small_png, EmbeddedData::eq_small_pngSize },
     { EmbeddedData::eq_large_png, EmbeddedData::eq_large_pngSize },
@@ -57,14 +61,21 @@ const EmbeddedImage interfaceImageSources[SharedData::numInterfaceImages] = {
     { EmbeddedData::off_png, EmbeddedData::off_pngSize },
 };
 
-constexpr int desaturatedVuIndex = 2;
-
 juce::Image decode (const void* data, juce::int64 size)
 {
     if (data == nullptr || size <= 0)
         return {};
 
     return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+
+/** Hands the pages of freed images back to the system: the allocator would otherwise keep
+    much of them for later use, and the process would stay as large as with the images. */
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim (0);
+#endif
 }
 } // namespace
 
@@ -84,7 +95,97 @@ std::shared_ptr<SharedData> SharedData::getInstance()
 SharedData::SharedData() : juce::Thread ("TolvaneGraphicUpdate")
 {
     buildSpringModels();
-    loadImages();
+}
+
+SharedData::ImageHold::ImageHold (std::shared_ptr<SharedData> sharedData) : shared (std::move (sharedData))
+{
+    jassert (shared != nullptr);
+    shared->addHold();
+}
+
+SharedData::ImageHold::~ImageHold()
+{
+    shared->removeHold();
+}
+
+void SharedData::addHold()
+{
+    const juce::ScopedLock hold (holdLock);
+    ++holders;
+    releaseDueMs = 0;
+
+    if (! imagesHeld)
+        loadImages();
+}
+
+void SharedData::removeHold()
+{
+    const juce::ScopedLock hold (holdLock);
+    jassert (holders > 0);
+
+    if (--holders > 0)
+        return;
+
+    if (retentionMs <= 0)
+    {
+        releaseImages();
+        return;
+    }
+
+    // The thread lets them go when the time has passed, unless a hold comes first.
+    releaseDueMs = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter() + (juce::uint32) retentionMs);
+
+    if (! isThreadRunning())
+        startThread();
+
+    notify();
+}
+
+void SharedData::setRetentionMs (int milliseconds)
+{
+    const juce::ScopedLock hold (holdLock);
+    retentionMs = juce::jmax (0, milliseconds);
+}
+
+bool SharedData::hasImages() const
+{
+    const juce::ScopedLock lock (requestLock);
+    return imagesHeld;
+}
+
+int SharedData::releaseImagesWhenDue()
+{
+    const juce::ScopedLock hold (holdLock);
+
+    if (releaseDueMs == 0 || holders > 0)
+        return -1;
+
+    const auto remaining = (juce::int32) (releaseDueMs - juce::Time::getMillisecondCounter());
+
+    if (remaining > 0)
+        return (int) remaining;
+
+    releaseImages();
+    return -1;
+}
+
+void SharedData::releaseImages()
+{
+    // Called with holdLock held and no holder left.
+    releaseDueMs = 0;
+    std::array<juce::Image, numInterfaceImages> images;
+    std::array<juce::Image, numModelPictures> pictures;
+
+    {
+        const juce::ScopedLock lock (requestLock);
+        imagesHeld = false;
+        images.swap (uiImages);
+        pictures.swap (modelPictures);
+    }
+
+    images = {};
+    pictures = {};
+    returnFreedMemory();
 }
 
 SharedData::~SharedData()
@@ -133,9 +234,10 @@ SharedData::CallbackId SharedData::requestImageUpdate (float newBrightness, floa
 
         queued.reset(); // superseded by this one
 
-        // Every processor asks once when it is built: the images in place already show these
-        // values, and a render would only decode them again.
-        if (request.brightness == publishedBrightness && request.contrast == publishedContrast)
+        // Every processor asks once when it is built, mostly with no editor open: without
+        // images the values wait for the next decoding; with images that already show these
+        // values a render would only decode them again.
+        if (! imagesHeld || (request.brightness == publishedBrightness && request.contrast == publishedContrast))
         {
             publishedRequestId = request.id;
 
@@ -183,12 +285,21 @@ void SharedData::run()
             const juce::ScopedLock lock (requestLock);
             work = hasWorkForThread();
             next.swap (queued);
+
+            // Nobody holds the images: nothing to render, and the callbacks need not wait.
+            if (next.has_value() && ! imagesHeld)
+            {
+                if (next->id == latestRequestId)
+                    publishedRequestId = next->id;
+
+                next.reset();
+            }
         }
 
         if (work)
             runPass (next);
         else
-            wait (-1);
+            wait (releaseImagesWhenDue());
     }
 }
 
@@ -238,20 +349,17 @@ std::array<juce::Image, SharedData::numInterfaceImages> SharedData::renderInterf
     auto images = decodeInterfaceImages();
 
     if (b != 0.0f || c != 0.0f)
-    {
         for (auto& image : images)
             image = applyBrightnessContrast (image, b, c);
-
-        images[desaturatedVuIndex].desaturate();
-    }
 
     return images;
 }
 
 void SharedData::publishIfLatest (std::array<juce::Image, numInterfaceImages>& images, const RenderRequest& request)
 {
-    // A pass overtaken by a newer request leaves the newer images in place.
-    if (request.id != latestRequestId)
+    // A pass overtaken by a newer request leaves the newer images in place; one that ends
+    // after the images were let go keeps them let go.
+    if (request.id != latestRequestId || ! imagesHeld)
         return;
 
     uiImages.swap (images);
@@ -265,15 +373,7 @@ std::array<juce::Image, SharedData::numInterfaceImages> SharedData::decodeInterf
     std::array<juce::Image, numInterfaceImages> images;
 
     for (int i = 0; i < numInterfaceImages; ++i)
-        if (i != desaturatedVuIndex)
-            images[(size_t) i] = decode (interfaceImageSources[i].data, interfaceImageSources[i].size);
-
-    // The switched-off meter: its own copy of the meter's pixels (the same as decoding the
-    // file again, at a fraction of the cost of the largest picture), without colour.
-    images[desaturatedVuIndex] = images[1].createCopy();
-
-    if (images[desaturatedVuIndex].isValid())
-        images[desaturatedVuIndex].desaturate();
+        images[(size_t) i] = decode (interfaceImageSources[i].data, interfaceImageSources[i].size);
 
     return images;
 }
@@ -297,8 +397,35 @@ std::array<juce::Image, SharedData::numModelPictures> SharedData::decodeModelPic
 
 void SharedData::loadImages()
 {
-    uiImages = decodeInterfaceImages();
-    modelPictures = decodeModelPictures();
+    RenderRequest request;
+
+    {
+        const juce::ScopedLock lock (requestLock);
+        imagesHeld = true;
+        request = { brightness, contrast, ++latestRequestId };
+        queued.reset(); // superseded by this one
+    }
+
+    auto images = renderInterfaceImages (request.brightness, request.contrast);
+    auto pictures = decodeModelPictures();
+
+    const juce::ScopedLock lock (requestLock);
+    modelPictures.swap (pictures);
+
+    // A newer request that came meanwhile publishes its own images; until it has, these are
+    // the best there are.
+    if (request.id == latestRequestId || ! uiImages[0].isValid())
+    {
+        uiImages.swap (images);
+        publishedBrightness = request.brightness;
+        publishedContrast = request.contrast;
+    }
+
+    if (request.id == latestRequestId)
+        publishedRequestId = request.id;
+
+    if (! pendingCallbacks.empty() && publishedRequestId == latestRequestId)
+        notify();
 }
 
 juce::Image SharedData::applyBrightnessContrast (const juce::Image& image, float b, float c)
