@@ -5,7 +5,11 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__GLIBC__)
  #include <malloc.h>
@@ -67,6 +71,50 @@ juce::Image decode (const void* data, juce::int64 size)
         return {};
 
     return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+
+struct DecodeJob
+{
+    const void* data;
+    juce::int64 size;
+    juce::Image* target;
+    bool adjust;
+};
+
+/** Decodes on a few threads at once, the calling thread among them, the largest files first:
+    an editor that opens waits for this. Each job writes only its own target. */
+void decodeAll (std::vector<DecodeJob>& jobs, float brightness, float contrast)
+{
+    std::stable_sort (jobs.begin(), jobs.end(), [] (const DecodeJob& x, const DecodeJob& y) { return x.size > y.size; });
+    std::atomic<size_t> next { 0 };
+
+    const auto work = [&]
+    {
+        for (auto i = next++; i < jobs.size(); i = next++)
+        {
+            auto image = decode (jobs[i].data, jobs[i].size);
+            *jobs[i].target = jobs[i].adjust ? SharedData::applyBrightnessContrast (image, brightness, contrast) : image;
+        }
+    };
+
+    constexpr unsigned maximumThreads = 4;
+    const auto threads = juce::jlimit (1u, maximumThreads, std::thread::hardware_concurrency());
+    std::vector<std::thread> helpers;
+
+    try
+    {
+        while (helpers.size() + 1 < threads)
+            helpers.emplace_back (work);
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer threads than asked for: the others share the work.
+    }
+
+    work();
+
+    for (auto& helper : helpers)
+        helper.join();
 }
 
 /** Hands the pages of freed images back to the system: the allocator would otherwise keep
@@ -343,14 +391,34 @@ void SharedData::callPendingCallbacks()
     }
 }
 
-std::array<juce::Image, SharedData::numInterfaceImages> SharedData::renderInterfaceImages (float b, float c) const
+std::array<juce::Image, SharedData::numInterfaceImages>
+    SharedData::renderInterfaceImages (float b, float c, std::array<juce::Image, numModelPictures>* pictures) const
 {
     const juce::ScopedLock lock (renderLock);
-    auto images = decodeInterfaceImages();
+    const bool adjust = b != 0.0f || c != 0.0f;
+    std::array<juce::Image, numInterfaceImages> images;
+    std::vector<DecodeJob> jobs;
 
-    if (b != 0.0f || c != 0.0f)
-        for (auto& image : images)
-            image = applyBrightnessContrast (image, b, c);
+    for (int i = 0; i < numInterfaceImages; ++i)
+        jobs.push_back ({ interfaceImageSources[i].data, interfaceImageSources[i].size, &images[(size_t) i], adjust });
+
+    const int rows = pictures != nullptr ? juce::jmin (modelCount, numModelPictures) : 0;
+
+    for (int row = 0; row < rows; ++row)
+    {
+        const auto& model = springModels.getReference (row);
+        jobs.push_back ({ model.pictureData, model.pictureSize, &(*pictures)[(size_t) row], false });
+    }
+
+    decodeAll (jobs, b, c);
+
+    if (pictures != nullptr)
+    {
+        // Rows 8, 17 and 18 are the stereo units; 18 sums its input.
+        drawStereoMarks ((*pictures)[8], false);
+        drawStereoMarks ((*pictures)[17], false);
+        drawStereoMarks ((*pictures)[18], true);
+    }
 
     return images;
 }
@@ -368,33 +436,6 @@ void SharedData::publishIfLatest (std::array<juce::Image, numInterfaceImages>& i
     publishedContrast = request.contrast;
 }
 
-std::array<juce::Image, SharedData::numInterfaceImages> SharedData::decodeInterfaceImages() const
-{
-    std::array<juce::Image, numInterfaceImages> images;
-
-    for (int i = 0; i < numInterfaceImages; ++i)
-        images[(size_t) i] = decode (interfaceImageSources[i].data, interfaceImageSources[i].size);
-
-    return images;
-}
-
-std::array<juce::Image, SharedData::numModelPictures> SharedData::decodeModelPictures() const
-{
-    std::array<juce::Image, numModelPictures> pictures;
-
-    for (int row = 0; row < juce::jmin (modelCount, numModelPictures); ++row)
-    {
-        const auto model = springModels[row];
-        pictures[(size_t) row] = decode (model.pictureData, model.pictureSize);
-    }
-
-    // Rows 8, 17 and 18 are the stereo units; 18 sums its input.
-    drawStereoMarks (pictures[8], false);
-    drawStereoMarks (pictures[17], false);
-    drawStereoMarks (pictures[18], true);
-    return pictures;
-}
-
 void SharedData::loadImages()
 {
     RenderRequest request;
@@ -406,8 +447,8 @@ void SharedData::loadImages()
         queued.reset(); // superseded by this one
     }
 
-    auto images = renderInterfaceImages (request.brightness, request.contrast);
-    auto pictures = decodeModelPictures();
+    std::array<juce::Image, numModelPictures> pictures;
+    auto images = renderInterfaceImages (request.brightness, request.contrast, &pictures);
 
     const juce::ScopedLock lock (requestLock);
     modelPictures.swap (pictures);

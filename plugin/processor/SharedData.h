@@ -136,9 +136,10 @@ private:
     bool hasWorkForThread() const;
     void runPass (std::optional<RenderRequest> request);
     void callPendingCallbacks();
-    std::array<juce::Image, numInterfaceImages> renderInterfaceImages (float b, float c) const;
-    std::array<juce::Image, numInterfaceImages> decodeInterfaceImages() const;
-    std::array<juce::Image, numModelPictures> decodeModelPictures() const;
+    /** Decodes the interface images and adjusts them; with pictures given, decodes and marks
+        the model pictures alongside. */
+    std::array<juce::Image, numInterfaceImages> renderInterfaceImages (float b, float c,
+                                                                       std::array<juce::Image, numModelPictures>* pictures = nullptr) const;
     void publishIfLatest (std::array<juce::Image, numInterfaceImages>& images, const RenderRequest& request);
 
     juce::CriticalSection holdLock;         // taken before renderLock and requestLock
