@@ -12,7 +12,6 @@
 #include "framework/ui/widgets/LoadingOverlay.h"
 #include "plugin/editor/AboutWindow.h"
 #include "plugin/editor/widgets/Connectors.h"
-#include "plugin/editor/widgets/DesaturatedLook.h"
 #include "plugin/editor/widgets/DisabledOverlay.h"
 #include "plugin/editor/widgets/FilterGraph.h"
 #include "plugin/editor/widgets/FilterGraphLines.h"
@@ -86,8 +85,6 @@ public:
     bool lastPowerState = false;
 
     juce::Array<halvex::HalvexKnob*> knobList;
-    /** The meter's look while the plug-in is switched off; it outlives the meter. */
-    DesaturatedLook meterOffLook;
     /** By parameter: Input, Input LP, Input HP, Drive, Pre-Delay, Stereo Width, Emphasis,
         Compress, Noise, Bass Gain, Bass Frequency, Mid Gain, Mid Frequency, Mid Q, Treble Gain,
         Treble Frequency, Wet, Dry, IR Pitch, IR Start, IR End, IR Fade In, IR Fade In Curve,
@@ -212,7 +209,7 @@ public:
     /** Indices of the shared interface images the panel uses. */
     enum UiImage
     {
-        vuImage = 1, ///< switched off, drawn through meterOffLook
+        vuImage = 1, ///< drawn without colour while switched off
         mainKnobImage = 3,
         eqSmallImage = 4,
         eqLargeImage = 5,

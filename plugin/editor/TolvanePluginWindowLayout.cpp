@@ -49,7 +49,7 @@ void TolvanePluginWindow::initUI()
     meter.bubbleHost = nullptr;
     meter.setEnabled (false);
     meter.initKnob (nullptr, uiImage (vuImage), filmstripFrames, 47, 71, rotary);
-    meter.setComponentEffect (powered ? nullptr : &meterOffLook);
+    meter.setDrawnWithoutColour (! powered);
     meter.setInterceptsMouseClicks (false, false);
     meter.imageScale = 2;
     meter.setKnobBounds (meter.getX(), meter.getY(), 0, 0, 0);

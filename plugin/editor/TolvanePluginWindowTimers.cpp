@@ -121,7 +121,7 @@ void TolvanePluginWindow::updatePowerState()
     lastPowerState = powered;
 
     // The meter's look follows; the needle stays where the last reading put it.
-    knobs[25].setComponentEffect (powered ? nullptr : &meterOffLook);
+    knobs[25].setDrawnWithoutColour (! powered);
     disabledOverlay.setVisible (! powered);
 }
 
