@@ -5,7 +5,6 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -81,40 +80,40 @@ struct DecodeJob
     bool adjust;
 };
 
-/** Decodes on a few threads at once, the calling thread among them, the largest files first:
-    an editor that opens waits for this. Each job writes only its own target. */
+void runDecodeJob (const DecodeJob& job, float brightness, float contrast)
+{
+    auto image = decode (job.data, job.size);
+    *job.target = job.adjust ? SharedData::applyBrightnessContrast (image, brightness, contrast) : image;
+}
+
+/** An editor that opens waits for this. The largest file (the meter's strip, over 40 MB
+    decoded, longer to decode than all the rest together) is decoded on a thread of its own
+    while this thread decodes the rest. Not more threads: memory that other threads take for
+    the smaller images stays in their own heaps after it is freed, which the allocator does not
+    hand back to the system; a strip that large is mapped and unmapped on its own. Each job
+    writes only its own target. */
 void decodeAll (std::vector<DecodeJob>& jobs, float brightness, float contrast)
 {
+    if (jobs.empty())
+        return;
+
     std::stable_sort (jobs.begin(), jobs.end(), [] (const DecodeJob& x, const DecodeJob& y) { return x.size > y.size; });
-    std::atomic<size_t> next { 0 };
-
-    const auto work = [&]
-    {
-        for (auto i = next++; i < jobs.size(); i = next++)
-        {
-            auto image = decode (jobs[i].data, jobs[i].size);
-            *jobs[i].target = jobs[i].adjust ? SharedData::applyBrightnessContrast (image, brightness, contrast) : image;
-        }
-    };
-
-    constexpr unsigned maximumThreads = 4;
-    const auto threads = juce::jlimit (1u, maximumThreads, std::thread::hardware_concurrency());
-    std::vector<std::thread> helpers;
+    std::thread largest;
 
     try
     {
-        while (helpers.size() + 1 < threads)
-            helpers.emplace_back (work);
+        largest = std::thread ([&] { runDecodeJob (jobs.front(), brightness, contrast); });
     }
     catch (const std::system_error&)
     {
-        // Fewer threads than asked for: the others share the work.
+        runDecodeJob (jobs.front(), brightness, contrast); // no thread to be had: one after another
     }
 
-    work();
+    for (size_t i = 1; i < jobs.size(); ++i)
+        runDecodeJob (jobs[i], brightness, contrast);
 
-    for (auto& helper : helpers)
-        helper.join();
+    if (largest.joinable())
+        largest.join();
 }
 
 /** Hands the pages of freed images back to the system: the allocator would otherwise keep

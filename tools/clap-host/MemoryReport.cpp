@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 namespace tolvane::host
@@ -138,6 +139,19 @@ bool reportMemory (const PluginLibrary& library, const std::string& pluginId, co
                 return false;
 
             printResident ("editor closed", baseline);
+        }
+
+        if (settings.secondsAfterEditor > 0.0)
+        {
+            if (! runPaced (instances, settings.secondsAfterEditor))
+            {
+                error = "the plug-in reported an error while processing";
+                return false;
+            }
+
+            std::ostringstream what;
+            what << settings.secondsAfterEditor << " s after the editor closed";
+            printResident (what.str(), baseline);
         }
     }
 

@@ -13,6 +13,8 @@ struct MemorySettings
     double secondsPerInstance = 1.5;
     /** Then opens the first instance's editor (needs an X display), closes it and opens it again. */
     bool withEditor = false;
+    /** Then goes on running for this long and prints the memory once more. */
+    double secondsAfterEditor = 0.0;
 };
 
 /** Creates instances one after another, each activated and fed audio at real-time pace like a
