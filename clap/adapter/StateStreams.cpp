@@ -1,12 +1,11 @@
 #include "StateStreams.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace halvex::clap
 {
 namespace
 {
-constexpr size_t maxStateBytes = static_cast<size_t> (std::numeric_limits<int>::max());
 constexpr size_t readChunk = 65536;
 } // namespace
 
@@ -36,17 +35,24 @@ bool readWholeStream (const clap_istream& stream, juce::MemoryBlock& block)
     if (stream.read == nullptr)
         return false;
 
+    // One byte past the cap is enough to tell an oversized stream from one that fits exactly.
+    constexpr size_t readLimit = maxStateStreamBytes + 1;
     size_t size = 0;
 
     for (;;)
     {
-        if (size + readChunk > maxStateBytes)
+        if (size == readLimit)
             return false;
 
-        block.ensureSize (size + readChunk);
-        const auto result = stream.read (&stream, static_cast<char*> (block.getData()) + size, readChunk);
+        const auto wanted = std::min (readChunk, readLimit - size);
 
-        if (result < 0 || static_cast<uint64_t> (result) > readChunk)
+        // Doubling keeps the copies a growing block makes linear in the state's size.
+        if (block.getSize() < size + wanted)
+            block.setSize (std::min (readLimit, std::max (size + wanted, block.getSize() * 2)));
+
+        const auto result = stream.read (&stream, static_cast<char*> (block.getData()) + size, wanted);
+
+        if (result < 0 || static_cast<uint64_t> (result) > wanted)
             return false;
 
         if (result == 0)

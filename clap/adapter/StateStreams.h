@@ -6,6 +6,10 @@
 
 namespace halvex::clap
 {
+/** The largest state a host may hand over. Far above any state a processor here writes, and low
+    enough that a hostile or broken stream cannot make the host's thread buffer gigabytes. */
+constexpr size_t maxStateStreamBytes = size_t { 64 } << 20;
+
 /** Writes the whole block, however few bytes the host takes per call. */
 bool writeWholeBlock (const clap_ostream& stream, const juce::MemoryBlock& block);
 

@@ -285,6 +285,8 @@ void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buff
     auto pair = makeConvolvers (prepared, rawChannelCount, headSize, tailSize);
     progress = 7.0;
     preparedLength = prepared.getNumSamples();
+    // The unedited response is what plays: the editor shows its length, not an older edit's.
+    preparedSeconds = prepared.getNumSamples() / hostSampleRate.load();
     progress = 8.0;
 
     if (handOver (pair, prepared))

@@ -38,7 +38,11 @@ TolvanePluginWindow::TolvanePluginWindow (TolvaneAudioProcessor& processor, Tolv
     startTimer (controlsTimer, audioProcessor->editorTimerInterval);
     startTimer (equaliserTimer, equaliserIntervalMs);
 
-    // Overlays start hidden; the later a child is added, the higher it lies.
+    // Overlays start hidden (the edit overlay shows when it was open last time); the later a
+    // child is added, the higher it lies.
+    addChildComponent (springInfoWindow);
+    springInfoWindow.addChangeListener (this);
+    addChildComponent (springEditWindow);
     addChildComponent (aboutWindow);
     aboutWindow.setBounds (getLocalBounds());
     addChildComponent (notificationWindow);
@@ -60,6 +64,8 @@ TolvanePluginWindow::~TolvanePluginWindow()
 
     for (auto& engine : audioProcessor->springEngines)
         engine.removeChangeListener (this);
+
+    springInfoWindow.removeChangeListener (this);
 
     // Menus open inside the window: they go before the members they show.
     juce::PopupMenu::dismissAllActiveMenus();

@@ -11,6 +11,8 @@
 #include "framework/ui/widgets/HalvexTopNotificationAmount.h"
 #include "framework/ui/widgets/LoadingOverlay.h"
 #include "plugin/editor/AboutWindow.h"
+#include "plugin/editor/SpringEditWindow.h"
+#include "plugin/editor/SpringInfoWindow.h"
 #include "plugin/editor/widgets/Connectors.h"
 #include "plugin/editor/widgets/DisabledOverlay.h"
 #include "plugin/editor/widgets/FilterGraph.h"
@@ -272,9 +274,11 @@ public:
     /** Rebuilds the processor's locked-parameter list from the controls' flags. */
     void updateParameterLockList();
 
-    /** Whether the spring edit overlay is open. The edit button opens and closes it; until the
-        overlay itself is built, this flag alone stands for it. */
-    bool springEditOpen = false;
+    /** The model's description over its picture; the info button opens it. */
+    SpringInfoWindow springInfoWindow;
+    /** The impulse-response waveform with its fades and the edits' enable switch over the
+        picture; the edit button opens it, and the edit row shows while it is open. */
+    SpringEditWindow springEditWindow { *audioProcessor };
 
 private:
     void addKnob (halvex::HalvexKnob& knob, juce::RangedAudioParameter* parameter, int image, int x, int y);
@@ -282,12 +286,18 @@ private:
                     int x, int y);
     void addSpringModelItems (halvex::HalvexBox& box, bool withPictures);
     void setEditButtonImages (bool closeImages);
+    void setInfoButtonImages (bool closeImages);
     void createCaptions();
     void styleCaptions();
     void showEqualiserCurve();
 
     void pullControlsFromParameters();
     void updateModelButtons();
+    /** Gives the info overlay the description of the model that "Spring Type" selects, when it
+        shows another model's. */
+    void updateModelInfo();
+    /** The model's description; empty for an index without a model ("none"). */
+    juce::String getModelDescription (int modelIndex) const;
     void updateGraphActivity();
     void updateMeter();
     void updatePowerState();

@@ -96,6 +96,11 @@ void TolvanePluginWindow::initUI()
     pictureBox.setHoverArrows (true, true, 45);
     pictureBox.setHoverArrowInset (-2);
 
+    // The overlays lie over the picture, just short of the box's lower edge.
+    const auto overPicture = pictureBox.getBounds().withTrimmedBottom (3);
+    springInfoWindow.setBounds (overPicture);
+    springEditWindow.setBounds (overPicture);
+
     addAndMakeVisible (disabledOverlay);
     disabledOverlay.setBounds (pictureBox.getX(), pictureBox.getY(), pictureBox.getWidth(), pictureBox.getHeight() - 3);
 
@@ -132,8 +137,8 @@ void TolvanePluginWindow::initUI()
     auto& infoButton = buttons[6];
     auto& editButton = buttons[7];
     addAndMakeVisible (infoButton);
-    infoButton.initButton (uiImage (moreOffImage), uiImage (moreOnImage), 635, 76, this);
-    fitButtonToHalfImage (infoButton);
+    // A rebuild after new images keeps an open info overlay's close images.
+    setInfoButtonImages (springInfoWindow.isVisible());
     addAndMakeVisible (editButton);
     setEditButtonImages (false);
     updateModelButtons();
@@ -261,7 +266,7 @@ void TolvanePluginWindow::initUI()
     // The edit overlay was open when the editor last closed (or before the images changed).
     if (p.editPanelOpen)
     {
-        springEditOpen = true;
+        springEditWindow.showWindow (1);
         setEditButtonImages (true);
     }
 
@@ -305,6 +310,14 @@ void TolvanePluginWindow::setEditButtonImages (bool closeImages)
     editButton.initButton (uiImage (closeImages ? closeOffImage : editOffImage), uiImage (closeImages ? closeOnImage : editOnImage),
                            292, 76, this);
     fitButtonToHalfImage (editButton);
+}
+
+void TolvanePluginWindow::setInfoButtonImages (bool closeImages)
+{
+    auto& infoButton = buttons[6];
+    infoButton.initButton (uiImage (closeImages ? closeOffImage : moreOffImage), uiImage (closeImages ? closeOnImage : moreOnImage),
+                           635, 76, this);
+    fitButtonToHalfImage (infoButton);
 }
 
 void TolvanePluginWindow::showEqualiserCurve()

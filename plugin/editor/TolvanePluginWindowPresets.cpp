@@ -110,6 +110,7 @@ void TolvanePluginWindow::loadChosenPreset()
     }
 
     pullControlsFromParameters();
+    updateModelInfo();
     updateModelButtons();
     updateMeter();
     updateGraphActivity();

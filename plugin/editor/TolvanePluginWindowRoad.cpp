@@ -68,30 +68,74 @@ void TolvanePluginWindow::buttonClicked (juce::Button* button)
         return;
     }
 
-    if (halvexButton == &buttons[8] || halvexButton == &buttons[9])
+    auto& infoButton = buttons[6];
+    auto& editButton = buttons[7];
+    auto& previousModel = buttons[8];
+    auto& nextModel = buttons[9];
+
+    if (halvexButton == &previousModel || halvexButton == &nextModel)
     {
         // The box steps at once and reports its choice asynchronously: comboBoxChanged writes it.
-        if (halvexButton == &buttons[8])
+        if (halvexButton == &previousModel)
             modelListBox.selectPreviousItem();
         else
             modelListBox.selectNextItem();
 
+        const int model = modelListBox.getSelectedId() - 1;
+        springInfoWindow.setInfoText (model, getModelDescription (model));
+
         const bool modelChosen = audioProcessor->currentModelIndex.load() != getModelCount();
-        buttons[6].setVisible (modelChosen);
-        buttons[7].setVisible (modelChosen);
+        infoButton.setVisible (modelChosen);
+        editButton.setVisible (modelChosen);
         return;
     }
 
-    if (halvexButton == &buttons[7])
+    if (halvexButton == &infoButton)
     {
-        // Opening and closing the edit overlay swaps the main row for the edit row.
-        updateImpulseView();
-        springEditOpen = ! springEditOpen;
+        const int model = getSelectedModelIndex();
+        springInfoWindow.setInfoText (model, getModelDescription (model));
 
-        auto& infoButton = buttons[6];
-        infoButton.initButton (uiImage (moreOffImage), uiImage (moreOnImage), 635, 76, this);
-        fitButtonToHalfImage (infoButton);
-        setEditButtonImages (springEditOpen);
+        if (springInfoWindow.isVisible())
+        {
+            springEditWindow.hideWindow();
+            springInfoWindow.hideWindow();
+            updateEditPanel (false);
+            setInfoButtonImages (false);
+            setEditButtonImages (false);
+            previousModel.setVisible (false);
+            nextModel.setVisible (false);
+        }
+        else
+        {
+            // The main row returns with the next tick of the controls timer.
+            springEditWindow.hideWindow();
+            springInfoWindow.showWindow (1);
+            setInfoButtonImages (true);
+            setEditButtonImages (false);
+            previousModel.setVisible (true);
+            nextModel.setVisible (true);
+        }
+
+        return;
+    }
+
+    if (halvexButton == &editButton)
+    {
+        // The waveform is current before the overlay opens.
+        updateImpulseView();
+        const bool open = ! springEditWindow.isVisible();
+
+        springInfoWindow.hideWindow();
+
+        if (open)
+            springEditWindow.showWindow (1);
+        else
+            springEditWindow.hideWindow();
+
+        setInfoButtonImages (false);
+        setEditButtonImages (open);
+
+        // Swaps the main row for the edit row or back, and keeps the choice in the processor.
         updateEditPanel (false);
     }
 }
@@ -111,7 +155,13 @@ void TolvanePluginWindow::comboBoxChanged (juce::ComboBox* box)
 
     // Both boxes always show the same model.
     other.updateFromParameter (false);
+
+    const int chosen = changed.getSelectedId() - 1;
+    springInfoWindow.setInfoText (chosen, getModelDescription (chosen));
     updateModelButtons();
+
+    if (pictureBox.getSelectedId() - 1 >= getModelCount())
+        springEditWindow.waveformView->clearThumbnail();
 }
 
 void TolvanePluginWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -119,6 +169,15 @@ void TolvanePluginWindow::changeListenerCallback (juce::ChangeBroadcaster* sourc
     if (source == &presetBrowser)
     {
         loadChosenPreset();
+        return;
+    }
+
+    if (source == &springInfoWindow)
+    {
+        // The overlay closed itself after its clicks.
+        setInfoButtonImages (false);
+        buttons[8].setVisible (false);
+        buttons[9].setVisible (false);
         return;
     }
 

@@ -10,6 +10,9 @@ namespace
 // The slider snaps a parameter's value to its own step: closer than this counts as equal.
 constexpr double valueTolerance = 1.0e-6;
 
+// The dynamic range of the fade law the engine applies.
+constexpr float fadeRangeDb = 80.0f;
+
 // What an engine reports for a length it has not yet measured.
 constexpr double unsetLengthSeconds = 42.42;
 
@@ -42,15 +45,22 @@ void TolvanePluginWindow::timerCallback (int timerID)
     {
         case controlsTimer:
             pullControlsFromParameters();
+            updateModelInfo();
             updateModelButtons();
             updateMeter();
             updateGraphActivity();
 
-            if (springEditOpen)
+            springEditWindow.syncWithParameter();
+
+            if (springEditWindow.isVisible())
                 lengthLabel.setText (getLengthText(), juce::dontSendNotification);
 
             updatePowerState();
-            updateEditPanel (false);
+
+            // A fade of the edit overlay still running is left to finish; the rows follow later.
+            if (! springEditWindow.animator.isAnimating())
+                updateEditPanel (false);
+
             updateLoadingProgress();
             updateSwitchLabels (false);
             followProcessorLockList();
@@ -95,6 +105,20 @@ void TolvanePluginWindow::updateModelButtons()
     const bool modelSelected = getSelectedModelIndex() < getModelCount();
     buttons[6].setVisible (modelSelected);
     buttons[7].setVisible (modelSelected);
+}
+
+void TolvanePluginWindow::updateModelInfo()
+{
+    const int model = getSelectedModelIndex();
+
+    if (springInfoWindow.modelIndex != model)
+        springInfoWindow.setInfoText (model, getModelDescription (model));
+}
+
+juce::String TolvanePluginWindow::getModelDescription (int modelIndex) const
+{
+    const auto& shared = *audioProcessor->sharedData;
+    return juce::isPositiveAndBelow (modelIndex, getModelCount()) ? shared.springModels[modelIndex].description : juce::String();
 }
 
 void TolvanePluginWindow::updateMeter()
@@ -214,10 +238,13 @@ void TolvanePluginWindow::updateEditPanel (bool force)
 {
     auto& p = *audioProcessor;
 
-    if (! force && p.editPanelOpen == springEditOpen)
+    if (! force && p.editPanelOpen == springEditWindow.isVisible())
         return;
 
-    const bool editing = springEditOpen;
+    if (springEditWindow.animator.isAnimating())
+        springEditWindow.animator.cancelAllAnimations (true);
+
+    const bool editing = springEditWindow.isVisible();
     p.editPanelOpen = editing;
 
     for (auto* component : editPanelComponents)
@@ -228,20 +255,35 @@ void TolvanePluginWindow::updateEditPanel (bool force)
 
     lengthLabel.setVisible (editing);
 
+    // The model buttons belong to the edit row, but the info overlay shows them too: the
+    // rows swapping back after the info button replaced the edit overlay must leave them.
+    if (springInfoWindow.isVisible())
+        for (auto* modelButton : { &buttons[8], &buttons[9] })
+            modelButton->setVisible (true);
+
     if (! editing)
         setEditButtonImages (false);
 }
 
 void TolvanePluginWindow::updateFadeView()
 {
-    // The waveform view belongs to the spring edit overlay, which hands it the fades.
+    auto& p = *audioProcessor;
+    springEditWindow.waveformView->setFades (p.irFadeIn->getValue(), p.irFadeInCurve->getValue(), p.irFadeOut->getValue(),
+                                             p.irFadeOutCurve->getValue(), fadeRangeDb);
 }
 
 void TolvanePluginWindow::updateImpulseView()
 {
-    // The waveform view belongs to the spring edit overlay; it copies the prepared response
-    // through the engine's locked copy.
     updateFadeView();
+
+    auto& p = *audioProcessor;
+    const int model = getSelectedModelIndex();
+    const float displayGain = model < getModelCount() ? (float) p.sharedData->springModels[model].waveformDisplayGain : 1.0f;
+
+    // The engine may be replacing its response on its own thread: only its locked copy is safe.
+    juce::AudioBuffer<float> response;
+    p.springEngines[(size_t) p.getSelectedSlot()].copyPreparedImpulseResponse (response);
+    springEditWindow.waveformView->setBuffer (response, true, p.sampleRate, displayGain);
 }
 
 //==============================================================================

@@ -2,9 +2,12 @@
 // test processor behind it to see what the host cannot.
 
 #include "ClapTestSupport.h"
+#include "clap/adapter/StateStreams.h"
 #include "processor/ClapTestProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -248,6 +251,72 @@ TEST (ClapState, GarbageIsRejectedAndChangesNothing)
         EXPECT_EQ (validState (*instance), before);
         EXPECT_EQ (instance->requests().rescans.size(), rescansBefore);
         EXPECT_EQ (renderConstant (*instance, 0.5f, 128, 2, 2), soundBefore);
+    }
+}
+
+// A host's stream of `length` bytes (endless when negative), or one that misbehaves as told.
+struct ScriptedStream
+{
+    int64_t length = 0;
+    enum class Fault { none, readError, claimsMoreThanAsked } fault = Fault::none;
+    uint64_t bytesGiven = 0;
+
+    halvex::clap::clap_istream stream { this, &ScriptedStream::read };
+
+    static int64_t read (const halvex::clap::clap_istream* s, void* buffer, uint64_t size)
+    {
+        auto& self = *static_cast<ScriptedStream*> (s->ctx);
+
+        if (self.fault == Fault::readError)
+            return -1;
+
+        if (self.fault == Fault::claimsMoreThanAsked)
+            return static_cast<int64_t> (size + 1);
+
+        const auto left = self.length < 0 ? size : static_cast<uint64_t> (self.length) - self.bytesGiven;
+        const auto given = std::min (size, left);
+        std::memset (buffer, 'x', given);
+        self.bytesGiven += given;
+        return static_cast<int64_t> (given);
+    }
+};
+
+TEST (ClapState, AStreamIsReadWholeUpToTheCapAndRefusedBeyondIt)
+{
+    using Fault = ScriptedStream::Fault;
+    constexpr auto cap = static_cast<int64_t> (halvex::clap::maxStateStreamBytes);
+
+    struct Case
+    {
+        const char* name;
+        int64_t length;
+        Fault fault;
+        bool accepted;
+    };
+
+    const Case cases[] {
+        { "empty", 0, Fault::none, true },
+        { "small", 1000, Fault::none, true },
+        { "exactly the cap", cap, Fault::none, true },
+        { "one byte over", cap + 1, Fault::none, false },
+        { "endless", -1, Fault::none, false },
+        { "read error", 100, Fault::readError, false },
+        { "claims more than asked", 100, Fault::claimsMoreThanAsked, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScriptedStream host { c.length, c.fault };
+        juce::MemoryBlock block;
+
+        EXPECT_EQ (halvex::clap::readWholeStream (host.stream, block), c.accepted);
+        EXPECT_LE (host.bytesGiven, halvex::clap::maxStateStreamBytes + 1) << "an endless stream is not buffered past the cap";
+
+        if (c.accepted)
+        {
+            EXPECT_EQ (block.getSize(), static_cast<size_t> (c.length));
+        }
     }
 }
 

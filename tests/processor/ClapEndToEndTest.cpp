@@ -1,11 +1,9 @@
 // The product as a host meets it: the built Tolvane.clap, opened through its clap_entry.
 
-#include "HostedPlugin.h"
-#include "PluginLibrary.h"
-#include "framework/settings/GlobalSettings.h"
-#include "framework/ui/PluginNotifications.h"
+#include "BuiltTolvaneClap.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <cmath>
 
@@ -18,19 +16,15 @@ class TolvaneClap : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Keeps the notification fetch off the network.
-        halvex::GlobalSettings settings ("Tolvane", "Marrowkind");
-        settings.setVendorInt (halvex::PluginNotifications::notificationsSwitchKey, 0, true);
-
         std::string error;
-        library = std::make_unique<PluginLibrary> (PluginLibrary::open (TOLVANE_CLAP_PATH, error));
+        library = tolvane::test::openBuiltTolvane (error);
         ASSERT_TRUE (library->isOpen()) << error;
     }
 
     std::unique_ptr<HostedPlugin> create (uint32_t inputs = 2, uint32_t outputs = 2)
     {
         std::string error;
-        auto plugin = HostedPlugin::create (*library, "com.Marrowkind.Tolvane", {}, error);
+        auto plugin = tolvane::test::createTolvane (*library, error);
         EXPECT_NE (plugin, nullptr) << error;
 
         if (plugin != nullptr && (inputs != 2 || outputs != 2))

@@ -103,6 +103,49 @@ TEST_F (ClapHostShow, ClicksReachTheEditor)
     EXPECT_EQ (picture.getHeight(), 500);
 }
 
+TEST_F (ClapHostShow, TheEditButtonShowsTheLoadedResponse)
+{
+    // The host runs the plug-in's audio while the editor is open, so the unit loads and the
+    // edit overlay (over the picture, 288, 103, 375 x 167) shows its response's waveform.
+    const auto isWaveform = [] (juce::Colour c)
+    {
+        const juce::Colour grey (0xff828486);
+        return std::abs (c.getRed() - grey.getRed()) < 40 && std::abs (c.getGreen() - grey.getGreen()) < 40
+            && std::abs (c.getBlue() - grey.getBlue()) < 40;
+    };
+
+    int attack = 0, dark = 0;
+
+    // A loaded machine may take a while to load the unit: clicks on the empty panel below the
+    // knobs first give it more time before the edit button is pressed.
+    for (const int waitingClicks : { 0, 8, 40 })
+    {
+        std::string clicks;
+
+        for (int i = 0; i < waitingClicks; ++i)
+            clicks += "--click 500,492 ";
+
+        const auto picture = show (clicks + "--click 303,87");
+        ASSERT_TRUE (picture.isValid());
+        attack = dark = 0;
+
+        for (int y = 110; y < 265; ++y)
+        {
+            for (int x = 292; x < 320; ++x)
+                attack += isWaveform (picture.getPixelAt (x, y)) ? 1 : 0;
+
+            for (int x = 400; x < 600; x += 5)
+                dark += picture.getPixelAt (x, y).getBrightness() < 0.15f ? 1 : 0;
+        }
+
+        if (attack > 200)
+            break;
+    }
+
+    EXPECT_GT (attack, 200) << "the response's first columns stand out from its zero line";
+    EXPECT_GT (dark, 155 * 40 * 8 / 10) << "the overlay's dark fill covers the picture";
+}
+
 TEST_F (ClapHostShow, RefusesMalformedClicksAndUnknownParameters)
 {
     EXPECT_EQ (runHost ("show \"" TOLVANE_CLAP_PATH "\" --click 5").exitCode, 2);

@@ -1,10 +1,7 @@
 // Hostile host state as a host delivers it to the built Tolvane.clap: the load is refused through
 // the CLAP layer, nothing changes, and neither the plug-in nor the host goes down.
 
-#include "HostedPlugin.h"
-#include "PluginLibrary.h"
-#include "framework/settings/GlobalSettings.h"
-#include "framework/ui/PluginNotifications.h"
+#include "BuiltTolvaneClap.h"
 #include "support/HostileXml.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +20,10 @@ class TolvaneHostileState : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Keeps the notification fetch off the network.
-        halvex::GlobalSettings settings ("Tolvane", "Marrowkind");
-        settings.setVendorInt (halvex::PluginNotifications::notificationsSwitchKey, 0, true);
-
         std::string error;
-        library = std::make_unique<PluginLibrary> (PluginLibrary::open (TOLVANE_CLAP_PATH, error));
+        library = tolvane::test::openBuiltTolvane (error);
         ASSERT_TRUE (library->isOpen()) << error;
-        plugin = HostedPlugin::create (*library, "com.Marrowkind.Tolvane", {}, error);
+        plugin = tolvane::test::createTolvane (*library, error);
         ASSERT_NE (plugin, nullptr) << error;
         preDelay = plugin->findParameter ("Pre-Delay")->id;
     }

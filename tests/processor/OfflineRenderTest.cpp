@@ -3,10 +3,7 @@
 // "Spring Type" or "Decay" ever leaves the reverb silent for longer than its own fades, however
 // fast the host renders.
 
-#include "HostedPlugin.h"
-#include "PluginLibrary.h"
-#include "framework/settings/GlobalSettings.h"
-#include "framework/ui/PluginNotifications.h"
+#include "BuiltTolvaneClap.h"
 
 #include <gtest/gtest.h>
 
@@ -60,12 +57,8 @@ class OfflineRender : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        // Keeps the notification fetch off the network.
-        halvex::GlobalSettings settings ("Tolvane", "Marrowkind");
-        settings.setVendorInt (halvex::PluginNotifications::notificationsSwitchKey, 0, true);
-
         std::string error;
-        library = std::make_unique<PluginLibrary> (PluginLibrary::open (TOLVANE_CLAP_PATH, error));
+        library = tolvane::test::openBuiltTolvane (error);
         ASSERT_TRUE (library->isOpen()) << error;
 
         // The instance that stores the projects stays, as in a host's session: later instances
@@ -100,7 +93,7 @@ protected:
     static std::unique_ptr<HostedPlugin> create()
     {
         std::string error;
-        auto plugin = HostedPlugin::create (*library, "com.Marrowkind.Tolvane", {}, error);
+        auto plugin = tolvane::test::createTolvane (*library, error);
         EXPECT_NE (plugin, nullptr) << error;
         return plugin;
     }

@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 
+#include "framework/settings/GlobalSettings.h"
 #include "support/MessagePump.h"
 
 #include <thread>
@@ -11,6 +12,13 @@ using namespace tolvane::test;
 class ProcessorLifecycle : public ProcessorTest
 {
 protected:
+    // Product settings written by one case must not reach the next when they share a process.
+    void TearDown() override
+    {
+        halvex::GlobalSettings settings ("Tolvane", "Marrowkind");
+        juce::File (settings.getPluginSettingsFile()).deleteFile();
+    }
+
     static void writeProductSettings (std::initializer_list<std::pair<const char*, double>> values)
     {
         halvex::GlobalSettings settings ("Tolvane", "Marrowkind");

@@ -211,7 +211,7 @@ TEST_F (ControlRoad, TheEditButtonSwapsTheRowsAndKeepsTheChoice)
     auto& editButton = w.buttons[7];
 
     press (editButton);
-    EXPECT_TRUE (w.springEditOpen);
+    EXPECT_TRUE (w.springEditWindow.isVisible());
     EXPECT_TRUE (processor.editPanelOpen) << "saved with the host state";
     EXPECT_TRUE (w.knobs[18].isVisible());
     EXPECT_FALSE (w.buttons[1].isVisible());
@@ -219,7 +219,7 @@ TEST_F (ControlRoad, TheEditButtonSwapsTheRowsAndKeepsTheChoice)
     EXPECT_EQ (editButton.getNormalImage(), processor.sharedData->uiImages[19]);
 
     press (editButton);
-    EXPECT_FALSE (w.springEditOpen);
+    EXPECT_FALSE (w.springEditWindow.isVisible());
     EXPECT_FALSE (processor.editPanelOpen);
     EXPECT_FALSE (w.knobs[18].isVisible());
     EXPECT_TRUE (w.buttons[1].isVisible());

@@ -332,7 +332,7 @@ TEST_F (MainPanelLayout, TheMainRowShowsUnlessTheEditOverlayWasOpen)
         EXPECT_FALSE (component->isVisible());
 
     EXPECT_FALSE (w.lengthLabel.isVisible());
-    EXPECT_FALSE (w.springEditOpen);
+    EXPECT_FALSE (w.springEditWindow.isVisible());
 
     // An editor opened on a state saved with the edit overlay open.
     editor.reset();
@@ -340,7 +340,7 @@ TEST_F (MainPanelLayout, TheMainRowShowsUnlessTheEditOverlayWasOpen)
     editor = std::make_unique<TolvaneProcessorEditor> (processor);
     auto& reopened = window();
 
-    EXPECT_TRUE (reopened.springEditOpen);
+    EXPECT_TRUE (reopened.springEditWindow.isVisible());
     EXPECT_TRUE (processor.editPanelOpen);
 
     for (auto* component : reopened.mainPanelComponents)

@@ -3,9 +3,12 @@
 #include "HostWindow.h"
 #include "PngFiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace tolvane::host
 {
@@ -13,13 +16,66 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-/** Runs the host's main loop for the plug-in and the window for the given time. */
-void runFor (HostedPlugin& plugin, HostWindow& window, int milliseconds)
+/** A host with its transport stopped still runs the plug-in's audio: silent blocks, as many as
+    the time since the start asks for, so the plug-in loads and shows what it would in a host. */
+class SilentAudio
+{
+public:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr uint32_t blockSize = 512;
+
+    explicit SilentAudio (HostedPlugin& pluginToRun)
+        : plugin (pluginToRun),
+          inBlocks (plugin.mainChannels (true), std::vector<float> (blockSize)),
+          outBlocks (plugin.mainChannels (false), std::vector<float> (blockSize))
+    {
+        for (auto& channel : inBlocks)
+            inPointers.push_back (channel.data());
+        for (auto& channel : outBlocks)
+            outPointers.push_back (channel.data());
+
+        running = plugin.activate (sampleRate, blockSize);
+    }
+
+    ~SilentAudio() { plugin.deactivate(); }
+
+    /** Processes the blocks that are due by now. */
+    void catchUp()
+    {
+        const auto elapsed = std::chrono::duration<double> (Clock::now() - start).count();
+
+        while (running && (double) processed < elapsed * sampleRate)
+        {
+            for (auto& channel : inBlocks)
+                std::fill (channel.begin(), channel.end(), 0.0f);
+
+            InputEvents none;
+            OutputEvents ignored;
+            running = plugin.process (inPointers, outPointers, blockSize, none, ignored) != clap::CLAP_PROCESS_ERROR;
+            processed += blockSize;
+        }
+    }
+
+private:
+    HostedPlugin& plugin;
+    std::vector<std::vector<float>> inBlocks, outBlocks;
+    std::vector<float*> inPointers, outPointers;
+    const Clock::time_point start = Clock::now();
+    uint64_t processed = 0;
+    bool running = false;
+};
+
+/** Runs the host's main loop for the plug-in and the window for the given time, with the
+    plug-in's audio between (the one thread does both, never at the same time). */
+void runFor (HostedPlugin& plugin, HostWindow& window, int milliseconds, SilentAudio* audio = nullptr)
 {
     const auto end = Clock::now() + std::chrono::milliseconds (milliseconds);
 
     do
     {
+        if (audio != nullptr)
+            audio->catchUp();
+
         plugin.pumpMainThread();
         window.processEvents();
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
@@ -41,15 +97,15 @@ void followResizeRequests (HostedPlugin& plugin, HostWindow& window, size_t& req
 /** Waits until the window shows more than one colour and two captures in a row agree. Returns
     the last capture; with requireStill false, a picture that still moves when the time is up
     (an animation) is taken as it is. */
-std::optional<Capture> waitForStillPicture (HostedPlugin& plugin, HostWindow& window, size_t& requestsSeen, int timeoutMs,
-                                            bool requireStill)
+std::optional<Capture> waitForStillPicture (HostedPlugin& plugin, HostWindow& window, SilentAudio* audio, size_t& requestsSeen,
+                                            int timeoutMs, bool requireStill)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
     std::optional<Capture> previous;
 
     while (Clock::now() < deadline)
     {
-        runFor (plugin, window, 150);
+        runFor (plugin, window, 150, audio);
         followResizeRequests (plugin, window, requestsSeen);
 
         if (! window.isMapped())
@@ -124,12 +180,17 @@ bool showEditor (HostedPlugin& plugin, const ShowSettings& settings, std::string
     if (! ok)
         error = "the editor refused its parent window";
 
+    std::unique_ptr<SilentAudio> audio;
+
+    if (settings.runAudio)
+        audio = std::make_unique<SilentAudio> (plugin);
+
     size_t requestsSeen = plugin.requests().resizes.size();
     std::optional<Capture> picture;
 
     if (ok)
     {
-        picture = waitForStillPicture (plugin, *window, requestsSeen, settings.paintTimeoutMs, true);
+        picture = waitForStillPicture (plugin, *window, audio.get(), requestsSeen, settings.paintTimeoutMs, true);
 
         if (! picture)
         {
@@ -148,14 +209,14 @@ bool showEditor (HostedPlugin& plugin, const ShowSettings& settings, std::string
         {
             // Quick enough that two clicks at one point make a double-click.
             window->moveMouseTo ((int) std::lround (canvasX * factor), (int) std::lround (canvasY * factor));
-            runFor (plugin, *window, 50);
+            runFor (plugin, *window, 50, audio.get());
             window->setButton (1, true);
-            runFor (plugin, *window, 50);
+            runFor (plugin, *window, 50, audio.get());
             window->setButton (1, false);
-            runFor (plugin, *window, 150);
+            runFor (plugin, *window, 150, audio.get());
         }
 
-        picture = waitForStillPicture (plugin, *window, requestsSeen, settings.paintTimeoutMs, false);
+        picture = waitForStillPicture (plugin, *window, audio.get(), requestsSeen, settings.paintTimeoutMs, false);
         ok = picture.has_value();
 
         if (! ok)
@@ -167,6 +228,7 @@ bool showEditor (HostedPlugin& plugin, const ShowSettings& settings, std::string
 
     gui->hide (&instance);
     gui->destroy (&instance);
+    audio.reset();
     runFor (plugin, *window, 50);
     return ok;
 }

@@ -18,6 +18,9 @@ struct ShowSettings
     int canvasWidth = 1030;
     /** The scale the host asks of the editor (set_scale). */
     double scale = 1.0;
+    /** Whether the plug-in is activated and given silent audio at real-time pace while its
+        editor is open, as a host with its transport stopped does. */
+    bool runAudio = true;
     /** How long the editor may take to paint, and to settle after the clicks. */
     int paintTimeoutMs = 30000;
     /** Called once the editor has painted and holds still, before the clicks. */
@@ -25,7 +28,8 @@ struct ShowSettings
 };
 
 /** Opens the plug-in's editor through its gui extension in a top-level X11 window of our own, as
-    a host does (create, set_scale, get_size, set_parent, set_size, show), waits until it has
+    a host does (create, set_scale, get_size, set_parent, set_size, show) with the plug-in
+    activated and running silent audio (unless switched off), waits until it has
     painted and its picture holds still, clicks where asked, writes a PNG of the window and
     closes the editor. Returns false with the reason in error. */
 bool showEditor (HostedPlugin& plugin, const ShowSettings& settings, std::string& error);
