@@ -133,6 +133,7 @@ bool reportMemory (const PluginLibrary& library, const std::string& pluginId, co
         for (const char* what : { "editor of instance 1 open", "editor of instance 1 open again" })
         {
             ShowSettings show;
+            show.runAudio = false; // it runs already, and must stay active afterwards
             show.whileShown = [&] { printResident (what, baseline); };
 
             if (! showEditor (*instances.front(), show, error))
