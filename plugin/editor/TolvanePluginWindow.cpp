@@ -5,7 +5,7 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
 TolvanePluginWindow::TolvanePluginWindow (TolvaneAudioProcessor& processor, TolvaneProcessorEditor& shell)
-    : audioProcessor (&processor), editor (&shell)
+    : audioProcessor (&processor), editor (&shell), imageHold (processor.sharedData)
 {
     loadingOverlay.setAlwaysOnTop (true);
 

@@ -211,8 +211,7 @@ public:
     /** Indices of the shared interface images the panel uses. */
     enum UiImage
     {
-        vuImage = 1,
-        vuOffImage = 2,
+        vuImage = 1, ///< drawn without colour while switched off
         mainKnobImage = 3,
         eqSmallImage = 4,
         eqLargeImage = 5,
@@ -388,6 +387,8 @@ private:
 
     /** The image refresh this window waits for, withdrawn when the window goes first. */
     SharedData::CallbackId pendingImageRefresh = 0;
+    /** Keeps the shared images decoded while the window lives. */
+    SharedData::ImageHold imageHold;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvanePluginWindow)
 };

@@ -48,7 +48,8 @@ void TolvanePluginWindow::initUI()
     meter.caption.setVisible (false);
     meter.bubbleHost = nullptr;
     meter.setEnabled (false);
-    meter.initKnob (nullptr, uiImage (powered ? vuImage : vuOffImage), filmstripFrames, 47, 71, rotary);
+    meter.initKnob (nullptr, uiImage (vuImage), filmstripFrames, 47, 71, rotary);
+    meter.setDrawnWithoutColour (! powered);
     meter.setInterceptsMouseClicks (false, false);
     meter.imageScale = 2;
     meter.setKnobBounds (meter.getX(), meter.getY(), 0, 0, 0);

@@ -144,12 +144,8 @@ void TolvanePluginWindow::updatePowerState()
 
     lastPowerState = powered;
 
-    // New artwork for the meter; the needle stays where the last reading put it.
-    auto& meter = knobs[25];
-    const double level = meter.getValue();
-    meter.initKnob (nullptr, uiImage (powered ? vuImage : vuOffImage), filmstripFrames, 47, 71,
-                    juce::Slider::RotaryHorizontalVerticalDrag);
-    meter.setValue (level, juce::dontSendNotification);
+    // The meter's look follows; the needle stays where the last reading put it.
+    knobs[25].setDrawnWithoutColour (! powered);
     disabledOverlay.setVisible (! powered);
 }
 

@@ -6,6 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
 
 namespace
 {
@@ -27,11 +34,11 @@ struct EmbeddedImage
     int size;
 };
 
-// Interface image sources by index; index 2 is a desaturated copy of the VU meter.
+// Interface image sources by index; index 2, the switched-off meter, is drawn from index 1.
 const EmbeddedImage interfaceImageSources[SharedData::numInterfaceImages] = {
     { EmbeddedData::background_2x_png, EmbeddedData::background_2x_pngSize },
     { EmbeddedData::vu_png, EmbeddedData::vu_pngSize },
-    { EmbeddedData::vu_png, EmbeddedData::vu_pngSize },
+    { nullptr, 0 },
     { EmbeddedData::main_knob_png, EmbeddedData::main_knob_pngSize },
     { EmbeddedData::eq_small_png, EmbeddedData::eq_small_pngSize },
     { EmbeddedData::eq_large_png, EmbeddedData::eq_large_pngSize },
@@ -57,14 +64,65 @@ const EmbeddedImage interfaceImageSources[SharedData::numInterfaceImages] = {
     { EmbeddedData::off_png, EmbeddedData::off_pngSize },
 };
 
-constexpr int desaturatedVuIndex = 2;
-
 juce::Image decode (const void* data, juce::int64 size)
 {
     if (data == nullptr || size <= 0)
         return {};
 
     return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+
+struct DecodeJob
+{
+    const void* data;
+    juce::int64 size;
+    juce::Image* target;
+    bool adjust;
+};
+
+void runDecodeJob (const DecodeJob& job, float brightness, float contrast)
+{
+    auto image = decode (job.data, job.size);
+    *job.target = job.adjust ? SharedData::applyBrightnessContrast (image, brightness, contrast) : image;
+}
+
+/** An editor that opens waits for this. The largest file (the meter's strip, over 40 MB
+    decoded, longer to decode than all the rest together) is decoded on a thread of its own
+    while this thread decodes the rest. Not more threads: memory that other threads take for
+    the smaller images stays in their own heaps after it is freed, which the allocator does not
+    hand back to the system; a strip that large is mapped and unmapped on its own. Each job
+    writes only its own target. */
+void decodeAll (std::vector<DecodeJob>& jobs, float brightness, float contrast)
+{
+    if (jobs.empty())
+        return;
+
+    std::stable_sort (jobs.begin(), jobs.end(), [] (const DecodeJob& x, const DecodeJob& y) { return x.size > y.size; });
+    std::thread largest;
+
+    try
+    {
+        largest = std::thread ([&] { runDecodeJob (jobs.front(), brightness, contrast); });
+    }
+    catch (const std::system_error&)
+    {
+        runDecodeJob (jobs.front(), brightness, contrast); // no thread to be had: one after another
+    }
+
+    for (size_t i = 1; i < jobs.size(); ++i)
+        runDecodeJob (jobs[i], brightness, contrast);
+
+    if (largest.joinable())
+        largest.join();
+}
+
+/** Hands the pages of freed images back to the system: the allocator would otherwise keep
+    much of them for later use, and the process would stay as large as with the images. */
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim (0);
+#endif
 }
 } // namespace
 
@@ -84,7 +142,97 @@ std::shared_ptr<SharedData> SharedData::getInstance()
 SharedData::SharedData() : juce::Thread ("TolvaneGraphicUpdate")
 {
     buildSpringModels();
-    loadImages();
+}
+
+SharedData::ImageHold::ImageHold (std::shared_ptr<SharedData> sharedData) : shared (std::move (sharedData))
+{
+    jassert (shared != nullptr);
+    shared->addHold();
+}
+
+SharedData::ImageHold::~ImageHold()
+{
+    shared->removeHold();
+}
+
+void SharedData::addHold()
+{
+    const juce::ScopedLock hold (holdLock);
+    ++holders;
+    releaseDueMs = 0;
+
+    if (! imagesHeld)
+        loadImages();
+}
+
+void SharedData::removeHold()
+{
+    const juce::ScopedLock hold (holdLock);
+    jassert (holders > 0);
+
+    if (--holders > 0)
+        return;
+
+    if (retentionMs <= 0)
+    {
+        releaseImages();
+        return;
+    }
+
+    // The thread lets them go when the time has passed, unless a hold comes first.
+    releaseDueMs = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter() + (juce::uint32) retentionMs);
+
+    if (! isThreadRunning())
+        startThread();
+
+    notify();
+}
+
+void SharedData::setRetentionMs (int milliseconds)
+{
+    const juce::ScopedLock hold (holdLock);
+    retentionMs = juce::jmax (0, milliseconds);
+}
+
+bool SharedData::hasImages() const
+{
+    const juce::ScopedLock lock (requestLock);
+    return imagesHeld;
+}
+
+int SharedData::releaseImagesWhenDue()
+{
+    const juce::ScopedLock hold (holdLock);
+
+    if (releaseDueMs == 0 || holders > 0)
+        return -1;
+
+    const auto remaining = (juce::int32) (releaseDueMs - juce::Time::getMillisecondCounter());
+
+    if (remaining > 0)
+        return (int) remaining;
+
+    releaseImages();
+    return -1;
+}
+
+void SharedData::releaseImages()
+{
+    // Called with holdLock held and no holder left.
+    releaseDueMs = 0;
+    std::array<juce::Image, numInterfaceImages> images;
+    std::array<juce::Image, numModelPictures> pictures;
+
+    {
+        const juce::ScopedLock lock (requestLock);
+        imagesHeld = false;
+        images.swap (uiImages);
+        pictures.swap (modelPictures);
+    }
+
+    images = {};
+    pictures = {};
+    returnFreedMemory();
 }
 
 SharedData::~SharedData()
@@ -133,9 +281,10 @@ SharedData::CallbackId SharedData::requestImageUpdate (float newBrightness, floa
 
         queued.reset(); // superseded by this one
 
-        // Every processor asks once when it is built: the images in place already show these
-        // values, and a render would only decode them again.
-        if (request.brightness == publishedBrightness && request.contrast == publishedContrast)
+        // Every processor asks once when it is built, mostly with no editor open: without
+        // images the values wait for the next decoding; with images that already show these
+        // values a render would only decode them again.
+        if (! imagesHeld || (request.brightness == publishedBrightness && request.contrast == publishedContrast))
         {
             publishedRequestId = request.id;
 
@@ -183,12 +332,21 @@ void SharedData::run()
             const juce::ScopedLock lock (requestLock);
             work = hasWorkForThread();
             next.swap (queued);
+
+            // Nobody holds the images: nothing to render, and the callbacks need not wait.
+            if (next.has_value() && ! imagesHeld)
+            {
+                if (next->id == latestRequestId)
+                    publishedRequestId = next->id;
+
+                next.reset();
+            }
         }
 
         if (work)
             runPass (next);
         else
-            wait (-1);
+            wait (releaseImagesWhenDue());
     }
 }
 
@@ -232,17 +390,33 @@ void SharedData::callPendingCallbacks()
     }
 }
 
-std::array<juce::Image, SharedData::numInterfaceImages> SharedData::renderInterfaceImages (float b, float c) const
+std::array<juce::Image, SharedData::numInterfaceImages>
+    SharedData::renderInterfaceImages (float b, float c, std::array<juce::Image, numModelPictures>* pictures) const
 {
     const juce::ScopedLock lock (renderLock);
-    auto images = decodeInterfaceImages();
+    const bool adjust = b != 0.0f || c != 0.0f;
+    std::array<juce::Image, numInterfaceImages> images;
+    std::vector<DecodeJob> jobs;
 
-    if (b != 0.0f || c != 0.0f)
+    for (int i = 0; i < numInterfaceImages; ++i)
+        jobs.push_back ({ interfaceImageSources[i].data, interfaceImageSources[i].size, &images[(size_t) i], adjust });
+
+    const int rows = pictures != nullptr ? juce::jmin (modelCount, numModelPictures) : 0;
+
+    for (int row = 0; row < rows; ++row)
     {
-        for (auto& image : images)
-            image = applyBrightnessContrast (image, b, c);
+        const auto& model = springModels.getReference (row);
+        jobs.push_back ({ model.pictureData, model.pictureSize, &(*pictures)[(size_t) row], false });
+    }
 
-        images[desaturatedVuIndex].desaturate();
+    decodeAll (jobs, b, c);
+
+    if (pictures != nullptr)
+    {
+        // Rows 8, 17 and 18 are the stereo units; 18 sums its input.
+        drawStereoMarks ((*pictures)[8], false);
+        drawStereoMarks ((*pictures)[17], false);
+        drawStereoMarks ((*pictures)[18], true);
     }
 
     return images;
@@ -250,8 +424,9 @@ std::array<juce::Image, SharedData::numInterfaceImages> SharedData::renderInterf
 
 void SharedData::publishIfLatest (std::array<juce::Image, numInterfaceImages>& images, const RenderRequest& request)
 {
-    // A pass overtaken by a newer request leaves the newer images in place.
-    if (request.id != latestRequestId)
+    // A pass overtaken by a newer request leaves the newer images in place; one that ends
+    // after the images were let go keeps them let go.
+    if (request.id != latestRequestId || ! imagesHeld)
         return;
 
     uiImages.swap (images);
@@ -260,45 +435,37 @@ void SharedData::publishIfLatest (std::array<juce::Image, numInterfaceImages>& i
     publishedContrast = request.contrast;
 }
 
-std::array<juce::Image, SharedData::numInterfaceImages> SharedData::decodeInterfaceImages() const
-{
-    std::array<juce::Image, numInterfaceImages> images;
-
-    for (int i = 0; i < numInterfaceImages; ++i)
-        if (i != desaturatedVuIndex)
-            images[(size_t) i] = decode (interfaceImageSources[i].data, interfaceImageSources[i].size);
-
-    // The switched-off meter: its own copy of the meter's pixels (the same as decoding the
-    // file again, at a fraction of the cost of the largest picture), without colour.
-    images[desaturatedVuIndex] = images[1].createCopy();
-
-    if (images[desaturatedVuIndex].isValid())
-        images[desaturatedVuIndex].desaturate();
-
-    return images;
-}
-
-std::array<juce::Image, SharedData::numModelPictures> SharedData::decodeModelPictures() const
-{
-    std::array<juce::Image, numModelPictures> pictures;
-
-    for (int row = 0; row < juce::jmin (modelCount, numModelPictures); ++row)
-    {
-        const auto model = springModels[row];
-        pictures[(size_t) row] = decode (model.pictureData, model.pictureSize);
-    }
-
-    // Rows 8, 17 and 18 are the stereo units; 18 sums its input.
-    drawStereoMarks (pictures[8], false);
-    drawStereoMarks (pictures[17], false);
-    drawStereoMarks (pictures[18], true);
-    return pictures;
-}
-
 void SharedData::loadImages()
 {
-    uiImages = decodeInterfaceImages();
-    modelPictures = decodeModelPictures();
+    RenderRequest request;
+
+    {
+        const juce::ScopedLock lock (requestLock);
+        imagesHeld = true;
+        request = { brightness, contrast, ++latestRequestId };
+        queued.reset(); // superseded by this one
+    }
+
+    std::array<juce::Image, numModelPictures> pictures;
+    auto images = renderInterfaceImages (request.brightness, request.contrast, &pictures);
+
+    const juce::ScopedLock lock (requestLock);
+    modelPictures.swap (pictures);
+
+    // A newer request that came meanwhile publishes its own images; until it has, these are
+    // the best there are.
+    if (request.id == latestRequestId || ! uiImages[0].isValid())
+    {
+        uiImages.swap (images);
+        publishedBrightness = request.brightness;
+        publishedContrast = request.contrast;
+    }
+
+    if (request.id == latestRequestId)
+        publishedRequestId = request.id;
+
+    if (! pendingCallbacks.empty() && publishedRequestId == latestRequestId)
+        notify();
 }
 
 juce::Image SharedData::applyBrightnessContrast (const juce::Image& image, float b, float c)

@@ -14,6 +14,11 @@
 /** What every plug-in instance in the process shares: the spring-unit tables and the editor's
     decoded images. One instance lives at a time; processors hold it through getInstance().
 
+    The images take well over a hundred megabytes decoded, and a plug-in mostly runs without an
+    editor: they are decoded only while someone holds them (an ImageHold, one per open editor),
+    and let go retentionMs after the last hold has gone, so an editor closed and opened again
+    soon after finds them in place.
+
     Its thread, "TolvaneGraphicUpdate", re-renders the interface images with a new brightness
     and contrast. Requests that arrive while a pass runs are queued (the newest values win),
     but every callback handed in stays pending until a render publishes the newest values: with
@@ -30,6 +35,25 @@ public:
 
     static constexpr int numInterfaceImages = 26;
     static constexpr int numModelPictures = 23;
+    /** Index of the switched-off meter. It holds no pixels of its own: the meter's strip
+        (image 1) is drawn desaturated instead, as the editor paints it. */
+    static constexpr int desaturatedVuIndex = 2;
+    /** How long the images stay decoded after the last hold has gone, unless set otherwise. */
+    static constexpr int defaultRetentionMs = 30000;
+
+    /** Keeps the interface images and model pictures decoded while it lives. The first hold
+        decodes them (with the brightness and contrast last requested) on the calling thread
+        before its constructor returns; later ones find them in place. */
+    class ImageHold
+    {
+    public:
+        explicit ImageHold (std::shared_ptr<SharedData> sharedData);
+        ~ImageHold();
+
+    private:
+        std::shared_ptr<SharedData> shared;
+        JUCE_DECLARE_NON_COPYABLE (ImageHold)
+    };
 
     /** The living instance, or a new one when there is none. Safe from any thread. */
     static std::shared_ptr<SharedData> getInstance();
@@ -41,7 +65,8 @@ public:
         runs at once on the calling thread (and is skipped when the images already show these
         values); otherwise it is queued for the thread and the callback is called there, under
         the message-manager lock, once images with the newest values requested so far are in
-        place. A queued render that has not started yet is replaced by a newer one; its callback
+        place. While nobody holds the images nothing is rendered: the values are kept for the
+        next decoding, and a callback is called back at once on the thread. A queued render that has not started yet is replaced by a newer one; its callback
         is not: it runs after the newer render. The callback must not hold the last reference
         to this object. Returns the callback's id (0 without a callback). */
     CallbackId requestImageUpdate (float newBrightness, float newContrast, std::function<void()> onLoaded);
@@ -54,8 +79,17 @@ public:
     /** Fills both tables; the constructor calls it. */
     void buildSpringModels();
 
-    /** Decodes every image again from the embedded artwork and marks the stereo units' pictures. */
+    /** Decodes every image again from the embedded artwork with the brightness and contrast
+        last requested, and marks the stereo units' pictures. Called by the first hold. */
     void loadImages();
+
+    /** Whether the images are decoded (some hold lives, or the last one went less than the
+        retention time ago). */
+    bool hasImages() const;
+
+    /** How long the images stay decoded after the last hold has gone; 0 lets them go with it.
+        Applies from the next time the last hold goes. */
+    void setRetentionMs (int milliseconds);
 
     /** A copy of the image with every colour channel stretched about 128 by the contrast and
         shifted by the brightness; alpha stays. */
@@ -65,8 +99,9 @@ public:
         A picture that failed to decode is left alone. */
     static void drawStereoMarks (juce::Image& picture, bool summed);
 
-    // Interface images by index, model pictures by row index. Replaced by a re-render; readers
-    // on the message thread take them in the callback or while no re-render is pending.
+    // Interface images by index, model pictures by row index: null while nobody holds them.
+    // Replaced by a re-render; readers on the message thread hold them (ImageHold) and take
+    // them in the callback or while no re-render is pending.
     std::array<juce::Image, numInterfaceImages> uiImages;
     std::array<juce::Image, numModelPictures> modelPictures;
 
@@ -92,15 +127,28 @@ private:
     };
 
     void run() override;
+    void addHold();
+    void removeHold();
+    /** Lets the images go when the retention time since the last hold has passed; returns the
+        milliseconds still to wait for it, or -1 when no let-go is due. */
+    int releaseImagesWhenDue();
+    void releaseImages();
     bool hasWorkForThread() const;
     void runPass (std::optional<RenderRequest> request);
     void callPendingCallbacks();
-    std::array<juce::Image, numInterfaceImages> renderInterfaceImages (float b, float c) const;
-    std::array<juce::Image, numInterfaceImages> decodeInterfaceImages() const;
-    std::array<juce::Image, numModelPictures> decodeModelPictures() const;
+    /** Decodes the interface images and adjusts them; with pictures given, decodes and marks
+        the model pictures alongside. */
+    std::array<juce::Image, numInterfaceImages> renderInterfaceImages (float b, float c,
+                                                                       std::array<juce::Image, numModelPictures>* pictures = nullptr) const;
     void publishIfLatest (std::array<juce::Image, numInterfaceImages>& images, const RenderRequest& request);
 
+    juce::CriticalSection holdLock;         // taken before renderLock and requestLock
+    int holders = 0;                        // guarded by holdLock
+    juce::uint32 releaseDueMs = 0;          // guarded by holdLock; 0: no let-go is due
+    int retentionMs = defaultRetentionMs;   // guarded by holdLock
+
     juce::CriticalSection requestLock;      // guards everything below
+    bool imagesHeld = false;                // written under holdLock as well
     std::optional<RenderRequest> queued;
     std::vector<PendingCallback> pendingCallbacks; // in the order they were handed in
     juce::uint64 latestRequestId = 0;

@@ -63,13 +63,14 @@ TEST_F (SharedDataTest, OneInstanceLivesWhileAnyoneHoldsIt)
 TEST_F (SharedDataTest, DecodesTheInterfaceImagesAndPictures)
 {
     const auto shared = SharedData::getInstance();
+    const SharedData::ImageHold hold (shared);
     const std::pair<int, juce::Rectangle<int>> sizes[] = {
-        { 0, { 2060, 1000 } }, { 1, { 380, 216 * 129 } }, { 2, { 380, 216 * 129 } }, { 3, { 132, 132 * 129 } },
+        { 0, { 2060, 1000 } }, { 1, { 380, 216 * 129 } }, { 3, { 132, 132 * 129 } },
         { 10, { 78, 44 } }, { 12, { 78, 42 } }, { 24, { 6, 36 } }, { 25, { 750, 340 } },
     };
 
-    for (const auto& image : shared->uiImages)
-        EXPECT_TRUE (image.isValid());
+    for (int index = 0; index < SharedData::numInterfaceImages; ++index)
+        EXPECT_EQ (shared->uiImages[(size_t) index].isValid(), index != SharedData::desaturatedVuIndex) << "image " << index;
 
     for (const auto& [index, bounds] : sizes)
         EXPECT_EQ (shared->uiImages[(size_t) index].getBounds(), bounds) << "image " << index;
@@ -77,17 +78,78 @@ TEST_F (SharedDataTest, DecodesTheInterfaceImagesAndPictures)
     EXPECT_TRUE (sameImage (shared->uiImages[1], decodeResource (EmbeddedData::vu_png, EmbeddedData::vu_pngSize)));
     EXPECT_TRUE (sameImage (shared->uiImages[25], decodeResource (EmbeddedData::off_png, EmbeddedData::off_pngSize)));
 
-    const auto grey = shared->uiImages[2].getPixelAt (190, 64 * 216 + 100);
-    EXPECT_EQ (grey.getRed(), grey.getGreen());
-    EXPECT_EQ (grey.getGreen(), grey.getBlue());
-
     for (const auto& picture : shared->modelPictures)
         EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (750, 340));
+}
+
+TEST_F (SharedDataTest, ImagesAreDecodedOnlyWhileHeldAndSharedByEveryHold)
+{
+    const auto shared = SharedData::getInstance();
+    shared->setRetentionMs (0);
+    EXPECT_FALSE (shared->hasImages()) << "a processor without an editor decodes no artwork";
+    EXPECT_FALSE (shared->uiImages[0].isValid());
+    EXPECT_FALSE (shared->modelPictures[0].isValid());
+
+    auto first = std::make_unique<SharedData::ImageHold> (shared);
+    ASSERT_TRUE (shared->hasImages());
+    const auto background = shared->uiImages[0];
+    const auto picture = shared->modelPictures[0];
+    ASSERT_TRUE (background.isValid());
+
+    auto second = std::make_unique<SharedData::ImageHold> (shared);
+    EXPECT_EQ (shared->uiImages[0], background) << "a second editor decodes nothing again";
+    EXPECT_EQ (shared->modelPictures[0], picture);
+
+    first.reset();
+    EXPECT_EQ (shared->uiImages[0], background) << "one editor left";
+
+    second.reset();
+    EXPECT_FALSE (shared->hasImages());
+    EXPECT_FALSE (shared->uiImages[0].isValid());
+    EXPECT_FALSE (shared->modelPictures[0].isValid());
+
+    const SharedData::ImageHold again (shared);
+    EXPECT_TRUE (sameImage (shared->uiImages[0], background)) << "decoded anew, the same picture";
+}
+
+TEST_F (SharedDataTest, ImagesStayForTheRetentionTimeAfterTheLastHold)
+{
+    const auto shared = SharedData::getInstance();
+    shared->setRetentionMs (300);
+    auto hold = std::make_unique<SharedData::ImageHold> (shared);
+    const auto background = shared->uiImages[0];
+    hold.reset();
+
+    // An editor opened again soon after finds them in place.
+    hold = std::make_unique<SharedData::ImageHold> (shared);
+    EXPECT_EQ (shared->uiImages[0], background);
+    hold.reset();
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! shared->hasImages(); }, 30000));
+    EXPECT_FALSE (shared->uiImages[0].isValid());
+    EXPECT_FALSE (shared->modelPictures[8].isValid());
+}
+
+TEST_F (SharedDataTest, ValuesRequestedWithoutImagesApplyWhenTheyAreDecoded)
+{
+    // A processor built with a stored brightness, no editor open: nothing is rendered until one
+    // opens, and that one shows the brightness.
+    const auto shared = SharedData::getInstance();
+    const auto original = decodeResource (EmbeddedData::background_2x_png, EmbeddedData::background_2x_pngSize).getPixelAt (10, 10);
+
+    shared->requestImageUpdate (0.5f, 0.0f, {});
+    EXPECT_FALSE (shared->hasImages());
+
+    const SharedData::ImageHold hold (shared);
+    EXPECT_EQ (shared->uiImages[0].getPixelAt (10, 10).getRed(), juce::jmin (255, original.getRed() + 64));
+    EXPECT_TRUE (sameImage (shared->modelPictures[0], decodeResource (EmbeddedData::GBS_png, EmbeddedData::GBS_pngSize)))
+        << "the pictures are not adjusted";
 }
 
 TEST_F (SharedDataTest, MarksTheStereoUnitsPicturesOnly)
 {
     const auto shared = SharedData::getInstance();
+    const SharedData::ImageHold hold (shared);
     const auto gbs = decodeResource (EmbeddedData::GBS_png, EmbeddedData::GBS_pngSize);
     const auto gr1 = decodeResource (EmbeddedData::GR1_png, EmbeddedData::GR1_pngSize);
 
@@ -157,6 +219,7 @@ TEST_F (SharedDataTest, BrightnessAndContrastFollowTheirLaws)
 TEST_F (SharedDataTest, RequestWithoutCallbackRendersOnTheCallersThread)
 {
     const auto shared = SharedData::getInstance();
+    const SharedData::ImageHold hold (shared);
     const auto original = shared->uiImages[0].getPixelAt (10, 10);
 
     shared->requestImageUpdate (0.5f, 0.0f, {});
@@ -169,15 +232,13 @@ TEST_F (SharedDataTest, RequestWithoutCallbackRendersOnTheCallersThread)
 
     shared->requestImageUpdate (0.0f, 0.0f, {});
     EXPECT_EQ (shared->uiImages[0].getPixelAt (10, 10), original);
-
-    const auto vuOff = shared->uiImages[2].getPixelAt (190, 100);
-    EXPECT_EQ (vuOff.getRed(), vuOff.getBlue());
 }
 
 TEST_F (SharedDataTest, RequestForTheValuesShownKeepsTheImages)
 {
     // Each processor asks once when it is built; that must not decode everything again.
     const auto shared = SharedData::getInstance();
+    const SharedData::ImageHold hold (shared);
     const auto background = shared->uiImages[0];
 
     shared->requestImageUpdate (0.0f, 0.0f, {});
@@ -187,6 +248,7 @@ TEST_F (SharedDataTest, RequestForTheValuesShownKeepsTheImages)
 TEST_F (SharedDataTest, RequestWithCallbackCallsBackOnTheGraphicThread)
 {
     const auto shared = SharedData::getInstance();
+    const SharedData::ImageHold hold (shared);
     const auto original = shared->uiImages[0].getPixelAt (10, 10);
     std::atomic<int> calls { 0 };
     juce::String threadName;
@@ -209,6 +271,7 @@ TEST_F (SharedDataTest, RequestsDuringARenderAreQueuedTheNewestWinsAndEveryCallb
     // Three editors ask in a row: the newest values are rendered, and each editor is called
     // back once, after the images show them (an editor left out would keep its loading overlay).
     const auto shared = SharedData::getInstance();
+    const SharedData::ImageHold hold (shared);
     const auto original = shared->uiImages[0].getPixelAt (10, 10);
     const auto expectedRed = juce::jmin (255, original.getRed() + 32);
     std::atomic<int> calls[3] {}, running { 0 }, overlaps { 0 }, staleImages { 0 };
@@ -281,6 +344,7 @@ TEST_F (SharedDataTest, AnImmediateRenderAfterAQueuedOneStillCallsItsCallbackBac
     // A processor built while an editor waits for its images renders on its own thread; the
     // editor is called back once the images show the newest values.
     const auto shared = SharedData::getInstance();
+    const SharedData::ImageHold hold (shared);
     const auto original = shared->uiImages[0].getPixelAt (10, 10);
     std::atomic<int> calls { 0 };
     std::atomic<int> redSeen { -1 };

@@ -127,6 +127,30 @@ TEST_F (HalvexKnobTest, ValueChoosesTheFilmstripFrame)
     }
 }
 
+TEST_F (HalvexKnobTest, DrawnWithoutColourShowsTheFrameOfTheValueInGrey)
+{
+    // Frame i is pure red i: without colour it reads i / 3 on every channel.
+    setUpAsInTheEditor (&level);
+    knob.setDrawnWithoutColour (true);
+
+    for (const auto& c : { std::pair { 0.5, 64 }, std::pair { 1.0, 128 }, std::pair { 0.5, 64 } })
+    {
+        knob.setValue (c.first, juce::dontSendNotification);
+        const auto pixel = knob.createComponentSnapshot (knob.getLocalBounds()).getPixelAt (33, 33);
+        EXPECT_EQ ((int) pixel.getRed(), c.second / 3) << c.first;
+        EXPECT_EQ (pixel.getGreen(), pixel.getRed());
+        EXPECT_EQ (pixel.getBlue(), pixel.getRed());
+    }
+
+    // The look-and-feel changing (an editor's does as it is built) keeps it.
+    knob.sendLookAndFeelChange();
+    EXPECT_EQ ((int) knob.createComponentSnapshot (knob.getLocalBounds()).getPixelAt (33, 33).getGreen(), 64 / 3);
+
+    knob.setDrawnWithoutColour (false);
+    EXPECT_EQ ((int) knob.createComponentSnapshot (knob.getLocalBounds()).getPixelAt (33, 33).getRed(), 64);
+    EXPECT_EQ (filmstrip.getPixelAt (10, 64 * frameSide + 10).getRed(), 64) << "the strip itself keeps its colour";
+}
+
 TEST_F (HalvexKnobTest, SizeIsOneFrameAtTheImageScale)
 {
     setUpAsInTheEditor (&level, 120, 210);

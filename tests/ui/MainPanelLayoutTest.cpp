@@ -1,4 +1,5 @@
 #include "ui/PanelTestSupport.h"
+#include "ui/PixelProbe.h"
 
 namespace
 {
@@ -367,7 +368,12 @@ TEST_F (MainPanelLayout, PowerAndEqualiserStatesChooseTheLook)
         auto& w = window();
         SCOPED_TRACE ("Bypass " + juce::String (c.bypass) + ", EQ Enable " + juce::String (c.eqEnable));
 
-        EXPECT_EQ (w.knobs[25].filmstrip, processor.sharedData->uiImages[c.vuOn ? 1 : 2]);
+        // One meter strip; switched off, the meter is drawn without colour.
+        auto& meter = w.knobs[25];
+        EXPECT_EQ (meter.filmstrip, processor.sharedData->uiImages[1]);
+        const auto shown = meter.createComponentSnapshot (meter.getLocalBounds());
+        std::cerr << "EFFECT " << (void*) meter.getComponentEffect() << " " << meter.getBounds().toString() << " opaque " << meter.isOpaque() << "\n";
+        EXPECT_EQ (tolvane::test::countColouredPixels (shown) > 0, c.vuOn);
         EXPECT_EQ (w.disabledOverlay.isVisible(), c.veil);
         EXPECT_EQ (w.filterGraph.active, c.graphActive);
         EXPECT_EQ (w.filterGraphNumbers.active, c.graphActive);

@@ -16,6 +16,23 @@ inline juce::Image paintOf (juce::Component& component)
     return image;
 }
 
+/** How many drawn pixels carry colour (channels further apart than the tolerance). */
+inline int countColouredPixels (const juce::Image& image, int tolerance = 8)
+{
+    int count = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            const int high = juce::jmax (c.getRed(), c.getGreen(), c.getBlue());
+            const int low = juce::jmin (c.getRed(), c.getGreen(), c.getBlue());
+            count += c.getAlpha() != 0 && high - low > tolerance ? 1 : 0;
+        }
+
+    return count;
+}
+
 /** Alpha of one pixel, 0..1. */
 inline float alphaAt (const juce::Image& image, int x, int y)
 {

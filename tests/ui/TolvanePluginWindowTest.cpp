@@ -97,6 +97,29 @@ TEST_F (TolvanePluginWindowTest, ABuiltWindowCoversTheCanvasWithTheBackgroundIma
     EXPECT_EQ (window.otherOptionColour.getARGB(), 0xffd2d2d2u);
 }
 
+TEST_F (TolvanePluginWindowTest, TheArtworkIsDecodedOnlyWhileAWindowIsOpen)
+{
+    // A processor without an editor holds no artwork; open windows share it, and it goes with
+    // the last one (here at once: no retention time).
+    auto& shared = *processor.sharedData;
+    shared.setRetentionMs (0);
+    EXPECT_FALSE (shared.hasImages());
+
+    auto first = openEditor();
+    ASSERT_TRUE (shared.hasImages());
+    EXPECT_TRUE (showsCurrentBackground (*first->getMainWindow(), shared));
+
+    auto second = openEditor();
+    EXPECT_EQ (second->getMainWindow()->background.getImage(), first->getMainWindow()->background.getImage())
+        << "one decoding for both";
+    first.reset();
+    EXPECT_TRUE (shared.hasImages()) << "the other window still shows them";
+
+    second.reset();
+    EXPECT_FALSE (shared.hasImages());
+    EXPECT_FALSE (shared.uiImages[0].isValid());
+}
+
 TEST_F (TolvanePluginWindowTest, OverlaysStartHiddenAndWidgetsAreReadyToDraw)
 {
     const auto editor = openEditor();

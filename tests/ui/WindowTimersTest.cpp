@@ -1,5 +1,6 @@
 #include "plugin/dsp/EnvelopeFollower.h"
 #include "ui/PanelTestSupport.h"
+#include "ui/PixelProbe.h"
 
 namespace
 {
@@ -104,8 +105,10 @@ TEST_F (WindowTimers, PowerSwitchesTheVeilTheMeterAndTheGraph)
     tick (TolvanePluginWindow::controlsTimer);
     EXPECT_FALSE (w.lastPowerState);
     EXPECT_TRUE (w.disabledOverlay.isVisible());
-    EXPECT_EQ (w.knobs[25].filmstrip, images[2]);
-    EXPECT_DOUBLE_EQ (w.knobs[25].getValue(), 0.0) << "the needle keeps the silent reading through the new artwork";
+    EXPECT_EQ (w.knobs[25].filmstrip, images[1]);
+    EXPECT_EQ (tolvane::test::countColouredPixels (w.knobs[25].createComponentSnapshot (w.knobs[25].getLocalBounds())), 0)
+        << "switched off, the meter is drawn without colour";
+    EXPECT_DOUBLE_EQ (w.knobs[25].getValue(), 0.0) << "the needle keeps the silent reading through the new look";
     EXPECT_FALSE (w.filterGraph.active);
     EXPECT_FALSE (w.filterGraphNumbers.active);
 
@@ -114,6 +117,7 @@ TEST_F (WindowTimers, PowerSwitchesTheVeilTheMeterAndTheGraph)
     EXPECT_TRUE (w.lastPowerState);
     EXPECT_FALSE (w.disabledOverlay.isVisible());
     EXPECT_EQ (w.knobs[25].filmstrip, images[1]);
+    EXPECT_GT (tolvane::test::countColouredPixels (w.knobs[25].createComponentSnapshot (w.knobs[25].getLocalBounds())), 0);
     EXPECT_TRUE (w.filterGraph.active);
 }
 

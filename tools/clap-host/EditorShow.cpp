@@ -197,6 +197,8 @@ bool showEditor (HostedPlugin& plugin, const ShowSettings& settings, std::string
             ok = false;
             error = "the editor did not paint within " + std::to_string (settings.paintTimeoutMs) + " ms";
         }
+        else if (settings.whileShown)
+            settings.whileShown();
     }
 
     if (ok && ! settings.clicks.empty())

@@ -2,6 +2,7 @@
 
 #include "HostedPlugin.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,8 @@ struct ShowSettings
     bool runAudio = true;
     /** How long the editor may take to paint, and to settle after the clicks. */
     int paintTimeoutMs = 30000;
+    /** Called once the editor has painted and holds still, before the clicks. */
+    std::function<void()> whileShown;
 };
 
 /** Opens the plug-in's editor through its gui extension in a top-level X11 window of our own, as

@@ -3,6 +3,7 @@
 
 #include "EditorShow.h"
 #include "HostedPlugin.h"
+#include "MemoryReport.h"
 #include "Rendering.h"
 #include "WavFiles.h"
 
@@ -29,6 +30,12 @@ const char* usage = R"(usage:
   clap-host show <plugin.clap> [--screenshot F.png] [--set Name=text]... [--click X,Y]... [--scale S]
             opens the editor in an X11 window of its own, clicks at canvas points (1030 x 500) in
             order, waits until it has painted, writes the window as a PNG and closes
+  clap-host memory <plugin.clap> [--instances N] [--seconds S] [--editor] [--after-editor S]
+            creates N instances (default 4) one after another, each activated at 48 kHz and fed
+            a tone at real-time pace for S seconds (default 1.5) so its responses load, and
+            prints the resident memory after each; --editor then opens and closes the first
+            one's editor twice (needs an X display), --after-editor runs on for S seconds and
+            prints it once more
 common options: --id <plug-in id> (default: the first one), --no-host-loop (offer no timer or fd support)
 )";
 
@@ -78,7 +85,7 @@ Arguments parse (int argc, char** argv)
             return args;
         }
 
-        if (arg == "--offline" || arg == "--no-host-loop")
+        if (arg == "--offline" || arg == "--no-host-loop" || arg == "--editor")
             args.flags.push_back (arg);
         else if (arg.rfind ("--", 0) == 0)
         {
@@ -448,6 +455,21 @@ int run (int argc, char** argv)
 
     HostOptions options;
     options.timerSupport = options.fileDescriptorSupport = ! args.has ("--no-host-loop");
+
+    if (args.command == "memory")
+    {
+        MemorySettings settings;
+        settings.instances = static_cast<int> (number (args.option ("--instances", "4"), "instance count"));
+        settings.secondsPerInstance = number (args.option ("--seconds", "1.5"), "seconds");
+        settings.withEditor = args.has ("--editor");
+        settings.secondsAfterEditor = number (args.option ("--after-editor", "0"), "seconds");
+
+        if (! reportMemory (library, id, options, settings, error))
+            fail (error);
+
+        return 0;
+    }
+
     auto plugin = HostedPlugin::create (library, id, options, error);
 
     if (plugin == nullptr)

@@ -90,6 +90,8 @@ void HalvexKnob::setParameter (juce::RangedAudioParameter* parameterToUse)
 void HalvexKnob::setFilmstrip (const juce::Image& image, int framesInImage)
 {
     filmstrip = image;
+    colourlessFrame = {};
+    colourlessFrameIndex = -1;
 
     if (image.isValid() && framesInImage > 0)
     {
@@ -184,8 +186,33 @@ void HalvexKnob::paint (juce::Graphics& g)
         return;
 
     const int scale = getScale();
+
+    if (drawnWithoutColour)
+    {
+        if (frame != colourlessFrameIndex)
+        {
+            colourlessFrame = filmstrip.getClippedImage ({ 0, frame * frameHeight, frameWidth, frameHeight }).createCopy();
+            colourlessFrame.desaturate();
+            colourlessFrameIndex = frame;
+        }
+
+        g.drawImage (colourlessFrame, (int) captionInset, 0, frameWidth / scale, frameHeight / scale, 0, 0, frameWidth, frameHeight);
+        return;
+    }
+
     g.drawImage (filmstrip, (int) captionInset, 0, frameWidth / scale, frameHeight / scale,
                  0, frame * frameHeight, frameWidth, frameHeight);
+}
+
+void HalvexKnob::setDrawnWithoutColour (bool shouldDrawWithoutColour)
+{
+    if (drawnWithoutColour == shouldDrawWithoutColour)
+        return;
+
+    drawnWithoutColour = shouldDrawWithoutColour;
+    colourlessFrame = {};
+    colourlessFrameIndex = -1;
+    repaint();
 }
 
 void HalvexKnob::lookAndFeelChanged()

@@ -52,6 +52,11 @@ public:
     void setParameter (juce::RangedAudioParameter* parameterToUse);
     void setFilmstrip (const juce::Image& image, int framesInImage);
 
+    /** Draws the frames without colour (a switched-off look), from the same filmstrip: only the
+        frame on show is copied and desaturated, so a long strip needs no colourless twin. */
+    void setDrawnWithoutColour (bool shouldDrawWithoutColour);
+    bool isDrawnWithoutColour() const noexcept { return drawnWithoutColour; }
+
     /** Sizes the knob to one frame divided by `imageScale`; in the caption style, with the extra
         caption width and the gap for the caption under the frame. */
     void setKnobBounds (int x, int y, int captionExtraWidth, int captionX, int gap);
@@ -142,6 +147,11 @@ private:
     void showPopupBubble();
     void showValueBubble (bool onHover);
     void createEditBubble();
+
+    bool drawnWithoutColour = false;
+    /** The colourless copy of one frame, and which frame it is; -1 when there is none. */
+    juce::Image colourlessFrame;
+    int colourlessFrameIndex = -1;
 
     // Whether the slider saw the current press: after an alt reset, a shift edit or a menu
     // press, drags and the release must not move the value without a drag of their own.
