@@ -81,6 +81,11 @@ private:
     void deriveRamps() noexcept;
     void takeRampTargets() noexcept;
     void advanceRamps() noexcept;
+    bool isRamping() const noexcept;
+
+    /** The block's frames after the ramps have come to rest, for one output type. */
+    template <int32_t outputType>
+    void processSteady (float* left, float* right, int32_t numSamples) noexcept;
 
     int32_t type = lowPass;
     float cutoff = 1000.0f;
