@@ -197,50 +197,86 @@ void StateVariableFilter::processBlock (float* left, float* right, int32_t numSa
     }
 }
 
+StateVariableFilter::Steady StateVariableFilter::steady() const noexcept
+{
+    return { 2.0f * r + g, 1.0f + 2.0f * r * g + g * g, g, 2.0f * r, 4.0f * r, k };
+}
+
+template <int32_t outputType>
+float StateVariableFilter::Steady::tick (float x, float& s1, float& s2) const noexcept
+{
+    // The same arithmetic as processSample, term for term, so the result is identical.
+    const float hp = (x - feedback * s1 - s2) / normaliser;
+    const float bp = hp * gain + s1;
+    s1 = hp * gain + bp;
+    const float lp = bp * gain + s2;
+    s2 = bp * gain + lp;
+
+    if constexpr (outputType == lowPass)               return lp;
+    else if constexpr (outputType == bandPass)         return bp;
+    else if constexpr (outputType == highPass)         return hp;
+    else if constexpr (outputType == unitGainBandPass) return twoR * bp;
+    else if constexpr (outputType == bandShelf)        return x + twoR * bp * shelf;
+    else if constexpr (outputType == notch)            return x - twoR * bp;
+    else if constexpr (outputType == allPass)          return x - fourR * bp;
+    else if constexpr (outputType == peak)             return lp - hp;
+    else                                               return 0.0f;
+}
+
 template <int32_t outputType>
 void StateVariableFilter::processSteady (float* left, float* right, int32_t numSamples) noexcept
 {
-    // The same arithmetic as processSample, term for term, so the result is identical; with the
-    // coefficients fixed and the state in locals, the output choice and the reloads of the
-    // state (which the sample arrays might alias) leave the loop.
-    const float feedback = 2.0f * r + g;
-    const float normaliser = 1.0f + 2.0f * r * g + g * g;
-    const float gain = g;
-    const float twoR = 2.0f * r;
-    const float fourR = 4.0f * r;
-    const float shelf = k;
-
-    const auto tick = [&] (float x, float& s1, float& s2) noexcept
-    {
-        const float hp = (x - feedback * s1 - s2) / normaliser;
-        const float bp = hp * gain + s1;
-        s1 = hp * gain + bp;
-        const float lp = bp * gain + s2;
-        s2 = bp * gain + lp;
-
-        if constexpr (outputType == lowPass)               return lp;
-        else if constexpr (outputType == bandPass)         return bp;
-        else if constexpr (outputType == highPass)         return hp;
-        else if constexpr (outputType == unitGainBandPass) return twoR * bp;
-        else if constexpr (outputType == bandShelf)        return x + twoR * bp * shelf;
-        else if constexpr (outputType == notch)            return x - twoR * bp;
-        else if constexpr (outputType == allPass)          return x - fourR * bp;
-        else if constexpr (outputType == peak)             return lp - hp;
-        else                                               return 0.0f;
-    };
-
+    // With the coefficients fixed and the state in locals, the output choice and the reloads of
+    // the state (which the sample arrays might alias) leave the loop.
+    const auto coefficients = steady();
     float z1Left = z1[0], z2Left = z2[0], z1Right = z1[1], z2Right = z2[1];
 
     for (int32_t i = 0; i < numSamples; ++i)
     {
-        left[i] = tick (left[i], z1Left, z2Left);
-        right[i] = tick (right[i], z1Right, z2Right);
+        left[i] = coefficients.tick<outputType> (left[i], z1Left, z2Left);
+        right[i] = coefficients.tick<outputType> (right[i], z1Right, z2Right);
     }
 
     z1[0] = z1Left;
     z2[0] = z2Left;
     z1[1] = z1Right;
     z2[1] = z2Right;
+}
+
+void StateVariableFilter::processInSeries (StateVariableFilter& first, StateVariableFilter& second, float* left,
+                                           float* right, int32_t numSamples) noexcept
+{
+    if (first.isRamping() || second.isRamping() || first.type != lowPass || second.type != highPass)
+    {
+        first.processBlock (left, right, numSamples);
+        second.processBlock (left, right, numSamples);
+        return;
+    }
+
+    // A band limit at rest: each filter sees the same samples in the same order as one block
+    // after the other, but frame by frame the second filter's recursion runs while the first
+    // one's next frame is being computed, instead of waiting for the whole block.
+    const auto low = first.steady();
+    const auto high = second.steady();
+    float lowZ1Left = first.z1[0], lowZ2Left = first.z2[0], lowZ1Right = first.z1[1], lowZ2Right = first.z2[1];
+    float highZ1Left = second.z1[0], highZ2Left = second.z2[0], highZ1Right = second.z1[1], highZ2Right = second.z2[1];
+
+    for (int32_t i = 0; i < numSamples; ++i)
+    {
+        const float lowLeft = low.tick<lowPass> (left[i], lowZ1Left, lowZ2Left);
+        const float lowRight = low.tick<lowPass> (right[i], lowZ1Right, lowZ2Right);
+        left[i] = high.tick<highPass> (lowLeft, highZ1Left, highZ2Left);
+        right[i] = high.tick<highPass> (lowRight, highZ1Right, highZ2Right);
+    }
+
+    first.z1[0] = lowZ1Left;
+    first.z2[0] = lowZ2Left;
+    first.z1[1] = lowZ1Right;
+    first.z2[1] = lowZ2Right;
+    second.z1[0] = highZ1Left;
+    second.z2[0] = highZ2Left;
+    second.z1[1] = highZ1Right;
+    second.z2[1] = highZ2Right;
 }
 
 void StateVariableFilter::setResonance (float x) noexcept

@@ -144,8 +144,15 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
 
     applyInputGain (left, right, numSamples);
 
-    inputLowPass.processBlock (left, right, numSamples);
-    inputHighPass.processBlock (left, right, numSamples);
+    if (chainShortcuts)
+    {
+        halvex::StateVariableFilter::processInSeries (inputLowPass, inputHighPass, left, right, numSamples);
+    }
+    else
+    {
+        inputLowPass.processBlock (left, right, numSamples);
+        inputHighPass.processBlock (left, right, numSamples);
+    }
 
     processDrive (left, right, numSamples);
 
@@ -198,8 +205,11 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
 
         processWidth (buffer, numSamples);
 
-        for (int i = 0; i < numSamples; ++i)
-            emphasisFilter.processFrame (left[i], right[i]);
+        if (chainShortcuts)
+            emphasisFilter.processBlock (left, right, numSamples);
+        else
+            for (int i = 0; i < numSamples; ++i)
+                emphasisFilter.processFrame (left[i], right[i]);
 
         if (isOn (phaseInvert) && ! buffer.hasBeenCleared())
         {
