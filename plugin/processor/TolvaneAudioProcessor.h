@@ -271,11 +271,9 @@ private:
     void finishBackgroundWork();
     void takeCaseSoundTrigger() noexcept;
     void injectCaseSound (float* left, float* right, int numSamples);
-    void applyInputGain (float* left, float* right, int numSamples);
     void processDrive (float* left, float* right, int numSamples);
     void processCompressor (float* left, float* right, int numSamples);
     void processPreDelay (float* left, float* right, int numSamples);
-    void applyModelOutputGain (float* left, float* right, int numSamples);
     void mixDryAndWet (float* left, float* right, const float* dryLeft, const float* dryRight, int numSamples);
     void processNoise (float* left, float* right, int numSamples);
     void processHighQuality (juce::AudioBuffer<float>& buffer, int numSamples);

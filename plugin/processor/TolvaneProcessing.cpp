@@ -14,6 +14,32 @@ bool isOn (const halvex::HalvexParameterBool* parameter)
 {
     return parameter->get();
 }
+
+/** At rest, a smoother yields its target for every frame of the block. */
+bool restsOn (const halvex::RampedFloat& smoother, float value)
+{
+    return ! smoother.isRamping() && smoother.target == value;
+}
+
+/** Multiplies both channels by a smoothed gain: frame by frame while it glides, then with the
+    target it rests on (the same products, in one vector operation). */
+void applySmoothedGain (halvex::RampedFloat& gain, float* left, float* right, int numSamples, bool shortcuts)
+{
+    int i = 0;
+
+    for (; i < numSamples && (gain.isRamping() || ! shortcuts); ++i)
+    {
+        const float g = gain.getNextValue();
+        left[i] *= g;
+        right[i] *= g;
+    }
+
+    if (i < numSamples)
+    {
+        juce::FloatVectorOperations::multiply (left + i, gain.target, numSamples - i);
+        juce::FloatVectorOperations::multiply (right + i, gain.target, numSamples - i);
+    }
+}
 } // namespace
 
 void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -142,7 +168,7 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
     const int blockModel = currentModelIndex.load();
     const bool modelSelected = blockModel < modelCount;
 
-    applyInputGain (left, right, numSamples);
+    applySmoothedGain (input->smoothedValue, left, right, numSamples, chainShortcuts);
 
     if (chainShortcuts)
     {
@@ -194,7 +220,7 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
             break;
     }
 
-    applyModelOutputGain (left, right, numSamples);
+    applySmoothedGain (modelOutputGain, left, right, numSamples, chainShortcuts);
 
     if (modelSelected)
     {
@@ -244,44 +270,6 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
     applyPowerCrossfade (buffer, numSamples);
 }
 
-namespace
-{
-/** At rest, a smoother yields its target for every frame of the block. */
-bool restsOn (const halvex::RampedFloat& smoother, float value)
-{
-    return ! smoother.isRamping() && smoother.target == value;
-}
-
-/** Multiplies both channels by a smoothed gain: frame by frame while it glides, then with the
-    target it rests on (the same products, in one vector operation). */
-void applySmoothedGain (halvex::RampedFloat& gain, float* left, float* right, int numSamples, bool shortcuts)
-{
-    int i = 0;
-
-    for (; i < numSamples && (gain.isRamping() || ! shortcuts); ++i)
-    {
-        const float g = gain.getNextValue();
-        left[i] *= g;
-        right[i] *= g;
-    }
-
-    if (i < numSamples)
-    {
-        juce::FloatVectorOperations::multiply (left + i, gain.target, numSamples - i);
-        juce::FloatVectorOperations::multiply (right + i, gain.target, numSamples - i);
-    }
-}
-} // namespace
-
-void TolvaneAudioProcessor::applyInputGain (float* left, float* right, int numSamples)
-{
-    applySmoothedGain (input->smoothedValue, left, right, numSamples, chainShortcuts);
-}
-
-void TolvaneAudioProcessor::applyModelOutputGain (float* left, float* right, int numSamples)
-{
-    applySmoothedGain (modelOutputGain, left, right, numSamples, chainShortcuts);
-}
 
 void TolvaneAudioProcessor::processDrive (float* left, float* right, int numSamples)
 {
