@@ -240,7 +240,7 @@ double BiquadFilter::filterSample (double x, int c) noexcept
 
 void BiquadFilter::processFrame (float& left, float& right) noexcept
 {
-    if (fcRamp.isRamping() || qRamp.isRamping() || gainRamp.isRamping())
+    if (isRamping())
     {
         fc = fcRamp.getNextValue();
         q = qRamp.getNextValue();
@@ -250,6 +250,40 @@ void BiquadFilter::processFrame (float& left, float& right) noexcept
 
     left = static_cast<float> (filterSample (static_cast<double> (left), 0));
     right = static_cast<float> (filterSample (static_cast<double> (right), 1));
+}
+
+void BiquadFilter::processBlock (float* left, float* right, int32_t numSamples) noexcept
+{
+    int32_t i = 0;
+
+    for (; i < numSamples && isRamping(); ++i)
+        processFrame (left[i], right[i]);
+
+    // Once the ramps rest, the coefficients and the state live in locals for the rest of the
+    // block; the arithmetic is filterSample's, term for term.
+    const auto run = [&] (float* samples, int c)
+    {
+        const double b0 = a0[c], b1Forward = a1[c], b2Forward = a2[c], feedback1 = b1[c], feedback2 = b2[c];
+        double s1 = z1[c], s2 = z2[c];
+
+        for (int32_t j = i; j < numSamples; ++j)
+        {
+            const double x = static_cast<double> (samples[j]);
+            const double y = b0 * x + s1;
+            s1 = b1Forward * x + s2 - feedback1 * y;
+            s2 = b2Forward * x - feedback2 * y;
+            samples[j] = static_cast<float> (y);
+        }
+
+        z1[c] = s1;
+        z2[c] = s2;
+    };
+
+    if (i < numSamples)
+    {
+        run (left, 0);
+        run (right, 1);
+    }
 }
 
 void BiquadFilter::setFc (double newFc) noexcept

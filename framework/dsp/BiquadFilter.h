@@ -39,6 +39,9 @@ public:
     /** Filters one stereo frame in place. */
     void processFrame (float& left, float& right) noexcept;
 
+    /** processFrame on every frame of a block. */
+    void processBlock (float* left, float* right, int32_t numSamples) noexcept;
+
     /** Immediate settings: recompute at once when the value changed. */
     void setFc (double newFc) noexcept;
     void setQ (double newQ) noexcept;
@@ -60,6 +63,7 @@ public:
 private:
     void setPassThrough() noexcept;
     double filterSample (double x, int channel) noexcept;
+    bool isRamping() const noexcept { return fcRamp.isRamping() || qRamp.isRamping() || gainRamp.isRamping(); }
 
     int32_t type = lowPass;
     double a0[2] { 1.0, 1.0 };

@@ -152,9 +152,14 @@ float StateVariableFilter::processSample (float x, int32_t channel) noexcept
     }
 }
 
+bool StateVariableFilter::isRamping() const noexcept
+{
+    return cutoffRamp.isRamping() || resonanceRamp.isRamping() || shelfGainRamp.isRamping();
+}
+
 void StateVariableFilter::advanceRamps() noexcept
 {
-    if (! (cutoffRamp.isRamping() || resonanceRamp.isRamping() || shelfGainRamp.isRamping()))
+    if (! isRamping())
         return;
 
     cutoff = cutoffRamp.getNextValue();
@@ -166,12 +171,112 @@ void StateVariableFilter::advanceRamps() noexcept
 
 void StateVariableFilter::processBlock (float* left, float* right, int32_t numSamples) noexcept
 {
-    for (int32_t i = 0; i < numSamples; ++i)
+    int32_t i = 0;
+
+    for (; i < numSamples && isRamping(); ++i)
     {
         advanceRamps();
         left[i] = processSample (left[i], 0);
         right[i] = processSample (right[i], 1);
     }
+
+    if (i >= numSamples)
+        return;
+
+    switch (type)
+    {
+        case lowPass:          processSteady<lowPass> (left + i, right + i, numSamples - i); break;
+        case bandPass:         processSteady<bandPass> (left + i, right + i, numSamples - i); break;
+        case highPass:         processSteady<highPass> (left + i, right + i, numSamples - i); break;
+        case unitGainBandPass: processSteady<unitGainBandPass> (left + i, right + i, numSamples - i); break;
+        case bandShelf:        processSteady<bandShelf> (left + i, right + i, numSamples - i); break;
+        case notch:            processSteady<notch> (left + i, right + i, numSamples - i); break;
+        case allPass:          processSteady<allPass> (left + i, right + i, numSamples - i); break;
+        case peak:             processSteady<peak> (left + i, right + i, numSamples - i); break;
+        default:               processSteady<-1> (left + i, right + i, numSamples - i); break;
+    }
+}
+
+StateVariableFilter::Steady StateVariableFilter::steady() const noexcept
+{
+    return { 2.0f * r + g, 1.0f + 2.0f * r * g + g * g, g, 2.0f * r, 4.0f * r, k };
+}
+
+template <int32_t outputType>
+float StateVariableFilter::Steady::tick (float x, float& s1, float& s2) const noexcept
+{
+    // The same arithmetic as processSample, term for term, so the result is identical.
+    const float hp = (x - feedback * s1 - s2) / normaliser;
+    const float bp = hp * gain + s1;
+    s1 = hp * gain + bp;
+    const float lp = bp * gain + s2;
+    s2 = bp * gain + lp;
+
+    if constexpr (outputType == lowPass)               return lp;
+    else if constexpr (outputType == bandPass)         return bp;
+    else if constexpr (outputType == highPass)         return hp;
+    else if constexpr (outputType == unitGainBandPass) return twoR * bp;
+    else if constexpr (outputType == bandShelf)        return x + twoR * bp * shelf;
+    else if constexpr (outputType == notch)            return x - twoR * bp;
+    else if constexpr (outputType == allPass)          return x - fourR * bp;
+    else if constexpr (outputType == peak)             return lp - hp;
+    else                                               return 0.0f;
+}
+
+template <int32_t outputType>
+void StateVariableFilter::processSteady (float* left, float* right, int32_t numSamples) noexcept
+{
+    // With the coefficients fixed and the state in locals, the output choice and the reloads of
+    // the state (which the sample arrays might alias) leave the loop.
+    const auto coefficients = steady();
+    float z1Left = z1[0], z2Left = z2[0], z1Right = z1[1], z2Right = z2[1];
+
+    for (int32_t i = 0; i < numSamples; ++i)
+    {
+        left[i] = coefficients.tick<outputType> (left[i], z1Left, z2Left);
+        right[i] = coefficients.tick<outputType> (right[i], z1Right, z2Right);
+    }
+
+    z1[0] = z1Left;
+    z2[0] = z2Left;
+    z1[1] = z1Right;
+    z2[1] = z2Right;
+}
+
+void StateVariableFilter::processInSeries (StateVariableFilter& first, StateVariableFilter& second, float* left,
+                                           float* right, int32_t numSamples) noexcept
+{
+    if (first.isRamping() || second.isRamping() || first.type != lowPass || second.type != highPass)
+    {
+        first.processBlock (left, right, numSamples);
+        second.processBlock (left, right, numSamples);
+        return;
+    }
+
+    // A band limit at rest: each filter sees the same samples in the same order as one block
+    // after the other, but frame by frame the second filter's recursion runs while the first
+    // one's next frame is being computed, instead of waiting for the whole block.
+    const auto low = first.steady();
+    const auto high = second.steady();
+    float lowZ1Left = first.z1[0], lowZ2Left = first.z2[0], lowZ1Right = first.z1[1], lowZ2Right = first.z2[1];
+    float highZ1Left = second.z1[0], highZ2Left = second.z2[0], highZ1Right = second.z1[1], highZ2Right = second.z2[1];
+
+    for (int32_t i = 0; i < numSamples; ++i)
+    {
+        const float lowLeft = low.tick<lowPass> (left[i], lowZ1Left, lowZ2Left);
+        const float lowRight = low.tick<lowPass> (right[i], lowZ1Right, lowZ2Right);
+        left[i] = high.tick<highPass> (lowLeft, highZ1Left, highZ2Left);
+        right[i] = high.tick<highPass> (lowRight, highZ1Right, highZ2Right);
+    }
+
+    first.z1[0] = lowZ1Left;
+    first.z2[0] = lowZ2Left;
+    first.z1[1] = lowZ1Right;
+    first.z2[1] = lowZ2Right;
+    second.z1[0] = highZ1Left;
+    second.z2[0] = highZ2Left;
+    second.z1[1] = highZ1Right;
+    second.z2[1] = highZ2Right;
 }
 
 void StateVariableFilter::setResonance (float x) noexcept

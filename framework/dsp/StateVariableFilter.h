@@ -56,6 +56,11 @@ public:
     /** Filters two channels in place, advancing the ramps once per frame. */
     void processBlock (float* left, float* right, int32_t numSamples) noexcept;
 
+    /** first.processBlock, then second.processBlock over the same samples, with the same
+        result; a low-pass followed by a high-pass at rest runs both in one pass. */
+    static void processInSeries (StateVariableFilter& first, StateVariableFilter& second, float* left, float* right,
+                                 int32_t numSamples) noexcept;
+
     void setResonance (float x) noexcept;
     void setShelfGain (float v) noexcept { shelfGainRamp.setTarget (v); }
     void setQ (float newQ) noexcept;
@@ -81,6 +86,22 @@ private:
     void deriveRamps() noexcept;
     void takeRampTargets() noexcept;
     void advanceRamps() noexcept;
+    bool isRamping() const noexcept;
+
+    /** The coefficients of a filter whose ramps rest, as one tick uses them. */
+    struct Steady
+    {
+        float feedback, normaliser, gain, twoR, fourR, shelf;
+
+        template <int32_t outputType>
+        float tick (float x, float& s1, float& s2) const noexcept;
+    };
+
+    Steady steady() const noexcept;
+
+    /** The block's frames after the ramps have come to rest, for one output type. */
+    template <int32_t outputType>
+    void processSteady (float* left, float* right, int32_t numSamples) noexcept;
 
     int32_t type = lowPass;
     float cutoff = 1000.0f;

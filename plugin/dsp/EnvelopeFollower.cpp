@@ -74,11 +74,15 @@ void EnvelopeFollower::setRelease (double ms) noexcept
     updateRelease();
 }
 
-double EnvelopeFollower::step (int channel, float x) noexcept
+double EnvelopeFollower::nextEnvelope (double e, float x) const noexcept
 {
     const double a = std::abs ((double) x);
-    double e = envelope[channel].load (std::memory_order_relaxed);
-    e = a + (e - a) * (a > e ? attackCoefficient : releaseCoefficient);
+    return a + (e - a) * (a > e ? attackCoefficient : releaseCoefficient);
+}
+
+double EnvelopeFollower::step (int channel, float x) noexcept
+{
+    const double e = nextEnvelope (envelope[channel].load (std::memory_order_relaxed), x);
     envelope[channel].store (e, std::memory_order_relaxed);
     return e;
 }
@@ -116,9 +120,18 @@ void EnvelopeFollower::processBlock (int32_t numSamples, const float* const* cha
 {
     const int numChannels = mono ? 1 : 2;
 
+    // The meter needs no value from inside a block: the envelope stays in a register for the
+    // block and is published once at its end.
     for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const float* samples = channels[channel];
+        double e = envelope[channel].load (std::memory_order_relaxed);
+
         for (int j = (numSamples % 2 == 0) ? 0 : 1; j < numSamples - 1; j += 2)
-            step (channel, channels[channel][j]);
+            e = nextEnvelope (e, samples[j]);
+
+        envelope[channel].store (e, std::memory_order_relaxed);
+    }
 }
 
 float EnvelopeFollower::getLevel() noexcept

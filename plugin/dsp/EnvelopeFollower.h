@@ -47,6 +47,7 @@ public:
     static double coefficientFor (double ms, double sampleRate) noexcept;
 
 private:
+    double nextEnvelope (double envelopeNow, float x) const noexcept;
     double step (int channel, float x) noexcept;
     double linearStep (float x) noexcept;
     void updateAttack() noexcept;

@@ -72,6 +72,64 @@ void RampedDelayLine::processFrame (float& left, float& right) noexcept
     right = lastOutput[1] = read (1, w, j, f);
 }
 
+bool RampedDelayLine::passesUnchanged() const noexcept
+{
+    return ! delaySamples.isRamping() && delaySamples.target == 0.0f && ! feedback.isRamping()
+           && feedback.target == 0.0f && ! clipWrites;
+}
+
+void RampedDelayLine::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (! passesUnchanged())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processFrame (left[i], right[i]);
+
+        return;
+    }
+
+    // The memory is filled all the same, so a delay that glides in later reads the real past.
+    float* memoryLeft = buffer.getWritePointer (0);
+    float* memoryRight = buffer.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        writePosition = (writePosition - 1) & mask;
+        memoryLeft[writePosition] = left[i];
+        memoryRight[writePosition] = right[i];
+    }
+
+    lastOutput[0] = left[numSamples - 1];
+    lastOutput[1] = right[numSamples - 1];
+}
+
+void RampedDelayLine::processBlock (float* samples, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (! passesUnchanged())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processFrame (samples[i]);
+
+        return;
+    }
+
+    float* memory = buffer.getWritePointer (0);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        writePosition = (writePosition - 1) & mask;
+        memory[writePosition] = samples[i];
+    }
+
+    lastOutput[0] = samples[numSamples - 1];
+}
+
 void RampedDelayLine::processFrame (float& sample) noexcept
 {
     const int32_t w = advanceWritePosition();

@@ -38,6 +38,15 @@ public:
     /** One frame through the first channel only. */
     void processFrame (float& sample) noexcept;
 
+    /** processFrame on every frame of a block, both channels / the first channel only. With no
+        delay and no feedback the output is the input: the block is only written to memory. */
+    void processBlock (float* left, float* right, int numSamples) noexcept;
+    void processBlock (float* samples, int numSamples) noexcept;
+
+    /** No delay, no feedback, no clipping, and none on its way: each frame reads back exactly
+        the sample it writes. */
+    bool passesUnchanged() const noexcept;
+
     double getSampleRate() const noexcept { return sampleRate; }
     const halvex::RampedFloat& getDelayRamp() const noexcept { return delaySamples; }
     bool isClear() const noexcept { return buffer.hasBeenCleared(); }

@@ -70,6 +70,62 @@ double SimpleComp::getGainReduction() const noexcept
     return std::exp ((envelope - detectorFloor) * (ratio - 1.0) * nepersPerDecibel);
 }
 
+double SimpleComp::kneeFor (double over) const noexcept
+{
+    const double halfWidth = kneeHalfWidth;
+    const double width = kneeWidth;
+
+    const double knee = over <= halfWidth ? (over + halfWidth) * (over + halfWidth) * 0.5 / width : over;
+    return knee + detectorFloor;
+}
+
+bool SimpleComp::restsThroughBlock (const float* left, const float* right, int numSamples) const noexcept
+{
+    if (makeupGain.isRamping())
+        return false;
+
+    // A NaN takes no part in the maximum, as process leaves it out of the measurement too.
+    float peak = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+        peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
+
+    if (! std::isfinite (peak))
+        return false;
+
+    // Every frame at or below the threshold meets the knee with nothing over it. The margin
+    // covers the last bit of the logarithm, so no quieter frame of the block can come out over.
+    constexpr double levelMargin = 1.0e-9;
+    const double loudest = std::log ((double) peak + detectorFloor) * decibelsPerNeper;
+
+    if (! (loudest < threshold - levelMargin))
+        return false;
+
+    // The envelope then moves only if the knee still pulls it; at its fixed point it stays.
+    const double knee = kneeFor (0.0);
+    const double coefficient = knee > envelope ? attack.getCoefficient() : release.getCoefficient();
+    return knee + coefficient * (envelope - knee) == envelope;
+}
+
+void SimpleComp::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    if (restsThroughBlock (left, right, numSamples))
+    {
+        const double gain = (double) makeupGain.target * getGainReduction();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = (float) ((double) left[i] * gain);
+            right[i] = (float) ((double) right[i] * gain);
+        }
+
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        process (left[i], right[i]);
+}
+
 void SimpleComp::process (float& left, float& right) noexcept
 {
     const float peak = std::max (std::abs (left), std::abs (right));
@@ -80,12 +136,7 @@ void SimpleComp::process (float& left, float& right) noexcept
     {
         const double level = std::log ((double) peak + detectorFloor) * decibelsPerNeper;
         const double over = std::max (0.0, level - threshold);
-        const double halfWidth = kneeHalfWidth;
-        const double width = kneeWidth;
-
-        double knee = over <= halfWidth ? (over + halfWidth) * (over + halfWidth) * 0.5 / width : over;
-        knee += detectorFloor;
-
+        const double knee = kneeFor (over);
         const double coefficient = knee > envelope ? attack.getCoefficient() : release.getCoefficient();
         const double next = knee + coefficient * (envelope - knee);
 

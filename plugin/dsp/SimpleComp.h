@@ -65,6 +65,10 @@ public:
 
     void process (float& left, float& right) noexcept;
 
+    /** process on every frame of a block. A quiet block whose detector already rests gets one
+        constant gain, the very gain each frame would compute, without a per-frame log and exp. */
+    void processBlock (float* left, float* right, int numSamples) noexcept;
+
     /** Smoothed amount over the threshold in dB, including the detector floor. */
     double getEnvelope() const noexcept { return envelope; }
 
@@ -76,6 +80,9 @@ public:
     halvex::RampedFloat makeupGain;
 
 private:
+    double kneeFor (double over) const noexcept;
+    bool restsThroughBlock (const float* left, const float* right, int numSamples) const noexcept;
+
     double threshold = 0.0;
     double ratio = 1.0;
     float kneeWidth = 20.0f;

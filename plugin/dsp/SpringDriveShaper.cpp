@@ -1,6 +1,7 @@
 #include "plugin/dsp/SpringDriveShaper.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -158,6 +159,14 @@ float SpringDriveShaper::replaceRunaway (float value) noexcept
     if (value < -runawayLimit)
         return -runawayReplacement;
     return value;
+}
+
+void SpringDriveShaper::skip (int numFrames) noexcept
+{
+    // The shaper remembers nothing of the signal; only its glides move with time.
+    for (auto* ramp : { &levelRamp, &amountARamp, &amountBRamp, &mixRamp })
+        for (int i = 0; i < numFrames && ramp->isRamping(); ++i)
+            ramp->getNextValue();
 }
 
 void SpringDriveShaper::processStereo (float& left, float& right) noexcept

@@ -40,6 +40,10 @@ public:
 
     void processStereo (float& left, float& right) noexcept;
 
+    /** Moves the glides on as numFrames calls of processStereo would, without shaping: for a
+        chain that does not need the shaped signal (its blend gives the shape no weight). */
+    void skip (int numFrames) noexcept;
+
     /** Amount laws, by curve type; curve B differs from A only for the stepped types. */
     static float amountLawA (int32_t type, float rawAmount) noexcept;
     static float amountLawB (int32_t type, float rawAmount) noexcept;

@@ -3,6 +3,7 @@
 #include "plugin/dsp/SwitchCrossfade.h"
 
 #include <cmath>
+#include <initializer_list>
 
 ToneCircuitEq::ToneCircuitEq()
 {
@@ -64,8 +65,29 @@ void ToneCircuitEq::processSample (float& left, float& right) noexcept
     right = (float) rightModel.processSample (right);
 }
 
+bool ToneCircuitEq::controlsSettled() const noexcept
+{
+    for (const auto* control : { &trebleGain, &trebleFrequency, &bassGain, &bassFrequency, &midGain, &midFrequency, &midQ })
+        if (! control->isSettled())
+            return false;
+
+    return true;
+}
+
 void ToneCircuitEq::processBlock (float* left, float* right, int numSamples, halvex::RampedFloat& enableSmoother) noexcept
 {
+    // Settled controls stay settled for the block (only a setter moves a target), so the
+    // glides that processSample would try first can be left out.
+    if (controlsSettled())
+    {
+        processWithSwitchCrossfade (left, right, numSamples, enableSmoother, [this] (float& l, float& r)
+        {
+            l = (float) leftModel.processSample (l);
+            r = (float) rightModel.processSample (r);
+        });
+        return;
+    }
+
     processWithSwitchCrossfade (left, right, numSamples, enableSmoother,
                                 [this] (float& l, float& r) { processSample (l, r); });
 }

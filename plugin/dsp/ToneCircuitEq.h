@@ -84,6 +84,7 @@ public:
     const ToneCircuitModel& getLeftModel() const noexcept { return leftModel; }
 
 private:
+    bool controlsSettled() const noexcept;
     using Law = void (ToneCircuitModel::*) (double) noexcept;
 
     static void setTarget (ControlSmoother& smoother, float value) noexcept;

@@ -211,6 +211,10 @@ public:
     float meterScale = 2.0f;
     SoftClipper softClipper;
     chunkware_simple::SimpleComp compressor;
+    /** Lets the chain pass stages that would leave the signal as it is, and run block-wide
+        where frame-by-frame work gives the same samples. Comparison renders switch it off to
+        run every stage frame by frame. */
+    bool chainShortcuts = true;
 
     std::atomic<bool> caseSoundEnabled { true };
     std::atomic<bool> caseSoundPlaying { false };
@@ -267,6 +271,10 @@ private:
     void finishBackgroundWork();
     void takeCaseSoundTrigger() noexcept;
     void injectCaseSound (float* left, float* right, int numSamples);
+    void processDrive (float* left, float* right, int numSamples);
+    void processCompressor (float* left, float* right, int numSamples);
+    void processPreDelay (float* left, float* right, int numSamples);
+    void mixDryAndWet (float* left, float* right, const float* dryLeft, const float* dryRight, int numSamples);
     void processNoise (float* left, float* right, int numSamples);
     void processHighQuality (juce::AudioBuffer<float>& buffer, int numSamples);
     void processWidth (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -297,6 +305,8 @@ private:
     /** Whether the engine work in progress belongs to an offline render; written by whoever
         holds the work claim (a block, from the host's render mode, or timer 1). */
     bool renderingOffline = false;
+    /** The width convolution stood still while its blend rested on 0; it restarts from silence. */
+    bool widthConvolutionPaused = false;
     /** The audio thread's copy of the last knock it started: the trigger count, the sample and
         the random term, so the editor can publish the next knock while this one plays. */
     uint32_t caseSoundTriggersTaken = 0;

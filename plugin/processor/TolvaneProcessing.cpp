@@ -14,6 +14,32 @@ bool isOn (const halvex::HalvexParameterBool* parameter)
 {
     return parameter->get();
 }
+
+/** At rest, a smoother yields its target for every frame of the block. */
+bool restsOn (const halvex::RampedFloat& smoother, float value)
+{
+    return ! smoother.isRamping() && smoother.target == value;
+}
+
+/** Multiplies both channels by a smoothed gain: frame by frame while it glides, then with the
+    target it rests on (the same products, in one vector operation). */
+void applySmoothedGain (halvex::RampedFloat& gain, float* left, float* right, int numSamples, bool shortcuts)
+{
+    int i = 0;
+
+    for (; i < numSamples && (gain.isRamping() || ! shortcuts); ++i)
+    {
+        const float g = gain.getNextValue();
+        left[i] *= g;
+        right[i] *= g;
+    }
+
+    if (i < numSamples)
+    {
+        juce::FloatVectorOperations::multiply (left + i, gain.target, numSamples - i);
+        juce::FloatVectorOperations::multiply (right + i, gain.target, numSamples - i);
+    }
+}
 } // namespace
 
 void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -142,37 +168,28 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
     const int blockModel = currentModelIndex.load();
     const bool modelSelected = blockModel < modelCount;
 
-    for (int i = 0; i < numSamples; ++i)
+    applySmoothedGain (input->smoothedValue, left, right, numSamples, chainShortcuts);
+
+    if (chainShortcuts)
     {
-        const float gain = input->smoothedValue.getNextValue();
-        left[i] *= gain;
-        right[i] *= gain;
+        halvex::StateVariableFilter::processInSeries (inputLowPass, inputHighPass, left, right, numSamples);
+    }
+    else
+    {
+        inputLowPass.processBlock (left, right, numSamples);
+        inputHighPass.processBlock (left, right, numSamples);
     }
 
-    inputLowPass.processBlock (left, right, numSamples);
-    inputHighPass.processBlock (left, right, numSamples);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float amount = drive->smoothedValue.getNextValue();
-        const float dryL = left[i];
-        const float dryR = right[i];
-        driveShaper.processStereo (left[i], right[i]);
-        const float shapedGain = amount * amount * amount;
-        left[i] = left[i] * shapedGain + dryL * (1.0f - amount);
-        right[i] = right[i] * shapedGain + dryR * (1.0f - amount);
-    }
+    processDrive (left, right, numSamples);
 
     if (modelSelected && numSamples > 0)
     {
-        for (int i = 0; i < numSamples; ++i)
-            compressor.process (left[i], right[i]);
+        processCompressor (left, right, numSamples);
 
         if (caseSoundPlaying.load (std::memory_order_acquire))
             injectCaseSound (left, right, numSamples);
 
-        for (int i = 0; i < numSamples; ++i)
-            preDelayLine.processFrame (left[i], right[i]);
+        processPreDelay (left, right, numSamples);
     }
 
     updateModelSwitch();
@@ -203,12 +220,7 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
             break;
     }
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float gain = modelOutputGain.getNextValue();
-        left[i] *= gain;
-        right[i] *= gain;
-    }
+    applySmoothedGain (modelOutputGain, left, right, numSamples, chainShortcuts);
 
     if (modelSelected)
     {
@@ -219,8 +231,11 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
 
         processWidth (buffer, numSamples);
 
-        for (int i = 0; i < numSamples; ++i)
-            emphasisFilter.processFrame (left[i], right[i]);
+        if (chainShortcuts)
+            emphasisFilter.processBlock (left, right, numSamples);
+        else
+            for (int i = 0; i < numSamples; ++i)
+                emphasisFilter.processFrame (left[i], right[i]);
 
         if (isOn (phaseInvert) && ! buffer.hasBeenCleared())
         {
@@ -241,13 +256,7 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
     if (equaliseWetOnly)
         equaliseAndClip();
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float wetGain = wet->smoothedValue.getNextValue();
-        const float dryGain = dry->smoothedValue.getNextValue();
-        left[i] = left[i] * wetGain + dryLeft[i] * dryGain;
-        right[i] = right[i] * wetGain + dryRight[i] * dryGain;
-    }
+    mixDryAndWet (left, right, dryLeft, dryRight, numSamples);
 
     if (! equaliseWetOnly)
         equaliseAndClip();
@@ -259,6 +268,81 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
     juce::FloatVectorOperations::clip (right, right, -outputLimit, outputLimit, numSamples);
 
     applyPowerCrossfade (buffer, numSamples);
+}
+
+
+void TolvaneAudioProcessor::processDrive (float* left, float* right, int numSamples)
+{
+    auto& amount = drive->smoothedValue;
+
+    // Resting on 0, the blend is shaped * 0 + input * 1: the input itself. The shaper keeps no
+    // signal history, so its glides alone move on, and a "Drive" that rises again glides in
+    // from 0 through the parameter's own smoothing.
+    if (chainShortcuts && restsOn (amount, 0.0f))
+    {
+        driveShaper.skip (numSamples);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float d = amount.getNextValue();
+        const float dryL = left[i];
+        const float dryR = right[i];
+        driveShaper.processStereo (left[i], right[i]);
+        const float shapedGain = d * d * d;
+        left[i] = left[i] * shapedGain + dryL * (1.0f - d);
+        right[i] = right[i] * shapedGain + dryR * (1.0f - d);
+    }
+}
+
+void TolvaneAudioProcessor::processCompressor (float* left, float* right, int numSamples)
+{
+    if (chainShortcuts)
+    {
+        compressor.processBlock (left, right, numSamples);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        compressor.process (left[i], right[i]);
+}
+
+void TolvaneAudioProcessor::processPreDelay (float* left, float* right, int numSamples)
+{
+    if (chainShortcuts)
+    {
+        preDelayLine.processBlock (left, right, numSamples);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        preDelayLine.processFrame (left[i], right[i]);
+}
+
+void TolvaneAudioProcessor::mixDryAndWet (float* left, float* right, const float* dryLeft, const float* dryRight,
+                                          int numSamples)
+{
+    auto& wetGain = wet->smoothedValue;
+    auto& dryGain = dry->smoothedValue;
+    int i = 0;
+
+    for (; i < numSamples && (wetGain.isRamping() || dryGain.isRamping() || ! chainShortcuts); ++i)
+    {
+        const float w = wetGain.getNextValue();
+        const float d = dryGain.getNextValue();
+        left[i] = left[i] * w + dryLeft[i] * d;
+        right[i] = right[i] * w + dryRight[i] * d;
+    }
+
+    const float w = wetGain.target;
+    const float d = dryGain.target;
+
+    for (; i < numSamples; ++i)
+    {
+        left[i] = left[i] * w + dryLeft[i] * d;
+        right[i] = right[i] * w + dryRight[i] * d;
+    }
 }
 
 void TolvaneAudioProcessor::finishBackgroundWork()
@@ -389,22 +473,61 @@ void TolvaneAudioProcessor::processHighQuality (juce::AudioBuffer<float>& buffer
 
 void TolvaneAudioProcessor::processWidth (juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    widthEngine.process (buffer, numSamples, halvex::ConvolverEngine::Variant::auxiliaryA, widthBlend);
+    // A blend resting on 0 adds (wet - input) * 0: nothing. While the engine has no load or
+    // countdown of its own to advance, its convolution is not needed and stands still; it comes
+    // back from silence as the blend glides up from 0, so the history it lacks enters at no
+    // more than the blend's first steps.
+    const bool engineIdle = widthEngine.getLoadState() == halvex::ConvolverEngine::LoadState::idle
+                            && widthEngine.getSamplesUntilApply() == halvex::ConvolverEngine::noCountdown
+                            && ! widthEngine.isRebuildPending();
+
+    if (chainShortcuts && engineIdle && restsOn (widthStage.blendAmount, 0.0f))
+    {
+        widthConvolutionPaused = true;
+    }
+    else
+    {
+        if (widthConvolutionPaused)
+        {
+            widthEngine.resetConvolvers();
+            widthConvolutionPaused = false;
+        }
+
+        widthEngine.process (buffer, numSamples, halvex::ConvolverEngine::Variant::auxiliaryA, widthBlend);
+    }
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
+    auto& sideGain = widthStage.sideGain;
+    int i = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (; i < numSamples && (sideGain.isRamping() || ! chainShortcuts); ++i)
     {
         const float mid = (left[i] + right[i]) * 0.5f;
         const float side = right[i] - left[i];
-        const float sideGain = widthStage.sideGain.getNextValue();
-        left[i] = mid - side * sideGain;
-        right[i] = mid + side * sideGain;
+        const float g = sideGain.getNextValue();
+        left[i] = mid - side * g;
+        right[i] = mid + side * g;
     }
 
-    for (int i = 0; i < numSamples; ++i)
-        widthStage.delayLine.processFrame (right[i]);
+    const float g = sideGain.target;
+
+    for (; i < numSamples; ++i)
+    {
+        const float mid = (left[i] + right[i]) * 0.5f;
+        const float side = right[i] - left[i];
+        left[i] = mid - side * g;
+        right[i] = mid + side * g;
+    }
+
+    if (chainShortcuts)
+    {
+        widthStage.delayLine.processBlock (right, numSamples);
+        return;
+    }
+
+    for (int j = 0; j < numSamples; ++j)
+        widthStage.delayLine.processFrame (right[j]);
 }
 
 void TolvaneAudioProcessor::blendStereoResponse (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& response,

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 using halvex::BiquadFilter;
@@ -111,5 +114,32 @@ TEST (BiquadFilter, FrequencyChangeGlidesOverOneRamp)
     EXPECT_LT (filter.getFc(), 2000.0 / 48000.0);
     filter.processFrame (l, r);
     EXPECT_DOUBLE_EQ (filter.getFc(), 2000.0 / 48000.0);
+}
+// The block path keeps the coefficients and state in locals once the ramps rest; every frame
+// must come out exactly as processFrame gives it, through a glide of frequency and gain.
+TEST (BiquadFilter, BlockPathEqualsFrameByFrame)
+{
+    auto reference = preparedPeak (48000.0, 1500.0, 0.0);
+    reference.setFrequency (3000.0);
+    reference.setGainDbSetting (6.0);
+    auto blockwise = reference;
+
+    constexpr int numSamples = 1600;
+    std::vector<float> left ((size_t) numSamples), right ((size_t) numSamples);
+    for (int n = 0; n < numSamples; ++n)
+    {
+        left[(size_t) n] = std::sin (0.21f * (float) n) + 0.2f * std::sin (1.9f * (float) n);
+        right[(size_t) n] = 0.5f * std::cos (0.05f * (float) n);
+    }
+
+    auto expectedLeft = left, expectedRight = right;
+    for (int n = 0; n < numSamples; ++n)
+        reference.processFrame (expectedLeft[(size_t) n], expectedRight[(size_t) n]);
+
+    for (int start = 0; start < numSamples; start += 300)
+        blockwise.processBlock (left.data() + start, right.data() + start, std::min (300, numSamples - start));
+
+    EXPECT_EQ (left, expectedLeft);
+    EXPECT_EQ (right, expectedRight);
 }
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 using halvex::StateVariableFilter;
@@ -144,5 +147,96 @@ TEST (StateVariableFilter, MagnitudeEstimate)
     EXPECT_NEAR (filter.getMagnitudeDb (1000.0f), -6.02f, 0.01f);
     filter.setType (StateVariableFilter::notch);
     EXPECT_EQ (filter.getMagnitudeDb (1000.0f), -100.0f);
+}
+/** A test signal with some level in every band the input filters touch. */
+std::vector<float> testSignal (int numSamples, float phase)
+{
+    std::vector<float> samples ((size_t) numSamples);
+    for (int n = 0; n < numSamples; ++n)
+        samples[(size_t) n] = 0.6f * std::sin (0.003f * (float) n + phase) + 0.3f * std::sin (2.1f * (float) n)
+                              + 0.05f * (float) ((n * 7919) % 13 - 6) / 6.0f;
+    return samples;
+}
+
+/** A processor-like input filter: cutoff glides to a new target partway through the run. */
+StateVariableFilter preparedFilter (int type, float from, float to)
+{
+    StateVariableFilter filter;
+    filter.setType (type);
+    filter.prepare (48000.0);
+    filter.setCutoffNow (true, from);
+    filter.setCutoff (to);
+    return filter;
+}
+
+// The block paths take shortcuts once the ramps rest; each frame must still come out exactly as
+// the plain per-sample tick gives it, for every output type, during and after a glide.
+TEST (StateVariableFilter, BlockPathsEqualTheSampleBySampleTick)
+{
+    constexpr int numSamples = 2000;
+    const auto inLeft = testSignal (numSamples, 0.0f);
+    const auto inRight = testSignal (numSamples, 1.0f);
+
+    for (int type = 0; type <= 8; ++type)
+    {
+        auto reference = preparedFilter (type, 300.0f, 2500.0f);
+        auto blockwise = reference;
+        std::vector<float> left = inLeft, right = inRight;
+
+        // Blocks of 333 frames: the 480-frame glide ends inside the second block.
+        for (int start = 0; start < numSamples; start += 333)
+            blockwise.processBlock (left.data() + start, right.data() + start, std::min (333, numSamples - start));
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            const float expectedLeft = reference.processSampleRamped (inLeft[(size_t) n], 0);
+            const float expectedRight = reference.processSampleRamped (inRight[(size_t) n], 1);
+            ASSERT_EQ (left[(size_t) n], expectedLeft) << "type " << type << ", frame " << n;
+            ASSERT_EQ (right[(size_t) n], expectedRight) << "type " << type << ", frame " << n;
+        }
+    }
+}
+
+TEST (StateVariableFilter, FiltersInSeriesEqualOneBlockAfterTheOther)
+{
+    constexpr int numSamples = 1500;
+    const auto inLeft = testSignal (numSamples, 0.5f);
+    const auto inRight = testSignal (numSamples, 2.0f);
+
+    struct Case
+    {
+        int firstType, secondType;
+        float firstTo, secondTo; // glide targets; equal to the start for a filter at rest
+    };
+
+    const Case cases[] = {
+        { StateVariableFilter::lowPass, StateVariableFilter::highPass, 20000.0f, 20.0f },  // the input band at rest
+        { StateVariableFilter::lowPass, StateVariableFilter::highPass, 4000.0f, 20.0f },   // low-pass gliding
+        { StateVariableFilter::lowPass, StateVariableFilter::highPass, 20000.0f, 300.0f }, // high-pass gliding
+        { StateVariableFilter::highPass, StateVariableFilter::lowPass, 20.0f, 20000.0f },  // another order
+        { StateVariableFilter::bandPass, StateVariableFilter::notch, 1000.0f, 2000.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto firstReference = preparedFilter (c.firstType, c.firstType == StateVariableFilter::highPass ? 20.0f : 20000.0f, c.firstTo);
+        auto secondReference = preparedFilter (c.secondType, c.secondType == StateVariableFilter::highPass ? 20.0f : 20000.0f, c.secondTo);
+        auto first = firstReference;
+        auto second = secondReference;
+
+        std::vector<float> expectedLeft = inLeft, expectedRight = inRight;
+        std::vector<float> left = inLeft, right = inRight;
+
+        for (int start = 0; start < numSamples; start += 256)
+        {
+            const int count = std::min (256, numSamples - start);
+            firstReference.processBlock (expectedLeft.data() + start, expectedRight.data() + start, count);
+            secondReference.processBlock (expectedLeft.data() + start, expectedRight.data() + start, count);
+            StateVariableFilter::processInSeries (first, second, left.data() + start, right.data() + start, count);
+        }
+
+        EXPECT_EQ (left, expectedLeft) << "types " << c.firstType << " then " << c.secondType;
+        EXPECT_EQ (right, expectedRight) << "types " << c.firstType << " then " << c.secondType;
+    }
 }
 } // namespace

@@ -259,3 +259,53 @@ TEST (StereoBufferOps, ArithmeticCoversBothChannelsAndMarksBuffersNotClear)
     EXPECT_FALSE (clearA.hasBeenCleared());
     EXPECT_FALSE (clearB.hasBeenCleared());
 }
+
+// Resting on no delay, a line only writes its memory; a delay that glides in afterwards must
+// read the same past as a line that processed every frame, in both forms of the line.
+TEST (RampedDelayLine, BlockPathAtNoDelayKeepsTheMemoryForALaterGlide)
+{
+    auto reference = preparedLine (0.0f);
+    reference.setRampTime (0.01f);
+    auto blockwise = reference;
+    auto monoReference = reference;
+    auto monoBlockwise = reference;
+
+    constexpr int blockSize = 128;
+    std::vector<float> left (blockSize), right (blockSize), mono (blockSize);
+    int frame = 0;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        if (block == 10)
+            for (auto* line : { &reference, &blockwise, &monoReference, &monoBlockwise })
+                line->setDelay (300.5f);
+
+        if (block == 25)
+            for (auto* line : { &reference, &blockwise, &monoReference, &monoBlockwise })
+                line->setDelay (0.0f);
+
+        for (int i = 0; i < blockSize; ++i, ++frame)
+        {
+            left[(size_t) i] = signalAt (frame);
+            right[(size_t) i] = -0.5f * signalAt (frame + 3);
+            mono[(size_t) i] = signalAt (frame + 11);
+        }
+
+        auto expectedLeft = left, expectedRight = right, expectedMono = mono;
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            reference.processFrame (expectedLeft[(size_t) i], expectedRight[(size_t) i]);
+            monoReference.processFrame (expectedMono[(size_t) i]);
+        }
+
+        blockwise.processBlock (left.data(), right.data(), blockSize);
+        monoBlockwise.processBlock (mono.data(), blockSize);
+
+        ASSERT_EQ (left, expectedLeft) << "block " << block;
+        ASSERT_EQ (right, expectedRight) << "block " << block;
+        ASSERT_EQ (mono, expectedMono) << "block " << block;
+    }
+
+    EXPECT_TRUE (blockwise.passesUnchanged());
+}

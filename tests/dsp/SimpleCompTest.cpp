@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using chunkware_simple::SimpleComp;
 
@@ -164,4 +165,82 @@ TEST (SimpleComp, ResetEnvelopeReturnsToSilence)
 
     comp.resetEnvelope();
     EXPECT_EQ (comp.getEnvelope(), SimpleComp::detectorFloor);
+}
+
+namespace
+{
+struct BlockScene
+{
+    const char* name;
+    int blocks;
+    float level;       // peak of the block's signal
+    bool nanInside;    // one NaN sample in each block
+    float makeupTarget; // < 0: unchanged
+    double threshold;
+};
+} // namespace
+
+// The block path gives a quiet block with a resting detector one constant gain; every frame and
+// the detector itself must still come out exactly as frame-by-frame processing leaves them, also
+// across loud passages, the long release back to rest, non-finite samples and makeup glides.
+TEST_F (ChainCompressor, BlockPathEqualsFrameByFrameProcessing)
+{
+    const BlockScene scenes[] = {
+        { "quiet until the detector rests", 600, 0.3f, false, -1.0f, 0.0 },
+        { "over the threshold", 40, 1.8f, false, -1.0f, 0.0 },
+        { "release back to rest", 1200, 0.3f, false, -1.0f, 0.0 },
+        { "NaN inside quiet blocks", 20, 0.3f, true, -1.0f, 0.0 },
+        { "makeup glide", 20, 0.3f, false, 2.0f, 0.0 },
+        { "silence", 50, 0.0f, false, -1.0f, 0.0 },
+        { "lower threshold, signal over it", 100, 0.3f, false, -1.0f, -25.0 },
+        { "lower threshold, quiet under it", 1500, 0.01f, false, -1.0f, -25.0 },
+    };
+
+    SimpleComp frameByFrame = comp;
+    constexpr int blockSize = 256;
+    std::vector<float> left (blockSize), right (blockSize), expectedLeft (blockSize), expectedRight (blockSize);
+    int frame = 0;
+
+    for (const auto& scene : scenes)
+    {
+        if (scene.makeupTarget > 0.0f)
+        {
+            comp.makeupGain.setTarget (scene.makeupTarget);
+            frameByFrame.makeupGain.setTarget (scene.makeupTarget);
+        }
+
+        comp.setThreshold (scene.threshold);
+        frameByFrame.setThreshold (scene.threshold);
+
+        for (int b = 0; b < scene.blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i, ++frame)
+            {
+                left[(size_t) i] = scene.level * std::sin (0.01f * (float) frame);
+                right[(size_t) i] = scene.level * std::cos (0.013f * (float) frame);
+            }
+
+            if (scene.nanInside)
+                right[17] = std::numeric_limits<float>::quiet_NaN();
+
+            expectedLeft = left;
+            expectedRight = right;
+
+            for (int i = 0; i < blockSize; ++i)
+                frameByFrame.process (expectedLeft[(size_t) i], expectedRight[(size_t) i]);
+
+            comp.processBlock (left.data(), right.data(), blockSize);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                if (scene.nanInside && i == 17)
+                    continue;
+
+                ASSERT_EQ (left[(size_t) i], expectedLeft[(size_t) i]) << scene.name << ", block " << b << ", frame " << i;
+                ASSERT_EQ (right[(size_t) i], expectedRight[(size_t) i]) << scene.name << ", block " << b << ", frame " << i;
+            }
+
+            ASSERT_EQ (comp.getEnvelope(), frameByFrame.getEnvelope()) << scene.name << ", block " << b;
+        }
+    }
 }

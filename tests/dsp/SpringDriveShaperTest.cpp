@@ -161,3 +161,35 @@ TEST (SpringDriveShaper, ModelChangeGlidesAmountsOverOneMillisecond)
     EXPECT_FLOAT_EQ (shaper.getAmountARamp().target, 10.1f);
     EXPECT_FALSE (shaper.getLevelRamp().isRamping()); // unchanged level does not restart
 }
+
+// A chain that gives the shaped signal no weight skips the shaper, which must then be where
+// processing every frame would have left it: the same glides, so the same output afterwards.
+TEST (SpringDriveShaper, SkippingFramesMovesTheGlidesAsProcessingThem)
+{
+    SpringDriveShaper processed;
+    processed.prepare (48000.0);
+    processed.setFromSettings (settings (0, 2, 0.2f, 0.6f, 0.3f, 0.8f, true));
+    processed.skip (10000); // at rest on that unit
+    processed.setFromSettings (settings (2, 1, 0.9f, 0.1f, 0.7f, 1.0f, false)); // glides over 1 and 10 ms
+    SpringDriveShaper skipped = processed;
+
+    for (int i = 0; i < 100; ++i)
+    {
+        float l = 0.3f, r = -0.2f;
+        processed.processStereo (l, r);
+    }
+    skipped.skip (100);
+
+    for (int i = 0; i < 600; ++i)
+    {
+        float l = 0.5f * std::sin (0.05f * (float) i), r = -0.4f * std::cos (0.07f * (float) i);
+        float expectedL = l, expectedR = r;
+        processed.processStereo (expectedL, expectedR);
+        skipped.processStereo (l, r);
+        ASSERT_EQ (l, expectedL) << "frame " << i;
+        ASSERT_EQ (r, expectedR) << "frame " << i;
+    }
+
+    EXPECT_EQ (skipped.getLevelRamp().getCurrentValue(), processed.getLevelRamp().getCurrentValue());
+    EXPECT_FALSE (skipped.getLevelRamp().isRamping());
+}
