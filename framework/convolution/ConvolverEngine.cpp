@@ -48,7 +48,6 @@ ConvolverEngine::~ConvolverEngine()
 {
     stopPreparation();
 
-    reader.reset();
     rightConvolver.reset();
     leftConvolver.reset();
 }
@@ -102,7 +101,6 @@ void ConvolverEngine::abandonLoad()
 {
     // Buffers whose allocation failed half-way are replaced whole, which allocates nothing.
     rawImpulseResponse = juce::AudioBuffer<float>();
-    decodeBuffer = juce::AudioBuffer<float>();
     rawChannelCount = 0;
     rawLength = 0;
     isActive = false;
