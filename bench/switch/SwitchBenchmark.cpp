@@ -4,7 +4,9 @@
 // silence while the old unit fades out and rises once the new one fades in. Prints, per unit,
 // the median and the worst of the runs, and the blocks each step of the switch took.
 //
-//   switch_benchmark [--block N] [--runs N] [--unit NAME]...
+//   switch_benchmark [--block N] [--runs N] [--unit NAME]... [--trace]
+//
+// --trace prints the switch state and output level of every block of each measured switch.
 
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
@@ -81,7 +83,7 @@ struct SwitchResult
     int blocksFadingOut = 0, blocksLoading = 0, blocksFadingIn = 0;
 };
 
-SwitchResult measureSwitch (PacedHost& host, juce::AudioProcessorParameter& springType, float value)
+SwitchResult measureSwitch (PacedHost& host, juce::AudioProcessorParameter& springType, float value, bool trace)
 {
     SwitchResult result;
     host.restartClock();
@@ -103,6 +105,8 @@ SwitchResult measureSwitch (PacedHost& host, juce::AudioProcessorParameter& spri
             ++result.blocksFadingIn;
 
         dipped = dipped || level < 1.0e-4;
+        if (trace)
+            std::printf ("  block %3d  switch state %d  output RMS %.6f\n", block, (int) state, level);
 
         if (dipped && level > 1.0e-3 && result.milliseconds < 0.0)
             result.milliseconds = 1000.0 * std::chrono::duration<double> (Clock::now() - start).count();
@@ -120,6 +124,7 @@ int main (int argc, char** argv)
 {
     int blockSize = 256;
     int runs = 10;
+    bool trace = false;
     juce::StringArray units;
 
     for (int i = 1; i < argc; ++i)
@@ -130,6 +135,8 @@ int main (int argc, char** argv)
             runs = std::max (1, std::atoi (argv[++i]));
         else if (std::strcmp (argv[i], "--unit") == 0 && i + 1 < argc)
             units.add (argv[++i]);
+        else if (std::strcmp (argv[i], "--trace") == 0)
+            trace = true;
     }
 
     // Settings and notifications live in a scratch home, never the user's.
@@ -182,8 +189,8 @@ int main (int argc, char** argv)
         for (int run = 0; run < runs; ++run)
         {
             // From a neighbour, so every run loads the unit anew.
-            measureSwitch (host, springType, valueOf (model == 0 ? 1 : model - 1));
-            last = measureSwitch (host, springType, valueOf (model));
+            measureSwitch (host, springType, valueOf (model == 0 ? 1 : model - 1), false);
+            last = measureSwitch (host, springType, valueOf (model), trace);
             times.push_back (last.milliseconds);
         }
 

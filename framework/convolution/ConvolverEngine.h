@@ -82,14 +82,24 @@ public:
         int headSize = 0, tailSize = 0, plannedBlock = 0;
         int tailBlockSize = 0; // the engine's request it was built for
 
+        // At the host rate already, the prepared response is a view of the raw one rather
+        // than a copy; raw (declared first) then outlives it.
+        bool preparedSharesRaw = false;
+
         bool isValid() const noexcept { return left != nullptr && right != nullptr; }
+        /** Decoded and prepared, whether or not its convolvers are built yet. */
+        bool hasResponse() const noexcept { return raw.getNumChannels() > 0 && prepared.getNumChannels() > 0; }
     };
 
     /** Decodes an image as loadImpulseResponse does and stages it with the given gain stage; an
         image no format accepts, or a failed allocation, gives a staging that is not valid. Reads
         nothing of the engine but its tail block size; from any thread. */
     StagedResponse stageImpulseResponse (const void* data, size_t sizeInBytes, int rampInSamples, double hostSampleRate,
-                                         double hostBlockSize, float irGain) const;
+                                         double hostBlockSize, float irGain, bool withConvolvers = true) const;
+
+    /** Builds the convolvers of a staging made without them; does nothing to one whose
+        response is missing. From any thread; throws std::bad_alloc when out of memory. */
+    static void buildStagedConvolvers (StagedResponse& staged);
 
     /** Stages a response held in memory at irSampleRate, as setImpulseResponse's fast path would
         build it. From any thread. */
@@ -235,6 +245,9 @@ private:
     bool installClaimed (StagedResponse& staged);
     /** The partition sizes, the clamped planned block and the tail request for a host block. */
     void planPartitions (double hostBlockSize, StagedResponse& staged) const;
+    /** Gives the installed prepared response its own samples when it is a view of the raw
+        response, before the raw one is written in place. */
+    void detachPreparedFromRaw();
     /** Everything the audio thread reads even while the engine is inactive, for a new format. */
     void setFormatForAudioThread (double newHostSampleRate, int plannedBlock);
 
@@ -255,7 +268,7 @@ private:
     void replaceConvolvers (ConvolverPair& newPair, bool holdsResponse);
     /** Installs newPair and newPrepared; they leave with the old pair and response, which the
         caller frees. False, with a clear performed instead, when a clear came in meanwhile. */
-    bool handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared);
+    bool handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared, bool newSharesRaw);
     /** Swaps newResponse in under the copy lock; newResponse leaves with the old response,
         to be freed by the caller outside the lock. */
     void replacePreparedImpulseResponse (juce::AudioBuffer<float>& newResponse);
@@ -278,7 +291,7 @@ private:
     static void applyGainStage (juce::AudioBuffer<float>& raw, float irGain, int rampInSamples);
     /** Stages raw (already in the response's shape, extra channels silent) at irSampleRate. */
     StagedResponse stageRaw (juce::AudioBuffer<float>&& raw, int rampInSamples, double irSampleRate, double hostSampleRate,
-                             double hostBlockSize, float irGain) const;
+                             double hostBlockSize, float irGain, bool withConvolvers) const;
     static ConvolverPair makeConvolvers (const juce::AudioBuffer<float>& response, int channels, int head, int tail);
 
     std::atomic<bool> renderingOffline { false };
@@ -328,6 +341,11 @@ private:
     std::atomic<bool> replacing { false };
     std::atomic<int> usersInside { 0 };
     std::atomic<bool> pairHoldsResponse { false };
+
+    // The installed prepared response is a view of rawImpulseResponse (a response loaded at the
+    // host rate): raw is then never freed or written in place before prepared is replaced.
+    // Owned by the holder of isBusy.
+    bool preparedSharesRaw = false;
 
     // Held only for swapping preparedImpulseResponse and for copying its samples; never
     // taken by the per-block step.

@@ -75,7 +75,7 @@ bool ConvolverEngine::decodeImage (const void* data, size_t sizeInBytes, juce::A
 
 ConvolverEngine::StagedResponse ConvolverEngine::stageImpulseResponse (const void* data, size_t sizeInBytes, int rampInSamples,
                                                                        double newHostSampleRate, double hostBlockSize,
-                                                                       float irGain) const
+                                                                       float irGain, bool withConvolvers) const
 {
     if (! isUsableRate (newHostSampleRate) || std::isnan (hostBlockSize))
         return {};
@@ -88,7 +88,7 @@ ConvolverEngine::StagedResponse ConvolverEngine::stageImpulseResponse (const voi
         if (! decodeImage (data, sizeInBytes, raw, fileRate))
             return {};
 
-        return stageRaw (std::move (raw), rampInSamples, fileRate, newHostSampleRate, hostBlockSize, irGain);
+        return stageRaw (std::move (raw), rampInSamples, fileRate, newHostSampleRate, hostBlockSize, irGain, withConvolvers);
     }
     catch (const std::bad_alloc&)
     {
@@ -113,7 +113,7 @@ ConvolverEngine::StagedResponse ConvolverEngine::stageImpulseResponse (const juc
         for (int ch = 0; ch < workingChannels (channels); ++ch)
             raw.copyFrom (ch, 0, buffer, ch, 0, length);
 
-        return stageRaw (std::move (raw), rampInSamples, newIrSampleRate, newHostSampleRate, hostBlockSize, irGain);
+        return stageRaw (std::move (raw), rampInSamples, newIrSampleRate, newHostSampleRate, hostBlockSize, irGain, true);
     }
     catch (const std::bad_alloc&)
     {
@@ -184,7 +184,8 @@ void ConvolverEngine::applyGainStage (juce::AudioBuffer<float>& raw, float irGai
 }
 
 ConvolverEngine::StagedResponse ConvolverEngine::stageRaw (juce::AudioBuffer<float>&& raw, int rampInSamples, double newIrSampleRate,
-                                                           double newHostSampleRate, double hostBlockSize, float irGain) const
+                                                           double newHostSampleRate, double hostBlockSize, float irGain,
+                                                           bool withConvolvers) const
 {
     StagedResponse staged;
     planPartitions (hostBlockSize, staged);
@@ -193,15 +194,36 @@ ConvolverEngine::StagedResponse ConvolverEngine::stageRaw (juce::AudioBuffer<flo
 
     applyGainStage (raw, irGain, rampInSamples);
 
-    juce::LagrangeInterpolator stagingInterpolators[2];
-    resample (raw, staged.prepared, newIrSampleRate, newHostSampleRate, workingChannels (raw.getNumChannels()),
-              stagingInterpolators);
+    if (std::abs (newIrSampleRate - newHostSampleRate) < 0.000001)
+    {
+        // Nothing to resample: the prepared response is the raw one, not a second copy. Moving
+        // raw in below keeps its samples where they are.
+        staged.prepared = juce::AudioBuffer<float> (raw.getArrayOfWritePointers(), raw.getNumChannels(), raw.getNumSamples());
+        staged.preparedSharesRaw = true;
+    }
+    else
+    {
+        juce::LagrangeInterpolator stagingInterpolators[2];
+        resample (raw, staged.prepared, newIrSampleRate, newHostSampleRate, workingChannels (raw.getNumChannels()),
+                  stagingInterpolators);
+    }
 
-    auto pair = makeConvolvers (staged.prepared, raw.getNumChannels(), staged.headSize, staged.tailSize);
+    staged.raw = std::move (raw);
+
+    if (withConvolvers)
+        buildStagedConvolvers (staged);
+
+    return staged;
+}
+
+void ConvolverEngine::buildStagedConvolvers (StagedResponse& staged)
+{
+    if (! staged.hasResponse())
+        return;
+
+    auto pair = makeConvolvers (staged.prepared, staged.raw.getNumChannels(), staged.headSize, staged.tailSize);
     staged.left = std::move (pair.left);
     staged.right = std::move (pair.right);
-    staged.raw = std::move (raw);
-    return staged;
 }
 
 //==============================================================================
@@ -365,14 +387,7 @@ bool ConvolverEngine::installClaimed (StagedResponse& staged)
     headSize = staged.headSize;
     tailSize = staged.tailSize;
     progress = 2.0;
-
-    rawChannelCount = staged.raw.getNumChannels();
-    rawLength = staged.raw.getNumSamples();
-    hostSampleRate = staged.hostSampleRate;
-    irSampleRate = staged.irSampleRate;
-    std::swap (rawImpulseResponse, staged.raw);
     progress = 3.0;
-    rawSeconds = rawLength / irSampleRate;
     progress = 4.0;
     progress = 5.0;
     progress = 6.0;
@@ -382,9 +397,22 @@ bool ConvolverEngine::installClaimed (StagedResponse& staged)
     preparedLength = staged.prepared.getNumSamples();
     progress = 8.0;
 
-    const bool installed = handOver (pair, staged.prepared);
+    const bool sharedBefore = preparedSharesRaw;
+    const bool installed = handOver (pair, staged.prepared, staged.preparedSharesRaw);
     staged.left = std::move (pair.left);
     staged.right = std::move (pair.right);
+
+    if (installed)
+    {
+        // The old raw response leaves with the old prepared one, which may be a view of it.
+        rawChannelCount = staged.raw.getNumChannels();
+        rawLength = staged.raw.getNumSamples();
+        hostSampleRate = staged.hostSampleRate;
+        irSampleRate = staged.irSampleRate;
+        std::swap (rawImpulseResponse, staged.raw);
+        staged.preparedSharesRaw = sharedBefore;
+        rawSeconds = rawLength / irSampleRate;
+    }
 
     if (installed)
     {
@@ -408,6 +436,7 @@ void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buff
                                             float newPreFilterFrequency)
 {
     isActive = false;
+    detachPreparedFromRaw();
 
     StagedResponse plan;
     planPartitions (hostBlockSize, plan);
@@ -487,7 +516,7 @@ void ConvolverEngine::finishApply()
     progress = 10.0;
 }
 
-bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared)
+bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared, bool newSharesRaw)
 {
     // A clear arrived while this load held the engine: the clear is the newer request.
     if (isRebuildPending())
@@ -498,6 +527,7 @@ bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>
 
     replaceConvolvers (newPair, true);
     replacePreparedImpulseResponse (newPrepared);
+    preparedSharesRaw = newSharesRaw;
     return true;
 }
 
@@ -691,12 +721,12 @@ void ConvolverEngine::prepareAndHandOver()
     if (shouldExitPreparation())
     {
         // Asked to stop after the work was done: the new convolvers stay, inactive as before.
-        handOver (pair, prepared);
+        handOver (pair, prepared, false);
         return finishPreparation();
     }
 
     progress = 9.0;
-    const bool installed = handOver (pair, prepared);
+    const bool installed = handOver (pair, prepared, false);
 
     if (installed)
     {

@@ -1,5 +1,9 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
+#include <atomic>
+#include <system_error>
+#include <thread>
+
 namespace
 {
 constexpr int shortSlot = 0;
@@ -101,7 +105,16 @@ bool TolvaneAudioProcessor::startSpringLoad (int modelIndex, int slot)
     adoptSelection (modelIndex, slot);
 
     if (staging)
-        return loaderThread.proceed(); // false: an abandoned preparation is still ending
+    {
+        if (! loaderThread.proceed())
+            return false; // an abandoned preparation is still ending
+
+        // The hand-over itself is quick: wait for it for a share of the block rather than a
+        // whole block, as the convolvers wait for a late tail job.
+        const auto share = halvex::TailWait::forBlock (false, blockSize, sampleRate);
+        loaderThread.waitForInstall (share.limit);
+        return true;
+    }
 
     loaderThread.startLoad();
     return true;
@@ -137,25 +150,58 @@ TolvaneSpringStage TolvaneAudioProcessor::stageSpringImpulse (int modelIndex) co
 
     const auto model = sharedData->springModels[modelIndex];
     stage.longResponse = springEngines[longSlot].stageImpulseResponse (model.impulseData, (size_t) model.impulseSize, 0,
-                                                                       sampleRate, (double) blockSize, -1.0f);
+                                                                       sampleRate, (double) blockSize, -1.0f, false);
 
-    if (! stage.longResponse.isValid() || stage.longResponse.prepared.getNumSamples() < 2)
+    if (! stage.longResponse.hasResponse())
         return stage;
 
-    // Cropped from this load's own long response, which no other thread can replace meanwhile.
+    // The long response's convolvers, the longest step, are built beside the short response.
+    std::thread longConvolvers;
+    std::atomic<bool> longFailed { false };
+    const auto buildLong = [&stage, &longFailed]
+    {
+        try
+        {
+            halvex::ConvolverEngine::buildStagedConvolvers (stage.longResponse);
+        }
+        catch (const std::bad_alloc&)
+        {
+            longFailed = true;
+        }
+    };
+
     try
     {
-        const auto shortResponse = halvex::ConvolverEngine::cropWithFades (stage.longResponse.prepared, 0.0f,
-                                                                           model.shortDecayLength, 0.0f, 0.5f,
-                                                                           model.shortDecayFadeOutLength,
-                                                                           model.shortDecayFadeOutCurve);
-        stage.shortResponse = springEngines[shortSlot].stageImpulseResponse (shortResponse, 0, sampleRate, sampleRate,
-                                                                             (double) blockSize, -1.0f);
+        longConvolvers = std::thread (buildLong);
     }
-    catch (const std::bad_alloc&)
+    catch (const std::system_error&)
     {
-        // Out of memory for the short response: the short slot's load fails, nothing more.
+        buildLong();
     }
+
+    if (stage.longResponse.prepared.getNumSamples() >= 2)
+    {
+        // Cropped from this load's own long response, which no other thread can replace.
+        try
+        {
+            const auto shortResponse = halvex::ConvolverEngine::cropWithFades (stage.longResponse.prepared, 0.0f,
+                                                                               model.shortDecayLength, 0.0f, 0.5f,
+                                                                               model.shortDecayFadeOutLength,
+                                                                               model.shortDecayFadeOutCurve);
+            stage.shortResponse = springEngines[shortSlot].stageImpulseResponse (shortResponse, 0, sampleRate, sampleRate,
+                                                                                 (double) blockSize, -1.0f);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Out of memory for the short response: the short slot's load fails, nothing more.
+        }
+    }
+
+    if (longConvolvers.joinable())
+        longConvolvers.join();
+
+    if (longFailed)
+        stage.longResponse = {};
 
     return stage;
 }

@@ -57,7 +57,7 @@ void TolvaneThread::run()
     if (go.load() == Go::plain)
     {
         owner.loadSpringImpulse (owner.currentModelIndex.load());
-        installed = true;
+        markInstalled();
         return;
     }
 
@@ -70,9 +70,28 @@ void TolvaneThread::run()
         return;
 
     owner.installSpringImpulse (owner.currentModelIndex.load(), stage);
-    installed = true;
+    markInstalled();
     // The stage now holds the replaced convolvers: they are freed here, after the switch may
     // already fade the new model in.
+}
+
+void TolvaneThread::markInstalled()
+{
+    {
+        const std::lock_guard<std::mutex> hold (installLock);
+        installed = true;
+    }
+
+    installDone.notify_all();
+}
+
+bool TolvaneThread::waitForInstall (std::chrono::microseconds limit)
+{
+    if (installed.load() || limit.count() <= 0)
+        return installed.load();
+
+    std::unique_lock<std::mutex> hold (installLock);
+    return installDone.wait_for (hold, limit, [this] { return installed.load(); });
 }
 
 void TolvaneThread::finishRunningLoad()

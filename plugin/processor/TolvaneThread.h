@@ -3,6 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 class TolvaneAudioProcessor;
 
@@ -40,6 +43,11 @@ public:
         being freed, but the new ones play. */
     bool hasInstalled() const noexcept { return installed.load(); }
 
+    /** Waits at most `limit` for the running load to fill the slots; true when it has. The
+        audio thread gives it a share of its block, so a switch whose model was prepared during
+        the fade-out fades in the very block that adopts it. */
+    bool waitForInstall (std::chrono::microseconds limit);
+
     /** Waits, without a time limit, for a running load to end; a staging load not yet told to
         install is abandoned first. A load is bounded by the engines' own waits, and killing the
         thread mid-load would leave an engine half built. */
@@ -59,6 +67,10 @@ private:
     std::atomic<Go> go { Go::plain };
     std::atomic<int> stagingModel { -1 };
     std::atomic<bool> installed { false };
+    std::mutex installLock;
+    std::condition_variable installDone;
+
+    void markInstalled();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneThread)
 };
