@@ -1,6 +1,7 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
 #include <atomic>
+#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -109,10 +110,10 @@ bool TolvaneAudioProcessor::startSpringLoad (int modelIndex, int slot)
         if (! loaderThread.proceed())
             return false; // an abandoned preparation is still ending
 
-        // The hand-over itself is quick: wait for it for a share of the block rather than a
+        // The hand-over itself is quick: wait for it for a quarter of the block rather than a
         // whole block, as the convolvers wait for a late tail job.
-        const auto share = halvex::TailWait::forBlock (false, blockSize, sampleRate);
-        loaderThread.waitForInstall (share.limit);
+        const double seconds = sampleRate > 0.0 ? 0.25 * blockSize / sampleRate : 0.0;
+        loaderThread.waitForInstall (std::chrono::microseconds ((int64_t) (seconds * 1.0e6)));
         return true;
     }
 
@@ -156,7 +157,17 @@ TolvaneSpringStage TolvaneAudioProcessor::stageSpringImpulse (int modelIndex) co
         return stage;
 
     // The long response's convolvers, the longest step, are built beside the short response.
-    std::thread longConvolvers;
+    struct JoinedThread
+    {
+        ~JoinedThread()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+
+        std::thread thread;
+    };
+
     std::atomic<bool> longFailed { false };
     const auto buildLong = [&stage, &longFailed]
     {
@@ -170,9 +181,11 @@ TolvaneSpringStage TolvaneAudioProcessor::stageSpringImpulse (int modelIndex) co
         }
     };
 
+    JoinedThread longConvolvers;
+
     try
     {
-        longConvolvers = std::thread (buildLong);
+        longConvolvers.thread = std::thread (buildLong);
     }
     catch (const std::system_error&)
     {
@@ -197,8 +210,8 @@ TolvaneSpringStage TolvaneAudioProcessor::stageSpringImpulse (int modelIndex) co
         }
     }
 
-    if (longConvolvers.joinable())
-        longConvolvers.join();
+    if (longConvolvers.thread.joinable())
+        longConvolvers.thread.join();
 
     if (longFailed)
         stage.longResponse = {};
