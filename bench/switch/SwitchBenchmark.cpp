@@ -194,10 +194,15 @@ int main (int argc, char** argv)
             times.push_back (last.milliseconds);
         }
 
+        juce::String inOrder;
+        for (const double t : times)
+            inOrder << juce::String (t, 1) << " ";
+
         std::sort (times.begin(), times.end());
         const double median = runs % 2 != 0 ? times[(size_t) runs / 2] : 0.5 * (times[(size_t) runs / 2 - 1] + times[(size_t) runs / 2]);
         std::printf ("%-22s median %6.1f ms  worst %6.1f ms  (last run: %d blocks fading out, %d loading, %d fading in)\n",
                      unit.toRawUTF8(), median, times.back(), last.blocksFadingOut, last.blocksLoading, last.blocksFadingIn);
+        std::printf ("%-22s runs in order (ms): %s\n", "", inOrder.toRawUTF8());
         std::fflush (stdout);
         worstOfAll.push_back (times.back());
     }
