@@ -87,19 +87,13 @@ public:
         bool preparedSharesRaw = false;
 
         bool isValid() const noexcept { return left != nullptr && right != nullptr; }
-        /** Decoded and prepared, whether or not its convolvers are built yet. */
-        bool hasResponse() const noexcept { return raw.getNumChannels() > 0 && prepared.getNumChannels() > 0; }
     };
 
     /** Decodes an image as loadImpulseResponse does and stages it with the given gain stage; an
         image no format accepts, or a failed allocation, gives a staging that is not valid. Reads
         nothing of the engine but its tail block size; from any thread. */
     StagedResponse stageImpulseResponse (const void* data, size_t sizeInBytes, int rampInSamples, double hostSampleRate,
-                                         double hostBlockSize, float irGain, bool withConvolvers = true) const;
-
-    /** Builds the convolvers of a staging made without them; does nothing to one whose
-        response is missing. From any thread; throws std::bad_alloc when out of memory. */
-    static void buildStagedConvolvers (StagedResponse& staged);
+                                         double hostBlockSize, float irGain) const;
 
     /** Stages a response held in memory at irSampleRate, as setImpulseResponse's fast path would
         build it. From any thread. */
@@ -291,7 +285,7 @@ private:
     static void applyGainStage (juce::AudioBuffer<float>& raw, float irGain, int rampInSamples);
     /** Stages raw (already in the response's shape, extra channels silent) at irSampleRate. */
     StagedResponse stageRaw (juce::AudioBuffer<float>&& raw, int rampInSamples, double irSampleRate, double hostSampleRate,
-                             double hostBlockSize, float irGain, bool withConvolvers) const;
+                             double hostBlockSize, float irGain) const;
     static ConvolverPair makeConvolvers (const juce::AudioBuffer<float>& response, int channels, int head, int tail);
 
     std::atomic<bool> renderingOffline { false };

@@ -75,7 +75,7 @@ bool ConvolverEngine::decodeImage (const void* data, size_t sizeInBytes, juce::A
 
 ConvolverEngine::StagedResponse ConvolverEngine::stageImpulseResponse (const void* data, size_t sizeInBytes, int rampInSamples,
                                                                        double newHostSampleRate, double hostBlockSize,
-                                                                       float irGain, bool withConvolvers) const
+                                                                       float irGain) const
 {
     if (! isUsableRate (newHostSampleRate) || std::isnan (hostBlockSize))
         return {};
@@ -88,7 +88,7 @@ ConvolverEngine::StagedResponse ConvolverEngine::stageImpulseResponse (const voi
         if (! decodeImage (data, sizeInBytes, raw, fileRate))
             return {};
 
-        return stageRaw (std::move (raw), rampInSamples, fileRate, newHostSampleRate, hostBlockSize, irGain, withConvolvers);
+        return stageRaw (std::move (raw), rampInSamples, fileRate, newHostSampleRate, hostBlockSize, irGain);
     }
     catch (const std::bad_alloc&)
     {
@@ -113,7 +113,7 @@ ConvolverEngine::StagedResponse ConvolverEngine::stageImpulseResponse (const juc
         for (int ch = 0; ch < workingChannels (channels); ++ch)
             raw.copyFrom (ch, 0, buffer, ch, 0, length);
 
-        return stageRaw (std::move (raw), rampInSamples, newIrSampleRate, newHostSampleRate, hostBlockSize, irGain, true);
+        return stageRaw (std::move (raw), rampInSamples, newIrSampleRate, newHostSampleRate, hostBlockSize, irGain);
     }
     catch (const std::bad_alloc&)
     {
@@ -184,8 +184,7 @@ void ConvolverEngine::applyGainStage (juce::AudioBuffer<float>& raw, float irGai
 }
 
 ConvolverEngine::StagedResponse ConvolverEngine::stageRaw (juce::AudioBuffer<float>&& raw, int rampInSamples, double newIrSampleRate,
-                                                           double newHostSampleRate, double hostBlockSize, float irGain,
-                                                           bool withConvolvers) const
+                                                           double newHostSampleRate, double hostBlockSize, float irGain) const
 {
     StagedResponse staged;
     planPartitions (hostBlockSize, staged);
@@ -208,22 +207,11 @@ ConvolverEngine::StagedResponse ConvolverEngine::stageRaw (juce::AudioBuffer<flo
                   stagingInterpolators);
     }
 
-    staged.raw = std::move (raw);
-
-    if (withConvolvers)
-        buildStagedConvolvers (staged);
-
-    return staged;
-}
-
-void ConvolverEngine::buildStagedConvolvers (StagedResponse& staged)
-{
-    if (! staged.hasResponse())
-        return;
-
-    auto pair = makeConvolvers (staged.prepared, staged.raw.getNumChannels(), staged.headSize, staged.tailSize);
+    auto pair = makeConvolvers (staged.prepared, raw.getNumChannels(), staged.headSize, staged.tailSize);
     staged.left = std::move (pair.left);
     staged.right = std::move (pair.right);
+    staged.raw = std::move (raw);
+    return staged;
 }
 
 //==============================================================================

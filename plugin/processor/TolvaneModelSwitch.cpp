@@ -1,9 +1,7 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
-#include <atomic>
 #include <chrono>
-#include <system_error>
-#include <thread>
+#include <new>
 
 namespace
 {
@@ -151,70 +149,25 @@ TolvaneSpringStage TolvaneAudioProcessor::stageSpringImpulse (int modelIndex) co
 
     const auto model = sharedData->springModels[modelIndex];
     stage.longResponse = springEngines[longSlot].stageImpulseResponse (model.impulseData, (size_t) model.impulseSize, 0,
-                                                                       sampleRate, (double) blockSize, -1.0f, false);
+                                                                       sampleRate, (double) blockSize, -1.0f);
 
-    if (! stage.longResponse.hasResponse())
+    if (! stage.longResponse.isValid() || stage.longResponse.prepared.getNumSamples() < 2)
         return stage;
 
-    // The long response's convolvers, the longest step, are built beside the short response.
-    struct JoinedThread
-    {
-        ~JoinedThread()
-        {
-            if (thread.joinable())
-                thread.join();
-        }
-
-        std::thread thread;
-    };
-
-    std::atomic<bool> longFailed { false };
-    const auto buildLong = [&stage, &longFailed]
-    {
-        try
-        {
-            halvex::ConvolverEngine::buildStagedConvolvers (stage.longResponse);
-        }
-        catch (const std::bad_alloc&)
-        {
-            longFailed = true;
-        }
-    };
-
-    JoinedThread longConvolvers;
-
+    // Cropped from this load's own long response, which no other thread can replace.
     try
     {
-        longConvolvers.thread = std::thread (buildLong);
+        const auto shortResponse = halvex::ConvolverEngine::cropWithFades (stage.longResponse.prepared, 0.0f,
+                                                                           model.shortDecayLength, 0.0f, 0.5f,
+                                                                           model.shortDecayFadeOutLength,
+                                                                           model.shortDecayFadeOutCurve);
+        stage.shortResponse = springEngines[shortSlot].stageImpulseResponse (shortResponse, 0, sampleRate, sampleRate,
+                                                                             (double) blockSize, -1.0f);
     }
-    catch (const std::system_error&)
+    catch (const std::bad_alloc&)
     {
-        buildLong();
+        // Out of memory for the short response: the short slot's load fails, nothing more.
     }
-
-    if (stage.longResponse.prepared.getNumSamples() >= 2)
-    {
-        // Cropped from this load's own long response, which no other thread can replace.
-        try
-        {
-            const auto shortResponse = halvex::ConvolverEngine::cropWithFades (stage.longResponse.prepared, 0.0f,
-                                                                               model.shortDecayLength, 0.0f, 0.5f,
-                                                                               model.shortDecayFadeOutLength,
-                                                                               model.shortDecayFadeOutCurve);
-            stage.shortResponse = springEngines[shortSlot].stageImpulseResponse (shortResponse, 0, sampleRate, sampleRate,
-                                                                                 (double) blockSize, -1.0f);
-        }
-        catch (const std::bad_alloc&)
-        {
-            // Out of memory for the short response: the short slot's load fails, nothing more.
-        }
-    }
-
-    if (longConvolvers.thread.joinable())
-        longConvolvers.thread.join();
-
-    if (longFailed)
-        stage.longResponse = {};
 
     return stage;
 }
