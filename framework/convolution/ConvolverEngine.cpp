@@ -48,7 +48,6 @@ ConvolverEngine::~ConvolverEngine()
 {
     stopPreparation();
 
-    reader.reset();
     rightConvolver.reset();
     leftConvolver.reset();
 }
@@ -100,9 +99,11 @@ void ConvolverEngine::releaseBusy()
 
 void ConvolverEngine::abandonLoad()
 {
-    // Buffers whose allocation failed half-way are replaced whole, which allocates nothing.
-    rawImpulseResponse = juce::AudioBuffer<float>();
-    decodeBuffer = juce::AudioBuffer<float>();
+    // Buffers whose allocation failed half-way are replaced whole, which allocates nothing. A
+    // raw response that the installed prepared response is a view of was not touched: it stays.
+    if (! preparedSharesRaw)
+        rawImpulseResponse = juce::AudioBuffer<float>();
+
     rawChannelCount = 0;
     rawLength = 0;
     isActive = false;
@@ -166,14 +167,20 @@ void ConvolverEngine::rebuildConvolvers()
         replaceConvolvers (empty, false);
         empty = {};
         replacePreparedImpulseResponse (silent);
+        preparedSharesRaw = false;
     }
     catch (const std::bad_alloc&)
     {
         // No memory for an empty pair: the old one stays, unused while the engine is inactive.
     }
 
-    // Without its raw response a later preparation cannot bring the old sound back.
-    rawImpulseResponse.setSize (rawImpulseResponse.getNumChannels(), 0, false, false, true);
+    // Without its raw response a later preparation cannot bring the old sound back. Its memory
+    // goes too, unless the prepared response still installed is a view of it.
+    if (preparedSharesRaw)
+        rawImpulseResponse.setSize (rawImpulseResponse.getNumChannels(), 0, false, false, true);
+    else
+        rawImpulseResponse = juce::AudioBuffer<float>();
+
     rawLength = 0;
 
     rebuildsSettled = requests;

@@ -71,6 +71,41 @@ public:
                              bool filterEnabled, int filterType, float filterFrequency, float filterResonance,
                              bool preFilterEnabled, int preFilterLength, float preFilterFrequency);
 
+    /** A response made ready for an engine without touching it: through its gain stage, at the
+        host rate, with its convolvers built. A model switch stages the next response while the
+        engine still plays the old one, so installing it is all that is left once it is silent. */
+    struct StagedResponse
+    {
+        juce::AudioBuffer<float> raw, prepared;
+        std::unique_ptr<Convolver> left, right;
+        double irSampleRate = 0.0, hostSampleRate = 0.0;
+        int headSize = 0, tailSize = 0, plannedBlock = 0;
+        int tailBlockSize = 0; // the engine's request it was built for
+
+        // At the host rate already, the prepared response is a view of the raw one rather
+        // than a copy; raw (declared first) then outlives it.
+        bool preparedSharesRaw = false;
+
+        bool isValid() const noexcept { return left != nullptr && right != nullptr; }
+    };
+
+    /** Decodes an image as loadImpulseResponse does and stages it with the given gain stage; an
+        image no format accepts, or a failed allocation, gives a staging that is not valid. Reads
+        nothing of the engine but its tail block size; from any thread. */
+    StagedResponse stageImpulseResponse (const void* data, size_t sizeInBytes, int rampInSamples, double hostSampleRate,
+                                         double hostBlockSize, float irGain) const;
+
+    /** Stages a response held in memory at irSampleRate, as setImpulseResponse's fast path would
+        build it. From any thread. */
+    StagedResponse stageImpulseResponse (const juce::AudioBuffer<float>& buffer, int rampInSamples, double irSampleRate,
+                                         double hostSampleRate, double hostBlockSize, float irGain) const;
+
+    /** Installs a valid staged response as a load's fast path would: waits while busy as a load
+        does, and returns false, changing nothing, when the engine stays busy. On success the
+        engine is active and prepared, and `staged` holds what was replaced, for the caller to
+        free when it suits it (freeing convolvers stops their threads). */
+    bool installImpulseResponse (StagedResponse& staged);
+
     /** The preparation pipeline over the raw response with the stored edit values: crop,
         pre-filter, pitch, reverse, fades, resampling, gain, polarity, filter, new convolvers. */
     void applyParameters();
@@ -192,7 +227,7 @@ private:
         std::unique_ptr<Convolver> left, right;
     };
 
-    /** setImpulseResponse's work, for a caller that holds isBusy; releases it. */
+    /** setImpulseResponse's full path, for a caller that holds isBusy; releases it. */
     void storeImpulseResponse (const juce::AudioBuffer<float>& buffer, int rampInSamples, bool fullPipeline, bool reverse,
                                bool invertPolarity, double irSampleRate, double hostSampleRate, double hostBlockSize, float irGain,
                                float gain, float pitch, float start, float end,
@@ -200,12 +235,15 @@ private:
                                bool filterEnabled, int filterType, float filterFrequency, float filterResonance,
                                bool preFilterEnabled, int preFilterLength, float preFilterFrequency);
 
-    /** loadImpulseResponse's work, for a caller that holds isBusy. */
-    void decodeAndStore (const void* data, size_t sizeInBytes, int rampInSamples, bool fullPipeline, bool reverse,
-                         double hostSampleRate, double hostBlockSize, float irGain,
-                         float gain, float pitch, float start, float end,
-                         float fadeIn, float fadeInCurve, float fadeOut, float fadeOutCurve,
-                         bool invertPolarity, bool filterEnabled, int filterType, float filterFrequency, float filterResonance);
+    /** installImpulseResponse's work, for a caller that holds isBusy; releases it. */
+    bool installClaimed (StagedResponse& staged);
+    /** The partition sizes, the clamped planned block and the tail request for a host block. */
+    void planPartitions (double hostBlockSize, StagedResponse& staged) const;
+    /** Gives the installed prepared response its own samples when it is a view of the raw
+        response, before the raw one is written in place. */
+    void detachPreparedFromRaw();
+    /** Everything the audio thread reads even while the engine is inactive, for a new format. */
+    void setFormatForAudioThread (double newHostSampleRate, int plannedBlock);
 
     /** applyParameters' work, for a caller that holds isBusy; releases it. */
     void prepareAndHandOver();
@@ -222,7 +260,9 @@ private:
     void abandonLoad();
     void whileAudioThreadExcluded (const std::function<void()>& change);
     void replaceConvolvers (ConvolverPair& newPair, bool holdsResponse);
-    bool handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared);
+    /** Installs newPair and newPrepared; they leave with the old pair and response, which the
+        caller frees. False, with a clear performed instead, when a clear came in meanwhile. */
+    bool handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared, bool newSharesRaw);
     /** Swaps newResponse in under the copy lock; newResponse leaves with the old response,
         to be freed by the caller outside the lock. */
     void replacePreparedImpulseResponse (juce::AudioBuffer<float>& newResponse);
@@ -233,7 +273,19 @@ private:
                        const WetBlend& blend);
     void armCountdown (float pitchForDelay);
     bool shouldExitPreparation() const;
-    void resampleChannel (int channel, const float* source, int sourceLength, float* destination, int destinationLength, double ratio);
+    static void resampleChannel (juce::LagrangeInterpolator& interpolator, const float* source, int sourceLength,
+                                 float* destination, int destinationLength, double ratio);
+    /** resampleImpulseResponse with the caller's interpolators and working-channel count. */
+    static void resample (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, double fromRate,
+                          double toRate, int channels, juce::LagrangeInterpolator (&interpolatorsToUse)[2]);
+    /** Decodes a file image into raw (channels past the second silent); false when no format
+        accepts it or it is empty or too long. */
+    bool decodeImage (const void* data, size_t sizeInBytes, juce::AudioBuffer<float>& raw, double& fileRate) const;
+    /** The gain stage: irGain, or normalisation for irGain <= 0; then the ramp-in. */
+    static void applyGainStage (juce::AudioBuffer<float>& raw, float irGain, int rampInSamples);
+    /** Stages raw (already in the response's shape, extra channels silent) at irSampleRate. */
+    StagedResponse stageRaw (juce::AudioBuffer<float>&& raw, int rampInSamples, double irSampleRate, double hostSampleRate,
+                             double hostBlockSize, float irGain) const;
     static ConvolverPair makeConvolvers (const juce::AudioBuffer<float>& response, int channels, int head, int tail);
 
     std::atomic<bool> renderingOffline { false };
@@ -251,11 +303,10 @@ private:
     int tailSize = 512;
     juce::AudioBuffer<float> rawImpulseResponse;
     juce::AudioBuffer<float> wetBuffer { 2, 4096 };
-    juce::AudioBuffer<float> decodeBuffer;
     std::unique_ptr<Convolver> leftConvolver;
     std::unique_ptr<Convolver> rightConvolver;
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::AudioFormatManager formatManager;
+    // Finding a reader keeps no state in the manager, so stagings on any thread share it.
+    mutable juce::AudioFormatManager formatManager;
     juce::LagrangeInterpolator interpolators[2];
     StateVariableFilter irFilters[2];
     StateVariableFilter preFilter;
@@ -284,6 +335,11 @@ private:
     std::atomic<bool> replacing { false };
     std::atomic<int> usersInside { 0 };
     std::atomic<bool> pairHoldsResponse { false };
+
+    // The installed prepared response is a view of rawImpulseResponse (a response loaded at the
+    // host rate): raw is then never freed or written in place before prepared is replaced.
+    // Owned by the holder of isBusy.
+    bool preparedSharesRaw = false;
 
     // Held only for swapping preparedImpulseResponse and for copying its samples; never
     // taken by the per-block step.

@@ -21,6 +21,9 @@ constexpr juce::int64 longestResponse = 1 << 24;
 // make the head partition or the wet buffer any larger.
 constexpr int largestPlannedBlock = 1 << 16;
 
+// The longest tail partition the options offer.
+constexpr int longestTailBlock = 8192;
+
 bool isUsableRate (double rate) noexcept
 {
     return std::isfinite (rate) && rate > 0.0;
@@ -44,6 +47,174 @@ int workingChannels (int rawChannelCount) noexcept
 } // namespace
 
 //==============================================================================
+bool ConvolverEngine::decodeImage (const void* data, size_t sizeInBytes, juce::AudioBuffer<float>& raw, double& fileRate) const
+{
+    if (data == nullptr || sizeInBytes == 0)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        formatManager.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, sizeInBytes, false)));
+
+    if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples <= 0
+        || reader->lengthInSamples > longestResponse || ! isUsableRate (reader->sampleRate))
+        return false;
+
+    // Decoded straight into the raw response: no decode copy outlives the load. Channels past
+    // the second are carried as silence.
+    const int length = static_cast<int> (reader->lengthInSamples);
+    raw.setSize (static_cast<int> (reader->numChannels), length);
+    raw.clear();
+    reader->read (&raw, 0, length, 0, true, true);
+
+    for (int ch = 2; ch < raw.getNumChannels(); ++ch)
+        raw.clear (ch, 0, length);
+
+    fileRate = reader->sampleRate;
+    return true;
+}
+
+ConvolverEngine::StagedResponse ConvolverEngine::stageImpulseResponse (const void* data, size_t sizeInBytes, int rampInSamples,
+                                                                       double newHostSampleRate, double hostBlockSize,
+                                                                       float irGain) const
+{
+    if (! isUsableRate (newHostSampleRate) || std::isnan (hostBlockSize))
+        return {};
+
+    try
+    {
+        juce::AudioBuffer<float> raw;
+        double fileRate = 0.0;
+
+        if (! decodeImage (data, sizeInBytes, raw, fileRate))
+            return {};
+
+        return stageRaw (std::move (raw), rampInSamples, fileRate, newHostSampleRate, hostBlockSize, irGain);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
+
+ConvolverEngine::StagedResponse ConvolverEngine::stageImpulseResponse (const juce::AudioBuffer<float>& buffer, int rampInSamples,
+                                                                       double newIrSampleRate, double newHostSampleRate,
+                                                                       double hostBlockSize, float irGain) const
+{
+    if (! isUsableRate (newIrSampleRate) || ! isUsableRate (newHostSampleRate) || std::isnan (hostBlockSize))
+        return {};
+
+    try
+    {
+        const int channels = buffer.getNumChannels();
+        const int length = buffer.getNumSamples();
+        juce::AudioBuffer<float> raw (channels, length);
+        raw.clear();
+
+        for (int ch = 0; ch < workingChannels (channels); ++ch)
+            raw.copyFrom (ch, 0, buffer, ch, 0, length);
+
+        return stageRaw (std::move (raw), rampInSamples, newIrSampleRate, newHostSampleRate, hostBlockSize, irGain);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
+
+void ConvolverEngine::planPartitions (double hostBlockSize, StagedResponse& staged) const
+{
+    const int b = static_cast<int> (std::clamp (hostBlockSize, -1.0, static_cast<double> (largestPlannedBlock)));
+    int floorSize = 2;
+
+    if (b < 0)
+    {
+        staged.headSize = 128;
+        floorSize = 256;
+    }
+    else if (b <= 1)
+    {
+        staged.headSize = 1;
+    }
+    else
+    {
+        staged.headSize = juce::nextPowerOfTwo (b);
+        floorSize = 2 * staged.headSize;
+    }
+
+    staged.plannedBlock = b;
+    staged.tailBlockSize = tailBlockSize.load();
+    // A request beyond any real partition (a hostile settings file) would overflow the rounding
+    // to a power of two; the longest tail partition any option offers is the limit.
+    staged.tailSize = std::max (std::clamp (staged.tailBlockSize, 1, longestTailBlock), floorSize);
+}
+
+void ConvolverEngine::applyGainStage (juce::AudioBuffer<float>& raw, float irGain, int rampInSamples)
+{
+    const int channels = raw.getNumChannels();
+    const int length = raw.getNumSamples();
+
+    if (irGain > 0.0f)
+    {
+        raw.applyGain (irGain);
+    }
+    else if (channels > 0)
+    {
+        const auto inverseNorm = [&raw, length] (int ch)
+        {
+            const double energy = sumOfSquares (raw.getReadPointer (ch), length);
+            return energy > 0.0 ? 1.0 / std::sqrt (energy) : std::numeric_limits<double>::infinity();
+        };
+
+        double g = inverseNorm (0);
+
+        if (channels >= 2)
+            g = std::min (g, inverseNorm (1));
+
+        raw.applyGain (static_cast<float> (std::clamp (g, 0.005, 2.0)));
+    }
+
+    if (rampInSamples > 0)
+    {
+        const int rampLength = std::min (rampInSamples, length);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < rampLength; ++i)
+                raw.getWritePointer (ch)[i] *= static_cast<float> (i) / static_cast<float> (rampInSamples);
+    }
+}
+
+ConvolverEngine::StagedResponse ConvolverEngine::stageRaw (juce::AudioBuffer<float>&& raw, int rampInSamples, double newIrSampleRate,
+                                                           double newHostSampleRate, double hostBlockSize, float irGain) const
+{
+    StagedResponse staged;
+    planPartitions (hostBlockSize, staged);
+    staged.irSampleRate = newIrSampleRate;
+    staged.hostSampleRate = newHostSampleRate;
+
+    applyGainStage (raw, irGain, rampInSamples);
+
+    if (std::abs (newIrSampleRate - newHostSampleRate) < 0.000001)
+    {
+        // Nothing to resample: the prepared response is the raw one, not a second copy. Moving
+        // raw in below keeps its samples where they are.
+        staged.prepared = juce::AudioBuffer<float> (raw.getArrayOfWritePointers(), raw.getNumChannels(), raw.getNumSamples());
+        staged.preparedSharesRaw = true;
+    }
+    else
+    {
+        juce::LagrangeInterpolator stagingInterpolators[2];
+        resample (raw, staged.prepared, newIrSampleRate, newHostSampleRate, workingChannels (raw.getNumChannels()),
+                  stagingInterpolators);
+    }
+
+    auto pair = makeConvolvers (staged.prepared, raw.getNumChannels(), staged.headSize, staged.tailSize);
+    staged.left = std::move (pair.left);
+    staged.right = std::move (pair.right);
+    staged.raw = std::move (raw);
+    return staged;
+}
+
+//==============================================================================
 void ConvolverEngine::loadImpulseResponse (const void* data, size_t sizeInBytes, int rampInSamples, bool fullPipeline,
                                            bool newReverse, double newHostSampleRate, double hostBlockSize, float irGain,
                                            float newGain, float newPitch, float newStart, float newEnd,
@@ -58,52 +229,43 @@ void ConvolverEngine::loadImpulseResponse (const void* data, size_t sizeInBytes,
 
     isActive = false;
 
-    try
+    if (fullPipeline)
     {
-        decodeAndStore (data, sizeInBytes, rampInSamples, fullPipeline, newReverse, newHostSampleRate, hostBlockSize, irGain,
-                        newGain, newPitch, newStart, newEnd, newFadeIn, newFadeInCurve, newFadeOut, newFadeOutCurve,
-                        newInvertPolarity, newFilterEnabled, newFilterType, newFilterFrequency, newFilterResonance);
+        try
+        {
+            juce::AudioBuffer<float> decoded;
+            double fileRate = 0.0;
+
+            if (! isUsableRate (newHostSampleRate) || std::isnan (hostBlockSize)
+                || ! decodeImage (data, sizeInBytes, decoded, fileRate))
+            {
+                releaseBusy();
+                return;
+            }
+
+            storeImpulseResponse (decoded, rampInSamples, true, newReverse, newInvertPolarity, fileRate, newHostSampleRate,
+                                  hostBlockSize, irGain, newGain, newPitch, newStart, newEnd, newFadeIn, newFadeInCurve,
+                                  newFadeOut, newFadeOutCurve, newFilterEnabled, newFilterType, newFilterFrequency,
+                                  newFilterResonance, false, 100, 20000.0f);
+        }
+        catch (const std::bad_alloc&)
+        {
+            abandonLoad();
+        }
+
+        return;
     }
-    catch (const std::bad_alloc&)
+
+    auto staged = stageImpulseResponse (data, sizeInBytes, rampInSamples, newHostSampleRate, hostBlockSize, irGain);
+
+    if (! staged.isValid())
     {
-        abandonLoad();
-    }
-}
-
-void ConvolverEngine::decodeAndStore (const void* data, size_t sizeInBytes, int rampInSamples, bool fullPipeline,
-                                      bool newReverse, double newHostSampleRate, double hostBlockSize, float irGain,
-                                      float newGain, float newPitch, float newStart, float newEnd,
-                                      float newFadeIn, float newFadeInCurve, float newFadeOut, float newFadeOutCurve,
-                                      bool newInvertPolarity, bool newFilterEnabled, int newFilterType,
-                                      float newFilterFrequency, float newFilterResonance)
-{
-    std::unique_ptr<juce::AudioFormatReader> newReader;
-
-    if (data != nullptr && sizeInBytes > 0)
-        newReader.reset (formatManager.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, sizeInBytes, false)));
-
-    reader = std::move (newReader);
-
-    if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples <= 0
-        || reader->lengthInSamples > longestResponse || ! isUsableRate (reader->sampleRate)
-        || ! isUsableRate (newHostSampleRate) || std::isnan (hostBlockSize))
-    {
+        // Undecodable or out of memory: inactive, with the previous convolvers and responses.
         releaseBusy();
         return;
     }
 
-    rawLength = static_cast<int> (reader->lengthInSamples);
-    decodeBuffer.setSize (static_cast<int> (reader->numChannels), rawLength);
-    decodeBuffer.clear();
-    reader->read (&decodeBuffer, 0, rawLength, 0, true, true);
-    const double fileRate = reader->sampleRate;
-
-    // The engine stays claimed from the decode to the new convolvers, so no other load can
-    // replace the decoded response in between.
-    storeImpulseResponse (decodeBuffer, rampInSamples, fullPipeline, newReverse, newInvertPolarity, fileRate, newHostSampleRate,
-                          hostBlockSize, irGain, newGain, newPitch, newStart, newEnd, newFadeIn, newFadeInCurve, newFadeOut,
-                          newFadeOutCurve, newFilterEnabled, newFilterType, newFilterFrequency, newFilterResonance,
-                          false, 100, 20000.0f);
+    installClaimed (staged);
 }
 
 void ConvolverEngine::setImpulseResponse (const juce::AudioBuffer<float>& buffer, int rampInSamples, bool fullPipeline,
@@ -123,9 +285,23 @@ void ConvolverEngine::setImpulseResponse (const juce::AudioBuffer<float>& buffer
     if (! claimForLoad (requestsBefore))
         return;
 
+    isActive = false;
+
+    if (! fullPipeline)
+    {
+        auto staged = stageImpulseResponse (buffer, rampInSamples, newIrSampleRate, newHostSampleRate, hostBlockSize, irGain);
+
+        if (staged.isValid())
+            installClaimed (staged);
+        else
+            abandonLoad();
+
+        return;
+    }
+
     try
     {
-        storeImpulseResponse (buffer, rampInSamples, fullPipeline, newReverse, newInvertPolarity, newIrSampleRate,
+        storeImpulseResponse (buffer, rampInSamples, true, newReverse, newInvertPolarity, newIrSampleRate,
                               newHostSampleRate, hostBlockSize, irGain, newGain, newPitch, newStart, newEnd, newFadeIn,
                               newFadeInCurve, newFadeOut, newFadeOutCurve, newFilterEnabled, newFilterType,
                               newFilterFrequency, newFilterResonance, newPreFilterEnabled, newPreFilterLength,
@@ -137,47 +313,31 @@ void ConvolverEngine::setImpulseResponse (const juce::AudioBuffer<float>& buffer
     }
 }
 
-void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buffer, int rampInSamples, bool fullPipeline,
-                                            bool newReverse, bool newInvertPolarity, double newIrSampleRate,
-                                            double newHostSampleRate, double hostBlockSize, float irGain,
-                                            float newGain, float newPitch, float newStart, float newEnd,
-                                            float newFadeIn, float newFadeInCurve, float newFadeOut, float newFadeOutCurve,
-                                            bool newFilterEnabled, int newFilterType, float newFilterFrequency,
-                                            float newFilterResonance, bool newPreFilterEnabled, int newPreFilterLength,
-                                            float newPreFilterFrequency)
+bool ConvolverEngine::installImpulseResponse (StagedResponse& staged)
 {
+    if (! staged.isValid())
+        return false;
+
+    const int requestsBefore = rebuildRequested.load();
+
+    if (! claimForLoad (requestsBefore))
+        return false;
+
     isActive = false;
+    return installClaimed (staged);
+}
 
-    const int b = static_cast<int> (std::clamp (hostBlockSize, -1.0, static_cast<double> (largestPlannedBlock)));
-    int floorSize = 2;
-
-    if (b < 0)
-    {
-        headSize = 128;
-        floorSize = 256;
-    }
-    else if (b <= 1)
-    {
-        headSize = 1;
-    }
-    else
-    {
-        headSize = juce::nextPowerOfTwo (b);
-        floorSize = 2 * headSize;
-    }
-
-    tailSize = std::max (tailBlockSize.load(), floorSize);
-
+void ConvolverEngine::setFormatForAudioThread (double newHostSampleRate, int plannedBlock)
+{
     // Allocated before the audio thread is held off, so a failure leaves the old one in place.
     juce::AudioBuffer<float> grownWetBuffer;
 
-    if (b > wetBuffer.getNumSamples())
+    if (plannedBlock > wetBuffer.getNumSamples())
     {
-        grownWetBuffer.setSize (2, b + 1);
+        grownWetBuffer.setSize (2, plannedBlock + 1);
         grownWetBuffer.clear();
     }
 
-    // Everything the audio thread reads even while the engine is inactive changes here.
     whileAudioThreadExcluded ([&]
                               {
                                   outputGain.prepare (newHostSampleRate, 0.01);
@@ -195,6 +355,84 @@ void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buff
                                   fadeOutRamp.value = 1.0f;
                                   fadeOutRamp.step = step;
                               });
+}
+
+bool ConvolverEngine::installClaimed (StagedResponse& staged)
+{
+    isActive = false;
+
+    try
+    {
+        setFormatForAudioThread (staged.hostSampleRate, staged.plannedBlock);
+    }
+    catch (const std::bad_alloc&)
+    {
+        abandonLoad();
+        return false;
+    }
+
+    progress = 0.5;
+    headSize = staged.headSize;
+    tailSize = staged.tailSize;
+    progress = 2.0;
+    progress = 3.0;
+    progress = 4.0;
+    progress = 5.0;
+    progress = 6.0;
+
+    ConvolverPair pair { std::move (staged.left), std::move (staged.right) };
+    progress = 7.0;
+    preparedLength = staged.prepared.getNumSamples();
+    // The unedited response is what plays: the editor shows its length, not an older edit's.
+    preparedSeconds = staged.prepared.getNumSamples() / staged.hostSampleRate;
+    progress = 8.0;
+
+    const bool sharedBefore = preparedSharesRaw;
+    const bool installed = handOver (pair, staged.prepared, staged.preparedSharesRaw);
+    staged.left = std::move (pair.left);
+    staged.right = std::move (pair.right);
+
+    if (installed)
+    {
+        // The old raw response leaves with the old prepared one, which may be a view of it.
+        rawChannelCount = staged.raw.getNumChannels();
+        rawLength = staged.raw.getNumSamples();
+        hostSampleRate = staged.hostSampleRate;
+        irSampleRate = staged.irSampleRate;
+        std::swap (rawImpulseResponse, staged.raw);
+        staged.preparedSharesRaw = sharedBefore;
+        rawSeconds = rawLength / irSampleRate;
+    }
+
+    if (installed)
+    {
+        isActive = true;
+        isPrepared = true;
+        sendChangeMessage();
+    }
+
+    releaseBusy();
+    progress = 10.0;
+    return installed;
+}
+
+void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buffer, int rampInSamples, bool,
+                                            bool newReverse, bool newInvertPolarity, double newIrSampleRate,
+                                            double newHostSampleRate, double hostBlockSize, float irGain,
+                                            float newGain, float newPitch, float newStart, float newEnd,
+                                            float newFadeIn, float newFadeInCurve, float newFadeOut, float newFadeOutCurve,
+                                            bool newFilterEnabled, int newFilterType, float newFilterFrequency,
+                                            float newFilterResonance, bool newPreFilterEnabled, int newPreFilterLength,
+                                            float newPreFilterFrequency)
+{
+    isActive = false;
+    detachPreparedFromRaw();
+
+    StagedResponse plan;
+    planPartitions (hostBlockSize, plan);
+    setFormatForAudioThread (newHostSampleRate, plan.plannedBlock);
+    headSize = plan.headSize;
+    tailSize = plan.tailSize;
 
     progress = 0.5;
     progress = 2.0;
@@ -218,86 +456,34 @@ void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buff
     rawSeconds = rawLength / irSampleRate;
     progress = 4.0;
 
-    if (irGain > 0.0f)
-    {
-        rawImpulseResponse.applyGain (irGain);
-    }
-    else if (rawChannelCount > 0)
-    {
-        const auto inverseNorm = [this] (int ch)
-        {
-            const double energy = sumOfSquares (rawImpulseResponse.getReadPointer (ch), rawLength);
-            return energy > 0.0 ? 1.0 / std::sqrt (energy) : std::numeric_limits<double>::infinity();
-        };
-
-        double g = inverseNorm (0);
-
-        if (rawChannelCount >= 2)
-            g = std::min (g, inverseNorm (1));
-
-        rawImpulseResponse.applyGain (static_cast<float> (std::clamp (g, 0.005, 2.0)));
-    }
-
-    if (rampInSamples > 0)
-    {
-        const int rampLength = std::min (rampInSamples, rawLength);
-
-        for (int ch = 0; ch < rawChannelCount; ++ch)
-            for (int i = 0; i < rampLength; ++i)
-                rawImpulseResponse.getWritePointer (ch)[i] *= static_cast<float> (i) / static_cast<float> (rampInSamples);
-    }
+    applyGainStage (rawImpulseResponse, irGain, rampInSamples);
 
     progress = 5.0;
 
-    if (fullPipeline)
-    {
-        reverse = newReverse;
-        invertPolarity = newInvertPolarity;
-        gain = newGain;
-        pitch = newPitch;
-        start = newStart;
-        end = newEnd;
-        fadeIn = newFadeIn;
-        fadeInCurve = newFadeInCurve;
-        fadeOut = newFadeOut;
-        fadeOutCurve = newFadeOutCurve;
-        filterEnabled = newFilterEnabled;
-        filterType = newFilterType;
-        filterFrequency = newFilterFrequency;
-        filterResonance = newFilterResonance;
-        preFilterEnabled = newPreFilterEnabled;
-        preFilterLength = newPreFilterLength;
-        preFilterFrequency = newPreFilterFrequency;
-        fadeSettings.set (newFadeIn, newFadeInCurve, newFadeOut, newFadeOutCurve, 80.0f);
+    reverse = newReverse;
+    invertPolarity = newInvertPolarity;
+    gain = newGain;
+    pitch = newPitch;
+    start = newStart;
+    end = newEnd;
+    fadeIn = newFadeIn;
+    fadeInCurve = newFadeInCurve;
+    fadeOut = newFadeOut;
+    fadeOutCurve = newFadeOutCurve;
+    filterEnabled = newFilterEnabled;
+    filterType = newFilterType;
+    filterFrequency = newFilterFrequency;
+    filterResonance = newFilterResonance;
+    preFilterEnabled = newPreFilterEnabled;
+    preFilterLength = newPreFilterLength;
+    preFilterFrequency = newPreFilterFrequency;
+    fadeSettings.set (newFadeIn, newFadeInCurve, newFadeOut, newFadeOutCurve, 80.0f);
 
-        isBusy = false;
+    isBusy = false;
 
-        stopPreparation();
+    stopPreparation();
 
-        applyParameters();
-        return;
-    }
-
-    juce::AudioBuffer<float> prepared;
-    resampleImpulseResponse (rawImpulseResponse, prepared, irSampleRate, hostSampleRate.load());
-    progress = 6.0;
-
-    auto pair = makeConvolvers (prepared, rawChannelCount, headSize, tailSize);
-    progress = 7.0;
-    preparedLength = prepared.getNumSamples();
-    // The unedited response is what plays: the editor shows its length, not an older edit's.
-    preparedSeconds = prepared.getNumSamples() / hostSampleRate.load();
-    progress = 8.0;
-
-    if (handOver (pair, prepared))
-    {
-        isActive = true;
-        isPrepared = true;
-        sendChangeMessage();
-    }
-
-    releaseBusy();
-    progress = 10.0;
+    applyParameters();
 }
 
 //==============================================================================
@@ -320,7 +506,7 @@ void ConvolverEngine::finishApply()
     progress = 10.0;
 }
 
-bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared)
+bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared, bool newSharesRaw)
 {
     // A clear arrived while this load held the engine: the clear is the newer request.
     if (isRebuildPending())
@@ -331,7 +517,7 @@ bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>
 
     replaceConvolvers (newPair, true);
     replacePreparedImpulseResponse (newPrepared);
-    newPair = {}; // deletes the old pair; no block can reach it any more
+    preparedSharesRaw = newSharesRaw;
     return true;
 }
 
@@ -446,7 +632,7 @@ void ConvolverEngine::prepareAndHandOver()
         pitched.clear();
 
         for (int ch = 0; ch < channels; ++ch)
-            resampleChannel (ch, crop.getReadPointer (ch), n, pitched.getWritePointer (ch), m, ratio);
+            resampleChannel (interpolators[ch != 0 ? 1 : 0], crop.getReadPointer (ch), n, pitched.getWritePointer (ch), m, ratio);
 
         pitched.applyGain (static_cast<float> (ratio));
     }
@@ -525,12 +711,12 @@ void ConvolverEngine::prepareAndHandOver()
     if (shouldExitPreparation())
     {
         // Asked to stop after the work was done: the new convolvers stay, inactive as before.
-        handOver (pair, prepared);
+        handOver (pair, prepared, false);
         return finishPreparation();
     }
 
     progress = 9.0;
-    const bool installed = handOver (pair, prepared);
+    const bool installed = handOver (pair, prepared, false);
 
     if (installed)
     {
@@ -543,8 +729,8 @@ void ConvolverEngine::prepareAndHandOver()
 }
 
 //==============================================================================
-void ConvolverEngine::resampleChannel (int channel, const float* source, int sourceLength, float* destination,
-                                       int destinationLength, double ratio)
+void ConvolverEngine::resampleChannel (juce::LagrangeInterpolator& interpolator, const float* source, int sourceLength,
+                                       float* destination, int destinationLength, double ratio)
 {
     // The interpolator reads as far as the output needs, which can be a little past the end of
     // the source: give it silence there instead of whatever follows in memory.
@@ -552,13 +738,12 @@ void ConvolverEngine::resampleChannel (int channel, const float* source, int sou
     std::vector<float> padded (std::max (static_cast<size_t> (sourceLength), needed), 0.0f);
     std::copy (source, source + sourceLength, padded.begin());
 
-    auto& interpolator = interpolators[channel != 0 ? 1 : 0];
     interpolator.reset();
     interpolator.process (ratio, padded.data(), destination, destinationLength);
 }
 
-void ConvolverEngine::resampleImpulseResponse (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
-                                               double fromRate, double toRate)
+void ConvolverEngine::resample (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, double fromRate,
+                                double toRate, int channels, juce::LagrangeInterpolator (&interpolatorsToUse)[2])
 {
     if (std::abs (fromRate - toRate) < 0.000001)
     {
@@ -571,9 +756,16 @@ void ConvolverEngine::resampleImpulseResponse (const juce::AudioBuffer<float>& s
     destination.setSize (source.getNumChannels(), length);
     destination.clear();
 
-    for (int ch = 0; ch < workingChannels (std::min (rawChannelCount, source.getNumChannels())); ++ch)
-        resampleChannel (ch, source.getReadPointer (ch), source.getNumSamples(), destination.getWritePointer (ch), length, ratio);
+    for (int ch = 0; ch < std::min (channels, source.getNumChannels()); ++ch)
+        resampleChannel (interpolatorsToUse[ch != 0 ? 1 : 0], source.getReadPointer (ch), source.getNumSamples(),
+                         destination.getWritePointer (ch), length, ratio);
 
     destination.applyGain (static_cast<float> (ratio));
+}
+
+void ConvolverEngine::resampleImpulseResponse (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
+                                               double fromRate, double toRate)
+{
+    resample (source, destination, fromRate, toRate, workingChannels (rawChannelCount), interpolators);
 }
 } // namespace halvex

@@ -10,6 +10,17 @@ void ConvolverEngine::replacePreparedImpulseResponse (juce::AudioBuffer<float>& 
     std::swap (preparedImpulseResponse, newResponse);
 }
 
+void ConvolverEngine::detachPreparedFromRaw()
+{
+    if (! preparedSharesRaw)
+        return;
+
+    juce::AudioBuffer<float> own;
+    copyPreparedImpulseResponse (own);
+    replacePreparedImpulseResponse (own);
+    preparedSharesRaw = false;
+}
+
 void ConvolverEngine::copyPreparedImpulseResponse (juce::AudioBuffer<float>& destination) const
 {
     // Memory is found outside the lock, so a replacement waits for no more than the copy

@@ -77,8 +77,11 @@ void TolvaneAudioProcessor::loadGlobalSettings()
 
     caseSoundEnabled = settings.getPluginBool ("CaseSound", true);
 
-    tailBlockSizeSetting = settings.getPluginInt ("TailBlockSize", 0);
-    const int tailBlockSize = tailBlockSizeSetting < 1 ? 8192 : tailBlockSizeSetting;
+    // Automatic (0), or a size from the options' range: a hand-edited file's value beyond it
+    // would overflow the rounding to a power of two.
+    const int storedTailBlockSize = settings.getPluginInt ("TailBlockSize", 0);
+    tailBlockSizeSetting = storedTailBlockSize < 1 ? 0 : juce::jlimit (32, 8192, storedTailBlockSize);
+    const int tailBlockSize = tailBlockSizeSetting == 0 ? 8192 : tailBlockSizeSetting;
     for (auto& engine : springEngines)
         engine.tailBlockSize = tailBlockSize;
 

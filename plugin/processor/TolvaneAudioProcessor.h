@@ -24,6 +24,7 @@
 #include "plugin/dsp/WidthStage.h"
 #include "plugin/processor/SharedData.h"
 #include "plugin/processor/TolvaneImpulseEdits.h"
+#include "plugin/processor/TolvaneSpringStage.h"
 #include "plugin/processor/TolvaneThread.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -90,7 +91,13 @@ public:
 
     // Spring-model switching
     void updateModelSwitch();
+    /** Prepares and installs a model into both slots on the calling thread. */
     void loadSpringImpulse (int modelIndex);
+    /** A model's responses prepared without touching the slots; from any thread. */
+    TolvaneSpringStage stageSpringImpulse (int modelIndex) const;
+    /** Installs a staged model into both slots (preparing it again when it was staged for
+        another model or format), then its noise recording and the editor's values. */
+    void installSpringImpulse (int modelIndex, TolvaneSpringStage& stage);
     /** Hands the impulse-response editor's values to a slot's engine when they differ from the
         values its response was prepared with. */
     void applyImpulseEdits (int slot);
@@ -287,6 +294,11 @@ private:
 
     bool adoptedModelNeedsLoad() const;
     void adoptSelection (int modelIndex, int slot);
+    /** Loads are made on the audio thread (the option, or an offline render). */
+    bool loadsInline() const;
+    /** Adopts the selection and has its load made; false when it has to wait a block. */
+    bool startSpringLoad (int modelIndex, int slot);
+    bool isStageFor (int modelIndex, const TolvaneSpringStage& stage) const;
 
     juce::String getSettingsTag() const;
     void applyStoredValues (const juce::XmlElement& xml, bool isPresetLoad);

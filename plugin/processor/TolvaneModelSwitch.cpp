@@ -1,5 +1,8 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
+#include <chrono>
+#include <new>
+
 namespace
 {
 constexpr int shortSlot = 0;
@@ -37,29 +40,31 @@ void TolvaneAudioProcessor::updateModelSwitch()
                 return;
             switchFadeOut.restart();
             switchState = SwitchState::fadingOut;
+
+            // The new model is prepared while the old one fades out, so that once it is silent
+            // only the hand-over is left.
+            if (! loadsInline())
+                loaderThread.startStaging (target);
             return;
 
         case SwitchState::fadingOut:
-            if (! switchFadeOut.isFinished() || engine.isBusy || engine.isResetting || loaderThread.isThreadRunning())
+            if (! switchFadeOut.isFinished() || engine.isBusy || engine.isResetting)
                 return;
             if (engine.isActive)
                 engine.resetConvolvers();
             switchState = SwitchState::loading;
-            return;
+            // The wet signal is silent from here on: go straight on to the load.
+            [[fallthrough]];
 
         case SwitchState::loading:
-            adoptSelection (target, slot);
-            // Offline, the load happens in this block, so the wet signal comes back after the
-            // switch's own fades however fast the host renders.
-            if (loadIRinAudioThread || renderingOffline)
-                loadSpringImpulse (target);
-            else
-                loaderThread.startThread();
+            if (! startSpringLoad (target, slot))
+                return;
             switchState = SwitchState::waitingForImpulse;
-            return;
+            [[fallthrough]];
 
         case SwitchState::waitingForImpulse:
-            if (engine.isBusy || loaderThread.isThreadRunning())
+            if (springEngines[(size_t) activeSlot.load()].isBusy
+                || (loaderThread.isThreadRunning() && ! loaderThread.hasInstalled()))
                 return;
             switchFadeIn.restart();
             switchState = SwitchState::fadingIn;
@@ -70,6 +75,48 @@ void TolvaneAudioProcessor::updateModelSwitch()
                 switchState = SwitchState::idle;
             return;
     }
+}
+
+bool TolvaneAudioProcessor::loadsInline() const
+{
+    // Offline, the load happens in the block that adopts the model, so the wet signal comes
+    // back after the switch's own fades however fast the host renders.
+    return loadIRinAudioThread || renderingOffline;
+}
+
+bool TolvaneAudioProcessor::startSpringLoad (int modelIndex, int slot)
+{
+    if (loadsInline())
+    {
+        // A preparation begun before the loads moved here is dropped; it never touched a slot.
+        if (loaderThread.isThreadRunning())
+        {
+            loaderThread.abandonStaging();
+            return false;
+        }
+
+        adoptSelection (modelIndex, slot);
+        loadSpringImpulse (modelIndex);
+        return true;
+    }
+
+    const bool staging = loaderThread.isThreadRunning();
+    adoptSelection (modelIndex, slot);
+
+    if (staging)
+    {
+        if (! loaderThread.proceed())
+            return false; // an abandoned preparation is still ending
+
+        // The hand-over itself is quick: wait for it for a quarter of the block rather than a
+        // whole block, as the convolvers wait for a late tail job.
+        const double seconds = sampleRate > 0.0 ? 0.25 * blockSize / sampleRate : 0.0;
+        loaderThread.waitForInstall (std::chrono::microseconds ((int64_t) (seconds * 1.0e6)));
+        return true;
+    }
+
+    loaderThread.startLoad();
+    return true;
 }
 
 void TolvaneAudioProcessor::adoptSelection (int modelIndex, int slot)
@@ -88,10 +135,67 @@ void TolvaneAudioProcessor::adoptSelection (int modelIndex, int slot)
     markParametersChanged();
 }
 
+TolvaneSpringStage TolvaneAudioProcessor::stageSpringImpulse (int modelIndex) const
+{
+    TolvaneSpringStage stage;
+    stage.modelIndex = modelIndex;
+    stage.sampleRate = sampleRate;
+    stage.blockSize = blockSize;
+    stage.tailBlockSizes[shortSlot] = springEngines[shortSlot].tailBlockSize.load();
+    stage.tailBlockSizes[longSlot] = springEngines[longSlot].tailBlockSize.load();
+
+    if (modelIndex < 0 || modelIndex >= sharedData->modelCount)
+        return stage;
+
+    const auto model = sharedData->springModels[modelIndex];
+    stage.longResponse = springEngines[longSlot].stageImpulseResponse (model.impulseData, (size_t) model.impulseSize, 0,
+                                                                       sampleRate, (double) blockSize, -1.0f);
+
+    if (! stage.longResponse.isValid() || stage.longResponse.prepared.getNumSamples() < 2)
+        return stage;
+
+    // Cropped from this load's own long response, which no other thread can replace.
+    try
+    {
+        const auto shortResponse = halvex::ConvolverEngine::cropWithFades (stage.longResponse.prepared, 0.0f,
+                                                                           model.shortDecayLength, 0.0f, 0.5f,
+                                                                           model.shortDecayFadeOutLength,
+                                                                           model.shortDecayFadeOutCurve);
+        stage.shortResponse = springEngines[shortSlot].stageImpulseResponse (shortResponse, 0, sampleRate, sampleRate,
+                                                                             (double) blockSize, -1.0f);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Out of memory for the short response: the short slot's load fails, nothing more.
+    }
+
+    return stage;
+}
+
+bool TolvaneAudioProcessor::isStageFor (int modelIndex, const TolvaneSpringStage& stage) const
+{
+    return stage.modelIndex == modelIndex && stage.sampleRate == sampleRate && stage.blockSize == blockSize
+           && stage.tailBlockSizes[shortSlot] == springEngines[shortSlot].tailBlockSize.load()
+           && stage.tailBlockSizes[longSlot] == springEngines[longSlot].tailBlockSize.load();
+}
+
 void TolvaneAudioProcessor::loadSpringImpulse (int modelIndex)
 {
     if (modelIndex == loadedModelIndex.load() && activeSlot.load() == loadedSlot.load())
         return;
+
+    auto stage = stageSpringImpulse (modelIndex);
+    installSpringImpulse (modelIndex, stage);
+}
+
+void TolvaneAudioProcessor::installSpringImpulse (int modelIndex, TolvaneSpringStage& stage)
+{
+    if (modelIndex == loadedModelIndex.load() && activeSlot.load() == loadedSlot.load())
+        return;
+
+    // Prepared for another model or format (the selection or an option changed meanwhile).
+    if (! isStageFor (modelIndex, stage))
+        stage = stageSpringImpulse (modelIndex);
 
     loadedSlot = activeSlot.load();
     loadedModelIndex = modelIndex;
@@ -103,25 +207,22 @@ void TolvaneAudioProcessor::loadSpringImpulse (int modelIndex)
         return;
     }
 
-    const auto model = sharedData->springModels[modelIndex];
     auto& longEngine = springEngines[longSlot];
     auto& shortEngine = springEngines[shortSlot];
 
-    longEngine.loadImpulseResponse (model.impulseData, (size_t) model.impulseSize, 0, false, false, sampleRate,
-                                    (double) blockSize, -1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false,
-                                    false, 0, 20000.0f, 0.707f);
+    // A response that could not be decoded or prepared leaves its slot inactive, with its
+    // previous convolvers.
+    const bool longInstalled = stage.longResponse.isValid() && longEngine.installImpulseResponse (stage.longResponse);
 
-    if (longEngine.isActive && longEngine.preparedImpulseResponse.getNumSamples() >= 2)
-    {
-        auto shortResponse = halvex::ConvolverEngine::cropWithFades (longEngine.preparedImpulseResponse, 0.0f,
-                                                                     model.shortDecayLength, 0.0f, 0.5f,
-                                                                     model.shortDecayFadeOutLength,
-                                                                     model.shortDecayFadeOutCurve);
-        shortEngine.setImpulseResponse (shortResponse, 0, false, false, false, sampleRate, sampleRate, (double) blockSize,
-                                        -1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, 0, 20000.0f,
-                                        0.707f, false, 100, 20000.0f);
-    }
+    if (! stage.longResponse.isValid())
+        longEngine.deactivate();
 
+    if (longInstalled && stage.shortResponse.isValid())
+        shortEngine.installImpulseResponse (stage.shortResponse);
+    else if (longInstalled)
+        shortEngine.deactivate();
+
+    const auto model = sharedData->springModels[modelIndex];
     auto& player = noisePlayers[(size_t) modelIndex];
     if (! player.isLoaded())
     {

@@ -3,6 +3,7 @@
 #include "framework/settings/GlobalSettings.h"
 #include "support/MessagePump.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -61,11 +62,37 @@ TEST_F (ProcessorLifecycle, StoredSettingsAreReadWithinTheirLimits)
     }
 
     writeProductSettings ({ { "WindowSize", 0.2 }, { "Brightness", 0.0 }, { "Contrast", 0.0 }, { "TailBlockSize", 4096.0 } });
-    TolvaneAudioProcessor processor;
-    EXPECT_DOUBLE_EQ (processor.windowSize, 0.5);
-    EXPECT_EQ (processor.tailBlockSizeSetting, 4096);
-    for (auto& engine : processor.springEngines)
-        EXPECT_EQ (engine.tailBlockSize.load(), 4096);
+    {
+        TolvaneAudioProcessor processor;
+        EXPECT_DOUBLE_EQ (processor.windowSize, 0.5);
+        EXPECT_EQ (processor.tailBlockSizeSetting, 4096);
+        for (auto& engine : processor.springEngines)
+            EXPECT_EQ (engine.tailBlockSize.load(), 4096);
+    }
+
+    // Hand-edited sizes: beyond the options' range (one that would overflow a power of two),
+    // below it, and negative.
+    struct Case { int stored; int setting; int engineSize; };
+
+    for (const auto& c : { Case { 2147483647, 8192, 8192 }, Case { 1073741825, 8192, 8192 }, Case { 5, 32, 32 },
+                           Case { -7, 0, 8192 } })
+    {
+        {
+            halvex::GlobalSettings settings ("Tolvane", "Marrowkind");
+            settings.setPluginInt ("TailBlockSize", c.stored, false);
+            settings.savePluginSettings();
+        }
+
+        auto processor = makePrepared (48000.0, 256);
+        EXPECT_EQ (processor->tailBlockSizeSetting, c.setting) << c.stored;
+
+        for (auto& engine : processor->springEngines)
+        {
+            EXPECT_EQ (engine.tailBlockSize.load(), c.engineSize) << c.stored;
+            EXPECT_TRUE (engine.isActive.load()) << "the model loads with the limited size: " << c.stored;
+            EXPECT_EQ (engine.getTailSize(), std::max (c.engineSize, 512)) << c.stored;
+        }
+    }
 }
 
 TEST_F (ProcessorLifecycle, DestroyingDuringAModelLoadWaitsForTheLoader)

@@ -1,0 +1,153 @@
+// A model switch prepares the next response beside the engine while the engine still plays the
+// old one, then installs it. A response loaded at the host rate is held once: the prepared
+// response is a view of the raw one, so every path that replaces or rewrites the raw response
+// must leave the prepared one readable (run this under AddressSanitizer too).
+
+#include "ConvolutionTestSupport.h"
+#include "EngineTestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace
+{
+using namespace tolvane::test;
+using halvex::ConvolverEngine;
+
+juce::AudioBuffer<float> copyOfPrepared (const ConvolverEngine& engine)
+{
+    juce::AudioBuffer<float> copy;
+    engine.copyPreparedImpulseResponse (copy);
+    return copy;
+}
+
+/** The engine's output for a unit impulse over the first numSamples, channel 0. */
+std::vector<float> impulseResponseOf (ConvolverEngine& engine, int numSamples)
+{
+    juce::AudioBuffer<float> block (2, numSamples);
+    block.clear();
+    block.setSample (0, 0, 1.0f);
+    block.setSample (1, 0, 1.0f);
+    engine.process (block, numSamples);
+    return { block.getReadPointer (0), block.getReadPointer (0) + numSamples };
+}
+
+class EngineStaging : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::AudioBuffer<float> first = toBuffer ({ decayingResponse (3000, 1) });
+    const juce::AudioBuffer<float> second = toBuffer ({ decayingResponse (5000, 2) });
+};
+
+TEST_F (EngineStaging, StagingLeavesTheEngineAsItWasUntilTheInstall)
+{
+    ConvolverEngine engine, reference;
+    load (engine, first, { 48000.0, 48000.0, 512.0, -1.0f });
+    load (reference, second, { 48000.0, 48000.0, 512.0, -1.0f });
+    const auto before = copyOfPrepared (engine);
+
+    auto staged = engine.stageImpulseResponse (second, 0, 48000.0, 48000.0, 512.0, -1.0f);
+    ASSERT_TRUE (staged.isValid());
+    EXPECT_TRUE (engine.isActive.load());
+    EXPECT_EQ (copyOfPrepared (engine).getNumSamples(), before.getNumSamples());
+    EXPECT_EQ (engine.getRawImpulseResponse().getNumSamples(), 3000);
+
+    ASSERT_TRUE (engine.installImpulseResponse (staged));
+    EXPECT_TRUE (engine.isActive.load());
+    EXPECT_FALSE (engine.isBusy.load());
+    EXPECT_EQ (engine.progress.load(), 10.0);
+    EXPECT_EQ (engine.preparedLength.load(), 5000);
+    EXPECT_EQ (staged.prepared.getNumSamples(), before.getNumSamples()) << "the replaced response goes to the caller";
+
+    // Installed, it plays exactly what a load of the same response plays.
+    EXPECT_EQ (impulseResponseOf (engine, 512), impulseResponseOf (reference, 512));
+
+    // A staging that failed installs nothing.
+    ConvolverEngine::StagedResponse failed;
+    EXPECT_FALSE (engine.installImpulseResponse (failed));
+    EXPECT_TRUE (engine.isActive.load());
+    EXPECT_FALSE (engine.isBusy.load());
+}
+
+TEST_F (EngineStaging, AnImageNoFormatAcceptsStagesNothing)
+{
+    ConvolverEngine engine;
+    const char notAudio[] = "certainly not a sound file";
+    EXPECT_FALSE (engine.stageImpulseResponse (notAudio, sizeof (notAudio), 0, 48000.0, 512.0, -1.0f).isValid());
+
+    const auto image = wavImage (decayingResponse (2000, 3), 44100.0);
+    const auto staged = engine.stageImpulseResponse (image.getData(), image.getSize(), 0, 48000.0, 512.0, -1.0f);
+    ASSERT_TRUE (staged.isValid());
+    EXPECT_EQ (staged.raw.getNumSamples(), 2000);
+    EXPECT_EQ (staged.prepared.getNumSamples(), (int) std::ceil (2000 / (44100.0 / 48000.0)));
+    EXPECT_FALSE (staged.preparedSharesRaw) << "resampled, the prepared response has samples of its own";
+}
+
+TEST_F (EngineStaging, AResponseAtTheHostRateIsHeldOnce)
+{
+    ConvolverEngine engine;
+    load (engine, first, { 48000.0, 48000.0, 512.0, -1.0f });
+
+    const auto& raw = engine.getRawImpulseResponse();
+    EXPECT_EQ (engine.preparedImpulseResponse.getReadPointer (0), raw.getReadPointer (0));
+    const auto prepared = copyOfPrepared (engine);
+
+    // An edit prepares a response of its own and leaves the raw one as it was.
+    Edit { 1.0f, 0.5f, 0.0f, 0.5f }.applyTo (engine);
+    engine.applyParameters();
+    ASSERT_TRUE (engine.isActive.load());
+    EXPECT_EQ (engine.preparedImpulseResponse.getNumSamples(), 1500);
+    EXPECT_NE (engine.preparedImpulseResponse.getReadPointer (0), raw.getReadPointer (0));
+    for (int i = 0; i < 3000; i += 97)
+        EXPECT_EQ (raw.getSample (0, i), prepared.getSample (0, i)) << i;
+}
+
+TEST_F (EngineStaging, EveryWayOfReplacingASharedRawResponseKeepsThePreparedOneReadable)
+{
+    ConvolverEngine engine;
+    load (engine, first, { 48000.0, 48000.0, 512.0, -1.0f });
+    const auto prepared = copyOfPrepared (engine);
+
+    // The full path writes the raw response in place: here even from the engine's own raw one.
+    engine.setImpulseResponse (engine.getRawImpulseResponse(), 0, true, false, false, 48000.0, 48000.0, 512.0, 1.0f, 1.0f,
+                               0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, 0, 20000.0f, 0.707f, false, 100, 20000.0f);
+    ASSERT_TRUE (engine.isActive.load());
+    const auto afterFullPath = copyOfPrepared (engine);
+    ASSERT_EQ (afterFullPath.getNumSamples(), prepared.getNumSamples());
+    for (int i = 0; i < prepared.getNumSamples(); i += 53)
+        EXPECT_FLOAT_EQ (afterFullPath.getSample (0, i), prepared.getSample (0, i)) << i;
+
+    // A load replaces both, and a clear leaves a silent response of its own.
+    load (engine, second, { 48000.0, 48000.0, 512.0, -1.0f });
+    EXPECT_EQ (copyOfPrepared (engine).getNumSamples(), 5000);
+    engine.clearImpulseResponse();
+    const auto cleared = copyOfPrepared (engine);
+    EXPECT_EQ (cleared.getNumSamples(), 1);
+    EXPECT_EQ (engine.getRawImpulseResponse().getNumSamples(), 0);
+
+    // A load after the clear plays again.
+    load (engine, second, { 48000.0, 48000.0, 512.0, -1.0f });
+    EXPECT_TRUE (engine.isActive.load());
+    EXPECT_EQ (copyOfPrepared (engine).getNumSamples(), 5000);
+}
+
+TEST_F (EngineStaging, ATailBlockSizeBeyondAnyPartitionIsLimited)
+{
+    // A hostile settings file: a power of two above it does not fit in an int.
+    for (const int requested : { INT_MAX, (1 << 30) + 1, 1 << 20 })
+    {
+        ConvolverEngine engine;
+        engine.tailBlockSize = requested;
+        load (engine, second, { 48000.0, 48000.0, 256.0, -1.0f });
+
+        ASSERT_TRUE (engine.isActive.load()) << requested;
+        EXPECT_EQ (engine.getTailSize(), 8192) << requested;
+        const auto output = impulseResponseOf (engine, 256);
+        EXPECT_NE (output[10], 0.0f) << requested;
+    }
+}
+} // namespace
