@@ -15,6 +15,16 @@ void addInto (float* output, const float* source, int count) noexcept
 }
 } // namespace
 
+int DoubleConvolver::firstTailPartitionFor (int headPartitionSize, int tailBlockSize) noexcept
+{
+    // Per sample, the head multiplies M / P partitions and the first tail about 2T / M: M near
+    // the square root of 2PT makes their sum smallest. Below that the boundary's transforms
+    // (of 2M points) stay short, which keeps the slowest callbacks short.
+    const auto product = 2.0 * headPartitionSize * tailBlockSize;
+    const int balanced = juce::nextPowerOfTwo (static_cast<int> (std::sqrt (product))) / 2;
+    return std::clamp (balanced, headPartitionSize, tailBlockSize);
+}
+
 bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* ir, int newIrLength)
 {
     ready = false;
@@ -29,8 +39,10 @@ bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* i
     headBlock = headBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (headBlockSize);
     tailBlock = tailBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (tailBlockSize);
     splitHead = headBlock < minimumHeadPartition;
-    // Every partition divides T, so the phase within a P block is the fill of the T block modulo P.
-    headPartition = splitHead ? std::min (minimumHeadPartition, tailBlock) : headBlock;
+    // Every partition divides T, so the phase within a P or M block is the fill of the T block
+    // modulo that partition.
+    headPartition = splitHead ? std::min (minimumHeadPartition, tailBlock) : std::min (headBlock, tailBlock);
+    firstTailPartition = firstTailPartitionFor (headPartition, tailBlock);
 
     buildStages (ir, nullptr);
     return true;
@@ -47,6 +59,7 @@ void DoubleConvolver::initSharingResponse (const DoubleConvolver& other)
     headBlock = other.headBlock;
     tailBlock = other.tailBlock;
     headPartition = other.headPartition;
+    firstTailPartition = other.firstTailPartition;
     splitHead = other.splitHead;
     buildStages (nullptr, &other);
 }
@@ -55,7 +68,9 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
 {
     const int L = irLength;
     const int P = headPartition;
+    const int M = firstTailPartition;
     const int T = tailBlock;
+    const int longTailStart = (longTailSlices + 1) * T;
     const auto tSize = static_cast<size_t> (T);
 
     const auto build = [&] (SingleConvolver DoubleConvolver::*stage, int blockSize, int offset, int length)
@@ -68,7 +83,7 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
 
     if (! splitHead)
     {
-        build (&DoubleConvolver::headStage, P, 0, std::min (T, L));
+        build (&DoubleConvolver::headStage, P, 0, std::min (M, L));
     }
     else
     {
@@ -77,32 +92,42 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
         else
             headTaps.init (ir, std::min (P, L));
 
-        if (std::min (T, L) > P)
+        if (std::min (M, L) > P)
         {
-            build (&DoubleConvolver::headStage, P, P, std::min (T, L) - P);
+            build (&DoubleConvolver::headStage, P, P, std::min (M, L) - P);
             headSum.resize (static_cast<size_t> (P));
         }
     }
 
-    if (L > T)
+    if (L > M)
     {
-        build (&DoubleConvolver::tail0Stage, P, T, std::min (T, L - T));
-        tail0Output.resize (tSize);
-        tail0Sum.resize (tSize);
+        build (&DoubleConvolver::tail0Stage, M, M, std::min (2 * T, L) - M);
+        tail0Sum.resize (static_cast<size_t> (M));
     }
 
     if (L > 2 * T)
     {
-        build (&DoubleConvolver::tailStage, T, 2 * T, L - 2 * T);
+        // Partitions of 4T pay off once the response holds at least one of them past 5T.
+        const bool longTail = L >= longTailStart + longTailSlices * T;
+        build (&DoubleConvolver::tailStage, T, 2 * T, (longTail ? longTailStart : L) - 2 * T);
         tailOutput.resize (tSize);
         tailSum.resize (tSize);
         backgroundInput.resize (tSize);
+
+        if (longTail)
+        {
+            build (&DoubleConvolver::longTailStage, longTailSlices * T, longTailStart, L - longTailStart);
+            longTailInput.resize (tSize * longTailSlices);
+            longTailOutput.resize (tSize * longTailSlices);
+        }
     }
 
     if (headSum.hasStorage() || tail0Sum.hasStorage() || tailSum.hasStorage())
         tailInput.resize (tSize);
 
-    tailFill = sumPosition = 0;
+    tailFill = 0;
+    longTailBlocks = 0;
+    longTailSlice = longTailSlices;
     ready = true;
 }
 
@@ -120,69 +145,49 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
         return;
 
     const int P = headPartition;
+    const int M = firstTailPartition;
     const int T = tailBlock;
-    const auto tSize = static_cast<size_t> (T);
-    // With a split head, calls can be a sample long: the first tail of a block runs half a
-    // partition after the head's transform rather than in the same call. Its input stays in
-    // place until then only while a partition is shorter than T.
-    const int firstTailPhase = splitHead && P < T ? P / 2 : 0;
     int done = 0;
 
     while (done < numSamples)
     {
-        // Pieces never cross a P boundary of the collected block, nor the first tail's phase.
-        const int phase = tailFill % P;
-        const int piece = std::min (numSamples - done, (phase < firstTailPhase ? firstTailPhase : P) - phase);
+        // Pieces never cross a P boundary of the collected block, hence nor an M or T boundary.
+        const int piece = std::min (numSamples - done, P - tailFill % P);
 
         if (headSum.hasStorage())
-            addInto (output + done, headSum.get() + phase, piece);
+            addInto (output + done, headSum.get() + tailFill % P, piece);
 
         if (tail0Sum.hasStorage())
-            addInto (output + done, tail0Sum.get() + sumPosition, piece);
+            addInto (output + done, tail0Sum.get() + tailFill % M, piece);
 
         if (tailSum.hasStorage())
-            addInto (output + done, tailSum.get() + sumPosition, piece);
+            addInto (output + done, tailSum.get() + tailFill, piece);
 
-        sumPosition += piece;
         std::memcpy (tailInput.get() + tailFill, input + done, static_cast<size_t> (piece) * sizeof (float));
         tailFill += piece;
         done += piece;
 
-        if (tailFill % P == 0)
+        // Its samples have all been played: the head's rest for the next P block replaces them.
+        if (headSum.hasStorage() && tailFill % P == 0)
+            headStage.process (tailInput.get() + tailFill - P, headSum.get(), P);
+
+        if (tail0Sum.hasStorage())
         {
-            // Its samples have all been played: the head's rest for the next P block replaces them.
-            if (headSum.hasStorage())
-                headStage.process (tailInput.get() + tailFill - P, headSum.get(), P);
-
-            if (tail0Sum.hasStorage())
-                firstTailBlock = tailFill - P;
-        }
-
-        if (firstTailBlock >= 0 && tailFill % P == firstTailPhase)
-            runFirstTailBlock();
-
-        if (tail0Sum.hasStorage() && tailFill == T)
-        {
-            tail0Output.swapWith (tail0Sum);
-            firstTailBlockInSum = firstTailBlock >= 0;
+            // Likewise for the first tail and its M block; between boundaries, a share of the
+            // next block's work in proportion to the samples, done by the last P block.
+            if (tailFill % M == 0)
+                tail0Stage.process (tailInput.get() + tailFill - M, tail0Sum.get(), M);
+            else
+                tail0Stage.prepareHistory (tailFill % M, M - P);
         }
 
         if (tailSum.hasStorage() && tailFill == T
-            && backgroundInput.getSize() == tSize && tailOutput.getSize() == tSize)
+            && backgroundInput.getSize() == static_cast<size_t> (T) && tailOutput.getSize() == static_cast<size_t> (T))
             handOverTailBlock();
 
         if (tailFill == T)
-            tailFill = sumPosition = 0;
+            tailFill = 0;
     }
-}
-
-void DoubleConvolver::runFirstTailBlock() noexcept
-{
-    const auto start = static_cast<size_t> (firstTailBlock);
-    auto& results = firstTailBlockInSum ? tail0Sum : tail0Output;
-    tail0Stage.process (tailInput.get() + start, results.get() + start, headPartition);
-    firstTailBlock = -1;
-    firstTailBlockInSum = false;
 }
 
 void DoubleConvolver::handOverTailBlock() noexcept
@@ -205,8 +210,10 @@ void DoubleConvolver::handOverTailBlock() noexcept
 
     std::memcpy (backgroundInput.get(), tailInput.get(), backgroundInput.getSize() * sizeof (float));
 
-    // Owing more silent blocks than the stage remembers is the same as starting it over.
-    jobRestartsStage = restartTailStage || silentBlocksOwed >= tailStage.getSegmentCount();
+    // Owing more silent blocks than the stages remember is the same as starting them over.
+    const int remembered = longTailOutput.hasStorage() ? longTailSlices * (longTailStage.getSegmentCount() + 1)
+                                                       : tailStage.getSegmentCount();
+    jobRestartsStage = restartTailStage || silentBlocksOwed >= remembered;
     jobSilentBlocks = jobRestartsStage ? 0 : silentBlocksOwed;
     discardPendingResult = restartTailStage = false;
     silentBlocksOwed = 0;
@@ -216,22 +223,54 @@ void DoubleConvolver::handOverTailBlock() noexcept
 
 void DoubleConvolver::runTailJob() noexcept
 {
-    const int T = tailBlock;
-
     if (jobRestartsStage)
-        tailStage.reset();
+        restartRestTail();
 
-    if (jobSilentBlocks > 0)
+    for (int i = 0; i < jobSilentBlocks; ++i)
     {
-        // tailOutput is free until this job ends: use it as the silent input (the stage
-        // copies each piece in before writing any output).
+        // tailOutput is free until this job ends: use it as the silent input.
         tailOutput.clear();
-
-        for (int i = 0; i < jobSilentBlocks; ++i)
-            tailStage.process (tailOutput.get(), tailOutput.get(), T);
+        runRestTailBlock (tailOutput.get(), tailOutput.get());
     }
 
-    tailStage.process (backgroundInput.get(), tailOutput.get(), T);
+    runRestTailBlock (backgroundInput.get(), tailOutput.get());
+}
+
+void DoubleConvolver::runRestTailBlock (const float* input, float* output) noexcept
+{
+    const int T = tailBlock;
+    const auto tSize = static_cast<size_t> (T);
+
+    if (longTailOutput.hasStorage())
+        std::memcpy (longTailInput.get() + static_cast<size_t> (longTailBlocks) * tSize, input, tSize * sizeof (float));
+
+    // The stage copies each piece in before it writes any output.
+    tailStage.process (input, output, T);
+
+    if (! longTailOutput.hasStorage())
+        return;
+
+    if (++longTailBlocks == longTailSlices)
+    {
+        // Its results start 5T after the 4T block's start, so they begin with the T block this
+        // job's output is played one block before: one slice per job from this one on.
+        longTailStage.process (longTailInput.get(), longTailOutput.get(), longTailSlices * T);
+        longTailBlocks = 0;
+        longTailSlice = 0;
+    }
+
+    if (longTailSlice < longTailSlices)
+        addInto (output, longTailOutput.get() + static_cast<size_t> (longTailSlice++) * tSize, T);
+}
+
+void DoubleConvolver::restartRestTail() noexcept
+{
+    tailStage.reset();
+    longTailStage.reset();
+    longTailInput.clear();
+    longTailOutput.clear();
+    longTailBlocks = 0;
+    longTailSlice = longTailSlices;
 }
 
 void DoubleConvolver::startTailConvolution()
@@ -251,18 +290,15 @@ void DoubleConvolver::reset() noexcept
 
     headTaps.reset();
     headSum.clear();
-    firstTailBlock = -1;
-    firstTailBlockInSum = false;
     headStage.reset();
     tail0Stage.reset();
-    tail0Output.clear();
     tail0Sum.clear();
     tailSum.clear();
     tailInput.clear();
 
     if (jobFinished)
     {
-        tailStage.reset();
+        restartRestTail();
         tailOutput.clear();
         backgroundInput.clear();
         discardPendingResult = restartTailStage = false;
@@ -270,14 +306,14 @@ void DoubleConvolver::reset() noexcept
     }
     else
     {
-        // A job still owns the rest-tail stage and its buffers: drop its result when it is
-        // collected and let the next job clear the stage first.
+        // A job still owns the rest-tail stages and their buffers: drop its result when it is
+        // collected and let the next job clear the stages first.
         discardPendingResult = restartTailStage = true;
         silentBlocksOwed = 0;
     }
 
     ready = wasReady;
-    tailFill = sumPosition = 0;
+    tailFill = 0;
 }
 
 bool DoubleConvolver::releaseStages()
@@ -288,11 +324,12 @@ bool DoubleConvolver::releaseStages()
     headStage.release();
     tail0Stage.release();
 
-    // A job that is still running owns the rest-tail stage until it ends.
+    // A job that is still running owns the rest-tail stages until it ends.
     if (! waitForTailConvolution())
         return false;
 
     tailStage.release();
+    longTailStage.release();
     return true;
 }
 
@@ -300,24 +337,27 @@ bool DoubleConvolver::release()
 {
     const bool jobEnded = releaseStages();
 
-    irLength = headBlock = headPartition = tailFill = sumPosition = 0;
-    splitHead = firstTailBlockInSum = false;
-    firstTailBlock = -1;
+    irLength = headBlock = headPartition = firstTailPartition = tailFill = 0;
+    splitHead = false;
     discardPendingResult = restartTailStage = false;
     silentBlocksOwed = 0;
     headSum.release();
-    tail0Output.release();
     tail0Sum.release();
     tailSum.release();
     tailInput.release();
 
-    // The running job reads tailBlock and backgroundInput and writes tailOutput.
+    // The running job reads tailBlock and backgroundInput and writes tailOutput and the
+    // long-tail buffers.
     if (! jobEnded)
         return false;
 
     tailBlock = 0;
     tailOutput.release();
     backgroundInput.release();
+    longTailInput.release();
+    longTailOutput.release();
+    longTailBlocks = 0;
+    longTailSlice = longTailSlices;
     return true;
 }
 
@@ -348,7 +388,15 @@ Convolver::Convolver (std::function<void()> beforeEachTailJob)
     : beforeTailJob (std::move (beforeEachTailJob))
 {
     backgroundThread = std::make_unique<ConvolverBackgroundThread> (*this);
-    backgroundThread->startThread (juce::Thread::Priority::highest);
+
+    // A real-time class keeps other work from delaying a job past its hand-over, but below any
+    // host's audio thread. Systems that do not allow it get an ordinary thread instead.
+    juce::Thread::RealtimeOptions realtime;
+    realtime.priority = backgroundRealtimePriority;
+
+    if (! backgroundThread->startRealtimeThread (realtime))
+        backgroundThread->startThread (juce::Thread::Priority::highest);
+
     tailDone.signal();
 }
 

@@ -13,16 +13,22 @@
 
 namespace halvex
 {
-/** Zero-latency convolution of one channel with a long response, in three stages:
-    the head (samples [0, T), partitions of P) runs inside every call; the first tail
-    ([T, 2T), partitions of P) runs once per complete P block; the rest tail
-    ([2T, end), partitions of T) runs once per T block through startTailConvolution and is
-    collected one T block later.
+/** Zero-latency convolution of one channel with a long response, in stages of growing
+    partitions, so that each output sample costs few multiply-adds wherever in the response it
+    falls:
+    - the head (samples [0, M), partitions of P) runs inside every call;
+    - the first tail ([M, 2T), partitions of M) runs once per complete M block; its result is
+      played during the next M samples. Its sum over older blocks is formed a share at a time
+      while the M block is collected, so the call that completes the block costs little more
+      than its two transforms;
+    - the rest tail ([2T, end)) runs once per T block through startTailConvolution and is
+      collected one T block later: partitions of T up to 5T, and beyond that, for a long
+      response, partitions of 4T, whose results the job adds in T-sample slices.
 
     P is the head block H, except for blocks shorter than minimumHeadPartition: there a head
     transform redone in every call of a few samples would cost far more than the samples are
     worth, so the head splits. Its first P samples run as direct-form taps in every call, and
-    the rest of the head ([P, T), partitions of P) runs once per complete P block, its result
+    the rest of the head ([P, M), partitions of P) runs once per complete P block, its result
     played during the next P samples. */
 class DoubleConvolver
 {
@@ -57,17 +63,17 @@ public:
         untouched. The response, the stages and their history stay. */
     void clearReady() noexcept { ready = false; }
 
-    /** Frees the three stages alone (the head with its direct taps, the first tail and the
-        rest tail), keeping the buffers; clears the ready flag first, since a convolver without
+    /** Frees the stages alone (the head with its direct taps, the first tail and the rest
+        tail's), keeping the buffers; clears the ready flag first, since a convolver without
         stages has nothing to play. A rest-tail job still running is waited for as a hand-over
-        waits; when it outlasts that wait, the rest-tail stage it works on stays and the result
+        waits; when it outlasts that wait, the rest-tail stages it works on stay and the result
         is false: a later call frees it. Call it from the thread that runs process, or while
         none runs. */
     bool releaseStages();
 
     /** Frees the stages and buffers and zeroes the sizes and counters, after clearing the ready
-        flag. Like releaseStages, it leaves a rest-tail job that outlasts its wait the stage and
-        the two buffers the job uses, and returns false; a later call frees them. Nothing in the
+        flag. Like releaseStages, it leaves a rest-tail job that outlasts its wait the stages and
+        the buffers the job uses, and returns false; a later call frees them. Nothing in the
         product needs it after init. */
     bool release();
 
@@ -76,9 +82,17 @@ public:
     int getHeadBlockSize() const noexcept { return headBlock; }
     int getHeadPartitionSize() const noexcept { return headPartition; }
     bool hasSplitHead() const noexcept { return splitHead; }
+    int getFirstTailPartitionSize() const noexcept { return firstTailPartition; }
     int getTailBlockSize() const noexcept { return tailBlock; }
     bool hasFirstTail() const noexcept { return tail0Sum.hasStorage(); }
     bool hasRestTail() const noexcept { return tailSum.hasStorage(); }
+    /** The rest tail beyond 5T runs in partitions of 4T. */
+    bool hasLongTail() const noexcept { return longTailOutput.hasStorage(); }
+
+    /** The first tail's partition for head partition P and tail block T (powers of two, P <= T):
+        large enough that the head and first tail multiply few partitions per sample, small
+        enough that the transforms of the call completing an M block stay short. */
+    static int firstTailPartitionFor (int headPartitionSize, int tailBlockSize) noexcept;
 
     /** Rest-tail blocks that were left out because their job had not finished in time. */
     int getSkippedTailBlocks() const noexcept { return skippedTailBlocks.load(); }
@@ -91,7 +105,7 @@ protected:
         allowed ends (the base never has a job pending). */
     virtual bool waitForTailConvolution();
 
-    /** The rest-tail job: catches the stage up on what it missed, then convolves
+    /** The rest-tail job: catches the stages up on what they missed, then convolves
         backgroundInput into tailOutput. */
     void runTailJob() noexcept;
 
@@ -99,30 +113,37 @@ private:
     /** Builds the stages for irLength, headBlock and tailBlock: from ir, or sharing the
         response spectra of sharedWith's stages when it is given. */
     void buildStages (const float* ir, const DoubleConvolver* sharedWith);
-    void runFirstTailBlock() noexcept;
     void handOverTailBlock() noexcept;
+    /** One T block of the rest tail: input may be the same array as output. */
+    void runRestTailBlock (const float* input, float* output) noexcept;
+    void restartRestTail() noexcept;
 
     std::atomic<bool> ready { false };
     int irLength = 0;
     int headBlock = 0;
     int tailBlock = 0;
     int headPartition = 0;
+    int firstTailPartition = 0;
     bool splitHead = false;
     int tailFill = 0;
-    int sumPosition = 0;
     DirectFir headTaps;      // split head: samples [0, P)
     Buffer<float> headSum;   // split head: the rest of the head for the P block being played
-    int firstTailBlock = -1; // start in tailInput of the P block the first tail has yet to run
-    bool firstTailBlockInSum = false; // its results belong in tail0Sum: a T boundary came between
     SingleConvolver headStage;
     SingleConvolver tail0Stage;
+    Buffer<float> tail0Sum;  // first tail: results for the M block being played
+    Buffer<float> tailInput;
+
+    // The rest tail: the audio thread touches these only between jobs.
     SingleConvolver tailStage;
-    Buffer<float> tail0Output;
-    Buffer<float> tail0Sum;
+    SingleConvolver longTailStage;
     Buffer<float> tailOutput;
     Buffer<float> tailSum;
-    Buffer<float> tailInput;
     Buffer<float> backgroundInput;
+    static constexpr int longTailSlices = 4; // T blocks in a long-tail partition
+    Buffer<float> longTailInput;  // the 4T block being collected, one T block per job
+    Buffer<float> longTailOutput; // the last 4T block's results, added a T slice per job
+    int longTailBlocks = 0;       // T blocks in longTailInput
+    int longTailSlice = longTailSlices; // next slice of longTailOutput to add; none left at 4
 
     // Recovery from a rest-tail job that missed its hand-over (audio thread's side): its late
     // result is dropped, the input blocks that could not be handed over reach the stage as
@@ -170,6 +191,9 @@ public:
 
 private:
     friend class ConvolverBackgroundThread;
+
+    /** On JUCE's real-time scale of 0 to 10 (Linux: SCHED_RR 1 to 99): low. */
+    static constexpr int backgroundRealtimePriority = 1;
 
     void startTailConvolution() override;
     bool waitForTailConvolution() override;
