@@ -208,7 +208,9 @@ void DoubleConvolver::handOverTailBlock() noexcept
     else
         tailOutput.swapWith (tailSum);
 
-    std::memcpy (backgroundInput.get(), tailInput.get(), backgroundInput.getSize() * sizeof (float));
+    // Swapped rather than copied: the block just collected is not read again on this side, and
+    // the next one overwrites the other buffer from its start.
+    backgroundInput.swapWith (tailInput);
 
     // Owing more silent blocks than the stages remember is the same as starting them over.
     const int remembered = longTailOutput.hasStorage() ? longTailSlices * (longTailStage.getSegmentCount() + 1)
