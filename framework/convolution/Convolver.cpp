@@ -375,21 +375,49 @@ void ConvolverBackgroundThread::run()
     {
         wait (-1);
 
-        if (threadShouldExit())
-            return;
-
-        if (owner->beforeTailJob)
-            owner->beforeTailJob();
-
-        owner->runTailJob();
-        owner->tailDone.signal();
+        // A job asked for while another ran is served before the thread sleeps again.
+        for (bool ran = true; ran && ! threadShouldExit();)
+        {
+            ran = runRequestedJob (*owner);
+            ran = runPartnerJob() || ran;
+        }
     }
+}
+
+bool ConvolverBackgroundThread::runRequestedJob (Convolver& convolver)
+{
+    if (! convolver.jobRequested.exchange (false, std::memory_order_acq_rel))
+        return false;
+
+    if (convolver.beforeTailJob)
+        convolver.beforeTailJob();
+
+    convolver.runTailJob();
+    convolver.tailDone.signal();
+    return true;
+}
+
+bool ConvolverBackgroundThread::runPartnerJob()
+{
+    const std::lock_guard<std::mutex> lock (partnerLock);
+    return partner != nullptr && runRequestedJob (*partner);
+}
+
+void ConvolverBackgroundThread::setPartner (Convolver* other)
+{
+    const std::lock_guard<std::mutex> lock (partnerLock);
+
+    if (partner != nullptr && partner != other && partner->jobRequested.load())
+        partner->backgroundThread->notify();
+
+    partner = other;
 }
 
 Convolver::Convolver (std::function<void()> beforeEachTailJob)
     : beforeTailJob (std::move (beforeEachTailJob))
 {
     backgroundThread = std::make_unique<ConvolverBackgroundThread> (*this);
+    jobThread = backgroundThread.get();
 
     // A real-time class keeps other work from delaying a job past its hand-over, but below any
     // host's audio thread. Systems that do not allow it get an ordinary thread instead.
@@ -404,11 +432,49 @@ Convolver::Convolver (std::function<void()> beforeEachTailJob)
 
 Convolver::~Convolver()
 {
+    leaveSharedThread();
+
+    if (jobPartner != nullptr)
+    {
+        // Its jobs go back to its own thread; one this thread had not begun goes with them.
+        jobPartner->jobThread = jobPartner->backgroundThread.get();
+        jobPartner->jobThreadOwner = nullptr;
+        backgroundThread->setPartner (nullptr);
+        jobPartner = nullptr;
+    }
+
     auto thread = std::move (backgroundThread);
     thread->signalThreadShouldExit();
     thread->notify();
     // Never a timed stop: JUCE would kill a tail job still running and take the process with it.
     thread->waitForThreadToExit (-1);
+}
+
+void Convolver::initSharingResponse (Convolver& other)
+{
+    leaveSharedThread();
+    DoubleConvolver::initSharingResponse (other);
+
+    if (&other == this || other.jobThreadOwner != nullptr || other.jobPartner != nullptr || jobPartner != nullptr)
+        return;
+
+    jobThreadOwner = &other;
+    other.jobPartner = this;
+    other.backgroundThread->setPartner (this);
+    jobThread = other.backgroundThread.get();
+}
+
+void Convolver::leaveSharedThread()
+{
+    if (jobThreadOwner == nullptr)
+        return;
+
+    // Waits for a job of this one that the other's thread is running; one it had not begun
+    // moves to this convolver's own thread.
+    jobThread = backgroundThread.get();
+    jobThreadOwner->backgroundThread->setPartner (nullptr);
+    jobThreadOwner->jobPartner = nullptr;
+    jobThreadOwner = nullptr;
 }
 
 void Convolver::setTailWait (const TailWait& howLong) noexcept
@@ -420,7 +486,8 @@ void Convolver::setTailWait (const TailWait& howLong) noexcept
 void Convolver::startTailConvolution()
 {
     tailDone.reset();
-    backgroundThread->notify();
+    jobRequested.store (true, std::memory_order_release);
+    jobThread.load (std::memory_order_acquire)->notify();
 }
 
 bool Convolver::waitForTailConvolution()

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace halvex
 {
@@ -162,7 +163,8 @@ private:
 
 class Convolver;
 
-/** Runs the rest-tail jobs of one Convolver. */
+/** Runs the rest-tail jobs of one Convolver, and those of a second one that shares its response
+    (the other channel of a mono response): one thread, woken once per T block for both. */
 class ConvolverBackgroundThread final : public juce::Thread
 {
 public:
@@ -170,8 +172,18 @@ public:
 
     void run() override;
 
+    /** Serves `other`'s jobs from now on as well, or none with nullptr. Waits for a job of the
+        partner it drops to end; a job that partner asked for and this thread had not begun is
+        handed to the partner's own thread. */
+    void setPartner (Convolver* other);
+
 private:
+    static bool runRequestedJob (Convolver& convolver);
+    bool runPartnerJob();
+
     Convolver* owner;
+    std::mutex partnerLock; // held while a partner's job runs and while the partner changes
+    Convolver* partner = nullptr;
 };
 
 /** The DoubleConvolver that the engine uses: its rest tail runs on its own
@@ -183,6 +195,15 @@ public:
         it lets a test hold a job back past its hand-over. */
     explicit Convolver (std::function<void()> beforeEachTailJob = {});
     ~Convolver() override;
+
+    using DoubleConvolver::initSharingResponse;
+
+    /** As DoubleConvolver::initSharingResponse, and this convolver's rest-tail jobs then run on
+        `other`'s thread right after `other`'s own: the audio thread wakes one thread per T block
+        for both channels, and the two jobs read the shared spectra while they are still in
+        cache. Either may be destroyed first; neither may be destroyed while the other is being
+        processed. */
+    void initSharingResponse (Convolver& other);
 
     /** How long a hand-over may wait for the job still running; until it ends unless told
         otherwise. The engine sets it from the render mode and the block before each block, so
@@ -197,10 +218,18 @@ private:
 
     void startTailConvolution() override;
     bool waitForTailConvolution() override;
+    void leaveSharedThread();
 
     std::function<void()> beforeTailJob;
     std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
     TailJobSignal tailDone;
+    std::atomic<bool> jobRequested { false };
+
+    // The thread that runs this convolver's jobs: its own, or that of the convolver whose
+    // response it shares. Changed only while neither convolver is being processed.
+    std::atomic<ConvolverBackgroundThread*> jobThread { nullptr };
+    Convolver* jobThreadOwner = nullptr; // whose thread runs this one's jobs, when not its own
+    Convolver* jobPartner = nullptr;     // whose jobs this one's thread also runs
 
     // Written by the audio thread before each block; read by whichever thread hands over or resets.
     std::atomic<bool> waitUntilDone { true };
