@@ -18,11 +18,13 @@ void addInto (float* output, const float* source, int count) noexcept
 int DoubleConvolver::firstTailPartitionFor (int headPartitionSize, int tailBlockSize) noexcept
 {
     // Per sample, the head multiplies M / P partitions and the first tail about 2T / M: M near
-    // the square root of 2PT makes their sum smallest. Below that the boundary's transforms
-    // (of 2M points) stay short, which keeps the slowest callbacks short.
+    // the square root of 2PT makes their sum smallest. A quarter of that, and at most
+    // largestFirstTailPartition, keeps the transforms of the call that completes an M block
+    // short (they are double precision), hence the slowest callbacks, while both stages still
+    // multiply far fewer partitions than with M = P.
     const auto product = 2.0 * headPartitionSize * tailBlockSize;
-    const int balanced = juce::nextPowerOfTwo (static_cast<int> (std::sqrt (product))) / 2;
-    return std::clamp (balanced, headPartitionSize, tailBlockSize);
+    const int balanced = juce::nextPowerOfTwo (static_cast<int> (std::sqrt (product)));
+    return std::clamp (std::min (balanced / 4, largestFirstTailPartition), headPartitionSize, tailBlockSize);
 }
 
 bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* ir, int newIrLength)
@@ -81,9 +83,13 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
             (this->*stage).init (blockSize, ir + offset, length, false);
     };
 
+    // With M = P a first tail would transform the same blocks the head does: the head then
+    // reaches 2T itself, one transform pair per block for both.
+    const int headEnd = std::min (M > P ? M : 2 * T, L);
+
     if (! splitHead)
     {
-        build (&DoubleConvolver::headStage, P, 0, std::min (M, L));
+        build (&DoubleConvolver::headStage, P, 0, headEnd);
     }
     else
     {
@@ -92,14 +98,14 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
         else
             headTaps.init (ir, std::min (P, L));
 
-        if (std::min (M, L) > P)
+        if (headEnd > P)
         {
-            build (&DoubleConvolver::headStage, P, P, std::min (M, L) - P);
+            build (&DoubleConvolver::headStage, P, P, headEnd - P);
             headSum.resize (static_cast<size_t> (P));
         }
     }
 
-    if (L > M)
+    if (M > P && L > M)
     {
         build (&DoubleConvolver::tail0Stage, M, M, std::min (2 * T, L) - M);
         tail0Sum.resize (static_cast<size_t> (M));
@@ -174,16 +180,18 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
         if (tail0Sum.hasStorage())
         {
             // Likewise for the first tail and its M block; between boundaries, a share of the
-            // next block's work in proportion to the samples, done by the last P block.
+            // next block's work in proportion to the samples collected.
             if (tailFill % M == 0)
                 tail0Stage.process (tailInput.get() + tailFill - M, tail0Sum.get(), M);
             else
-                tail0Stage.prepareHistory (tailFill % M, M - P);
+                tail0Stage.prepareHistory (tailFill % M, M);
         }
 
         if (tailSum.hasStorage() && tailFill == T
             && backgroundInput.getSize() == static_cast<size_t> (T) && tailOutput.getSize() == static_cast<size_t> (T))
             handOverTailBlock();
+        else if (jobAwaitingStart && tailFill == P)
+            startHandedOverJob();
 
         if (tailFill == T)
             tailFill = 0;
@@ -220,6 +228,18 @@ void DoubleConvolver::handOverTailBlock() noexcept
     discardPendingResult = restartTailStage = false;
     silentBlocksOwed = 0;
 
+    // Waking the job's thread is costly for the caller; the call that completes a T block also
+    // completes an M block. When a P block ends between the two, the job starts there instead,
+    // with T - P samples left for it.
+    jobAwaitingStart = true;
+
+    if (firstTailPartition == headPartition)
+        startHandedOverJob();
+}
+
+void DoubleConvolver::startHandedOverJob() noexcept
+{
+    jobAwaitingStart = false;
     startTailConvolution();
 }
 
@@ -300,6 +320,8 @@ void DoubleConvolver::reset() noexcept
 
     if (jobFinished)
     {
+        // A job handed over and not started yet is simply dropped.
+        jobAwaitingStart = false;
         restartRestTail();
         tailOutput.clear();
         backgroundInput.clear();
@@ -330,6 +352,7 @@ bool DoubleConvolver::releaseStages()
     if (! waitForTailConvolution())
         return false;
 
+    jobAwaitingStart = false;
     tailStage.release();
     longTailStage.release();
     return true;

@@ -37,6 +37,10 @@ public:
     /** The shortest head partition: a head block below it splits the head (see above). */
     static constexpr int minimumHeadPartition = 128;
 
+    /** The longest first-tail partition: from a head partition of this size on, the head
+        reaches 2T by itself. */
+    static constexpr int largestFirstTailPartition = 1024;
+
     DoubleConvolver() = default;
     virtual ~DoubleConvolver() = default;
 
@@ -115,6 +119,7 @@ private:
         response spectra of sharedWith's stages when it is given. */
     void buildStages (const float* ir, const DoubleConvolver* sharedWith);
     void handOverTailBlock() noexcept;
+    void startHandedOverJob() noexcept;
     /** One T block of the rest tail: input may be the same array as output. */
     void runRestTailBlock (const float* input, float* output) noexcept;
     void restartRestTail() noexcept;
@@ -157,6 +162,7 @@ private:
     // What the next job must do before its own block; written before it is started.
     bool jobRestartsStage = false;
     int jobSilentBlocks = 0;
+    bool jobAwaitingStart = false; // handed over at the T boundary, started a P block later
 
     std::atomic<int> skippedTailBlocks { 0 };
 };
