@@ -24,7 +24,11 @@ namespace halvex
       than its two transforms;
     - the rest tail ([2T, end)) runs once per T block through startTailConvolution and is
       collected one T block later: partitions of T up to 5T, and beyond that, for a long
-      response, partitions of 4T, whose results the job adds in T-sample slices.
+      response, partitions of 4T, whose results the job adds in T-sample slices. The job is
+      started one P block after the T block is handed over, away from the call that also
+      completes an M block.
+    M follows P and T (firstTailPartitionFor); where it would equal P there is no first tail
+    and the head reaches 2T itself.
 
     P is the head block H, except for blocks shorter than minimumHeadPartition: there a head
     transform redone in every call of a few samples would cost far more than the samples are
