@@ -72,7 +72,6 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
     const int P = headPartition;
     const int M = firstTailPartition;
     const int T = tailBlock;
-    const int longTailStart = (longTailSlices + 1) * T;
     const auto tSize = static_cast<size_t> (T);
 
     const auto build = [&] (SingleConvolver DoubleConvolver::*stage, int blockSize, int offset, int length)
@@ -113,27 +112,16 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
 
     if (L > 2 * T)
     {
-        // Partitions of 4T pay off once the response holds at least one of them past 5T.
-        const bool longTail = L >= longTailStart + longTailSlices * T;
-        build (&DoubleConvolver::tailStage, T, 2 * T, (longTail ? longTailStart : L) - 2 * T);
+        build (&DoubleConvolver::tailStage, T, 2 * T, L - 2 * T);
         tailOutput.resize (tSize);
         tailSum.resize (tSize);
         backgroundInput.resize (tSize);
-
-        if (longTail)
-        {
-            build (&DoubleConvolver::longTailStage, longTailSlices * T, longTailStart, L - longTailStart);
-            longTailInput.resize (tSize * longTailSlices);
-            longTailOutput.resize (tSize * longTailSlices);
-        }
     }
 
     if (headSum.hasStorage() || tail0Sum.hasStorage() || tailSum.hasStorage())
         tailInput.resize (tSize);
 
     tailFill = 0;
-    longTailBlocks = 0;
-    longTailSlice = longTailSlices;
     ready = true;
 }
 
@@ -220,10 +208,8 @@ void DoubleConvolver::handOverTailBlock() noexcept
     // the next one overwrites the other buffer from its start.
     backgroundInput.swapWith (tailInput);
 
-    // Owing more silent blocks than the stages remember is the same as starting them over.
-    const int remembered = longTailOutput.hasStorage() ? longTailSlices * (longTailStage.getSegmentCount() + 1)
-                                                       : tailStage.getSegmentCount();
-    jobRestartsStage = restartTailStage || silentBlocksOwed >= remembered;
+    // Owing more silent blocks than the stage remembers is the same as starting it over.
+    jobRestartsStage = restartTailStage || silentBlocksOwed >= tailStage.getSegmentCount();
     jobSilentBlocks = jobRestartsStage ? 0 : silentBlocksOwed;
     discardPendingResult = restartTailStage = false;
     silentBlocksOwed = 0;
@@ -245,54 +231,22 @@ void DoubleConvolver::startHandedOverJob() noexcept
 
 void DoubleConvolver::runTailJob() noexcept
 {
-    if (jobRestartsStage)
-        restartRestTail();
-
-    for (int i = 0; i < jobSilentBlocks; ++i)
-    {
-        // tailOutput is free until this job ends: use it as the silent input.
-        tailOutput.clear();
-        runRestTailBlock (tailOutput.get(), tailOutput.get());
-    }
-
-    runRestTailBlock (backgroundInput.get(), tailOutput.get());
-}
-
-void DoubleConvolver::runRestTailBlock (const float* input, float* output) noexcept
-{
     const int T = tailBlock;
-    const auto tSize = static_cast<size_t> (T);
 
-    if (longTailOutput.hasStorage())
-        std::memcpy (longTailInput.get() + static_cast<size_t> (longTailBlocks) * tSize, input, tSize * sizeof (float));
+    if (jobRestartsStage)
+        tailStage.reset();
 
-    // The stage copies each piece in before it writes any output.
-    tailStage.process (input, output, T);
-
-    if (! longTailOutput.hasStorage())
-        return;
-
-    if (++longTailBlocks == longTailSlices)
+    if (jobSilentBlocks > 0)
     {
-        // Its results start 5T after the 4T block's start, so they begin with the T block this
-        // job's output is played one block before: one slice per job from this one on.
-        longTailStage.process (longTailInput.get(), longTailOutput.get(), longTailSlices * T);
-        longTailBlocks = 0;
-        longTailSlice = 0;
+        // tailOutput is free until this job ends: use it as the silent input (the stage
+        // copies each piece in before writing any output).
+        tailOutput.clear();
+
+        for (int i = 0; i < jobSilentBlocks; ++i)
+            tailStage.process (tailOutput.get(), tailOutput.get(), T);
     }
 
-    if (longTailSlice < longTailSlices)
-        addInto (output, longTailOutput.get() + static_cast<size_t> (longTailSlice++) * tSize, T);
-}
-
-void DoubleConvolver::restartRestTail() noexcept
-{
-    tailStage.reset();
-    longTailStage.reset();
-    longTailInput.clear();
-    longTailOutput.clear();
-    longTailBlocks = 0;
-    longTailSlice = longTailSlices;
+    tailStage.process (backgroundInput.get(), tailOutput.get(), T);
 }
 
 void DoubleConvolver::startTailConvolution()
@@ -322,7 +276,7 @@ void DoubleConvolver::reset() noexcept
     {
         // A job handed over and not started yet is simply dropped.
         jobAwaitingStart = false;
-        restartRestTail();
+        tailStage.reset();
         tailOutput.clear();
         backgroundInput.clear();
         discardPendingResult = restartTailStage = false;
@@ -330,8 +284,8 @@ void DoubleConvolver::reset() noexcept
     }
     else
     {
-        // A job still owns the rest-tail stages and their buffers: drop its result when it is
-        // collected and let the next job clear the stages first.
+        // A job still owns the rest-tail stage and its buffers: drop its result when it is
+        // collected and let the next job clear the stage first.
         discardPendingResult = restartTailStage = true;
         silentBlocksOwed = 0;
     }
@@ -348,13 +302,12 @@ bool DoubleConvolver::releaseStages()
     headStage.release();
     tail0Stage.release();
 
-    // A job that is still running owns the rest-tail stages until it ends.
+    // A job that is still running owns the rest-tail stage until it ends.
     if (! waitForTailConvolution())
         return false;
 
     jobAwaitingStart = false;
     tailStage.release();
-    longTailStage.release();
     return true;
 }
 
@@ -371,18 +324,13 @@ bool DoubleConvolver::release()
     tailSum.release();
     tailInput.release();
 
-    // The running job reads tailBlock and backgroundInput and writes tailOutput and the
-    // long-tail buffers.
+    // The running job reads tailBlock and backgroundInput and writes tailOutput.
     if (! jobEnded)
         return false;
 
     tailBlock = 0;
     tailOutput.release();
     backgroundInput.release();
-    longTailInput.release();
-    longTailOutput.release();
-    longTailBlocks = 0;
-    longTailSlice = longTailSlices;
     return true;
 }
 

@@ -22,11 +22,9 @@ namespace halvex
       played during the next M samples. Its sum over older blocks is formed a share at a time
       while the M block is collected, so the call that completes the block costs little more
       than its two transforms;
-    - the rest tail ([2T, end)) runs once per T block through startTailConvolution and is
-      collected one T block later: partitions of T up to 5T, and beyond that, for a long
-      response, partitions of 4T, whose results the job adds in T-sample slices. The job is
-      started one P block after the T block is handed over, away from the call that also
-      completes an M block.
+    - the rest tail ([2T, end), partitions of T) runs once per T block through
+      startTailConvolution and is collected one T block later. The job is started one P block
+      after the T block is handed over, away from the call that also completes an M block.
     M follows P and T (firstTailPartitionFor); where it would equal P there is no first tail
     and the head reaches 2T itself.
 
@@ -73,16 +71,16 @@ public:
     void clearReady() noexcept { ready = false; }
 
     /** Frees the stages alone (the head with its direct taps, the first tail and the rest
-        tail's), keeping the buffers; clears the ready flag first, since a convolver without
+        tail), keeping the buffers; clears the ready flag first, since a convolver without
         stages has nothing to play. A rest-tail job still running is waited for as a hand-over
-        waits; when it outlasts that wait, the rest-tail stages it works on stay and the result
+        waits; when it outlasts that wait, the rest-tail stage it works on stays and the result
         is false: a later call frees it. Call it from the thread that runs process, or while
         none runs. */
     bool releaseStages();
 
     /** Frees the stages and buffers and zeroes the sizes and counters, after clearing the ready
-        flag. Like releaseStages, it leaves a rest-tail job that outlasts its wait the stages and
-        the buffers the job uses, and returns false; a later call frees them. Nothing in the
+        flag. Like releaseStages, it leaves a rest-tail job that outlasts its wait the stage and
+        the two buffers the job uses, and returns false; a later call frees them. Nothing in the
         product needs it after init. */
     bool release();
 
@@ -95,8 +93,6 @@ public:
     int getTailBlockSize() const noexcept { return tailBlock; }
     bool hasFirstTail() const noexcept { return tail0Sum.hasStorage(); }
     bool hasRestTail() const noexcept { return tailSum.hasStorage(); }
-    /** The rest tail beyond 5T runs in partitions of 4T. */
-    bool hasLongTail() const noexcept { return longTailOutput.hasStorage(); }
 
     /** The first tail's partition for head partition P and tail block T (powers of two, P <= T):
         large enough that the head and first tail multiply few partitions per sample, small
@@ -114,7 +110,7 @@ protected:
         allowed ends (the base never has a job pending). */
     virtual bool waitForTailConvolution();
 
-    /** The rest-tail job: catches the stages up on what they missed, then convolves
+    /** The rest-tail job: catches the stage up on what it missed, then convolves
         backgroundInput into tailOutput. */
     void runTailJob() noexcept;
 
@@ -124,9 +120,6 @@ private:
     void buildStages (const float* ir, const DoubleConvolver* sharedWith);
     void handOverTailBlock() noexcept;
     void startHandedOverJob() noexcept;
-    /** One T block of the rest tail: input may be the same array as output. */
-    void runRestTailBlock (const float* input, float* output) noexcept;
-    void restartRestTail() noexcept;
 
     std::atomic<bool> ready { false };
     int irLength = 0;
@@ -145,15 +138,9 @@ private:
 
     // The rest tail: the audio thread touches these only between jobs.
     SingleConvolver tailStage;
-    SingleConvolver longTailStage;
     Buffer<float> tailOutput;
     Buffer<float> tailSum;
     Buffer<float> backgroundInput;
-    static constexpr int longTailSlices = 4; // T blocks in a long-tail partition
-    Buffer<float> longTailInput;  // the 4T block being collected, one T block per job
-    Buffer<float> longTailOutput; // the last 4T block's results, added a T slice per job
-    int longTailBlocks = 0;       // T blocks in longTailInput
-    int longTailSlice = longTailSlices; // next slice of longTailOutput to add; none left at 4
 
     // Recovery from a rest-tail job that missed its hand-over (audio thread's side): its late
     // result is dropped, the input blocks that could not be handed over reach the stage as

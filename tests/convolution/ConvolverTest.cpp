@@ -190,8 +190,8 @@ struct StageCase
 class DoubleConvolverExactness : public testing::TestWithParam<std::tuple<StageCase, std::vector<int>>> {};
 
 // The output must equal the direct convolution from the first sample, across every stage
-// boundary (the split head's P, the first tail's M, the rest tail's 2T and the long tail's 5T),
-// whatever the host blocks.
+// boundary (the split head's P, the first tail's M and the rest tail's 2T), whatever the host
+// blocks.
 TEST_P (DoubleConvolverExactness, MatchesDirectConvolution)
 {
     const auto& [stages, pattern] = GetParam();
@@ -224,9 +224,9 @@ INSTANTIATE_TEST_SUITE_P (
                                        StageCase { "head to 2T", 16, 128, 200 },
                                        StageCase { "rest tail", 16, 128, 700 },
                                        StageCase { "head equals block", 256, 1024, 4000 },
-                                       StageCase { "long tail", 16, 64, 1000 },
+                                       StageCase { "long rest tail", 16, 64, 1000 },
                                        StageCase { "split head and first tail", 16, 2048, 5000 },
-                                       StageCase { "every stage", 128, 2048, 9 * 2048 + 777 }),
+                                       StageCase { "every stage", 128, 2048, 5 * 2048 + 777 }),
                       testing::Values (std::vector<int> { 1 }, std::vector<int> { 7 }, std::vector<int> { 256 },
                                        std::vector<int> { 1000 }, std::vector<int> { 0 })),
     exactnessCaseName);
@@ -310,13 +310,11 @@ TEST (DoubleConvolver, UnitImpulseComesOutInTheSameCall)
 
 TEST (DoubleConvolver, StagesFollowTheTrimmedLength)
 {
-    // H = 256 and T = 8192: the head reaches M = 512, the first tail 2T, the rest tail in
-    // partitions of T 5T, and partitions of 4T follow once one of them fits.
-    struct Case { int length; bool firstTail, restTail, longTail; };
+    // H = 256 and T = 8192: the head reaches M = 512, the first tail 2T.
+    struct Case { int length; bool firstTail, restTail; };
 
-    for (const auto& c : { Case { 500, false, false, false }, Case { 1000, true, false, false },
-                           Case { 20000, true, true, false }, Case { 9 * 8192 - 1, true, true, false },
-                           Case { 9 * 8192, true, true, true } })
+    for (const auto& c : { Case { 500, false, false }, Case { 1000, true, false }, Case { 16384, true, false },
+                           Case { 20000, true, true } })
     {
         auto h = decayingResponse (static_cast<size_t> (c.length) + 500, 5);
         std::fill (h.begin() + c.length, h.end(), 0.0000009f);
@@ -327,7 +325,6 @@ TEST (DoubleConvolver, StagesFollowTheTrimmedLength)
         EXPECT_EQ (convolver.getFirstTailPartitionSize(), 512);
         EXPECT_EQ (convolver.hasFirstTail(), c.firstTail) << c.length;
         EXPECT_EQ (convolver.hasRestTail(), c.restTail) << c.length;
-        EXPECT_EQ (convolver.hasLongTail(), c.longTail) << c.length;
     }
 
     const auto h = decayingResponse (100, 6);
