@@ -15,6 +15,18 @@ void addInto (float* output, const float* source, int count) noexcept
 }
 } // namespace
 
+int DoubleConvolver::firstTailPartitionFor (int headPartitionSize, int tailBlockSize) noexcept
+{
+    // Per sample, the head multiplies M / P partitions and the first tail about 2T / M: M near
+    // the square root of 2PT makes their sum smallest. A quarter of that, and at most
+    // largestFirstTailPartition, keeps the transforms of the call that completes an M block
+    // short (they are double precision), hence the slowest callbacks, while both stages still
+    // multiply far fewer partitions than with M = P.
+    const auto product = 2.0 * headPartitionSize * tailBlockSize;
+    const int balanced = juce::nextPowerOfTwo (static_cast<int> (std::sqrt (product)));
+    return std::clamp (std::min (balanced / 4, largestFirstTailPartition), headPartitionSize, tailBlockSize);
+}
+
 bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* ir, int newIrLength)
 {
     ready = false;
@@ -29,8 +41,10 @@ bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* i
     headBlock = headBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (headBlockSize);
     tailBlock = tailBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (tailBlockSize);
     splitHead = headBlock < minimumHeadPartition;
-    // Every partition divides T, so the phase within a P block is the fill of the T block modulo P.
-    headPartition = splitHead ? std::min (minimumHeadPartition, tailBlock) : headBlock;
+    // Every partition divides T, so the phase within a P or M block is the fill of the T block
+    // modulo that partition.
+    headPartition = splitHead ? std::min (minimumHeadPartition, tailBlock) : std::min (headBlock, tailBlock);
+    firstTailPartition = firstTailPartitionFor (headPartition, tailBlock);
 
     buildStages (ir, nullptr);
     return true;
@@ -47,6 +61,7 @@ void DoubleConvolver::initSharingResponse (const DoubleConvolver& other)
     headBlock = other.headBlock;
     tailBlock = other.tailBlock;
     headPartition = other.headPartition;
+    firstTailPartition = other.firstTailPartition;
     splitHead = other.splitHead;
     buildStages (nullptr, &other);
 }
@@ -55,6 +70,7 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
 {
     const int L = irLength;
     const int P = headPartition;
+    const int M = firstTailPartition;
     const int T = tailBlock;
     const auto tSize = static_cast<size_t> (T);
 
@@ -66,9 +82,13 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
             (this->*stage).init (blockSize, ir + offset, length, false);
     };
 
+    // With M = P a first tail would transform the same blocks the head does: the head then
+    // reaches 2T itself, one transform pair per block for both.
+    const int headEnd = std::min (M > P ? M : 2 * T, L);
+
     if (! splitHead)
     {
-        build (&DoubleConvolver::headStage, P, 0, std::min (T, L));
+        build (&DoubleConvolver::headStage, P, 0, headEnd);
     }
     else
     {
@@ -77,18 +97,17 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
         else
             headTaps.init (ir, std::min (P, L));
 
-        if (std::min (T, L) > P)
+        if (headEnd > P)
         {
-            build (&DoubleConvolver::headStage, P, P, std::min (T, L) - P);
+            build (&DoubleConvolver::headStage, P, P, headEnd - P);
             headSum.resize (static_cast<size_t> (P));
         }
     }
 
-    if (L > T)
+    if (M > P && L > M)
     {
-        build (&DoubleConvolver::tail0Stage, P, T, std::min (T, L - T));
-        tail0Output.resize (tSize);
-        tail0Sum.resize (tSize);
+        build (&DoubleConvolver::tail0Stage, M, M, std::min (2 * T, L) - M);
+        tail0Sum.resize (static_cast<size_t> (M));
     }
 
     if (L > 2 * T)
@@ -102,7 +121,7 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
     if (headSum.hasStorage() || tail0Sum.hasStorage() || tailSum.hasStorage())
         tailInput.resize (tSize);
 
-    tailFill = sumPosition = 0;
+    tailFill = 0;
     ready = true;
 }
 
@@ -120,69 +139,51 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
         return;
 
     const int P = headPartition;
+    const int M = firstTailPartition;
     const int T = tailBlock;
-    const auto tSize = static_cast<size_t> (T);
-    // With a split head, calls can be a sample long: the first tail of a block runs half a
-    // partition after the head's transform rather than in the same call. Its input stays in
-    // place until then only while a partition is shorter than T.
-    const int firstTailPhase = splitHead && P < T ? P / 2 : 0;
     int done = 0;
 
     while (done < numSamples)
     {
-        // Pieces never cross a P boundary of the collected block, nor the first tail's phase.
-        const int phase = tailFill % P;
-        const int piece = std::min (numSamples - done, (phase < firstTailPhase ? firstTailPhase : P) - phase);
+        // Pieces never cross a P boundary of the collected block, hence nor an M or T boundary.
+        const int piece = std::min (numSamples - done, P - tailFill % P);
 
         if (headSum.hasStorage())
-            addInto (output + done, headSum.get() + phase, piece);
+            addInto (output + done, headSum.get() + tailFill % P, piece);
 
         if (tail0Sum.hasStorage())
-            addInto (output + done, tail0Sum.get() + sumPosition, piece);
+            addInto (output + done, tail0Sum.get() + tailFill % M, piece);
 
         if (tailSum.hasStorage())
-            addInto (output + done, tailSum.get() + sumPosition, piece);
+            addInto (output + done, tailSum.get() + tailFill, piece);
 
-        sumPosition += piece;
         std::memcpy (tailInput.get() + tailFill, input + done, static_cast<size_t> (piece) * sizeof (float));
         tailFill += piece;
         done += piece;
 
-        if (tailFill % P == 0)
+        // Its samples have all been played: the head's rest for the next P block replaces them.
+        if (headSum.hasStorage() && tailFill % P == 0)
+            headStage.process (tailInput.get() + tailFill - P, headSum.get(), P);
+
+        if (tail0Sum.hasStorage())
         {
-            // Its samples have all been played: the head's rest for the next P block replaces them.
-            if (headSum.hasStorage())
-                headStage.process (tailInput.get() + tailFill - P, headSum.get(), P);
-
-            if (tail0Sum.hasStorage())
-                firstTailBlock = tailFill - P;
-        }
-
-        if (firstTailBlock >= 0 && tailFill % P == firstTailPhase)
-            runFirstTailBlock();
-
-        if (tail0Sum.hasStorage() && tailFill == T)
-        {
-            tail0Output.swapWith (tail0Sum);
-            firstTailBlockInSum = firstTailBlock >= 0;
+            // Likewise for the first tail and its M block; between boundaries, a share of the
+            // next block's work in proportion to the samples collected.
+            if (tailFill % M == 0)
+                tail0Stage.process (tailInput.get() + tailFill - M, tail0Sum.get(), M);
+            else
+                tail0Stage.prepareHistory (tailFill % M, M);
         }
 
         if (tailSum.hasStorage() && tailFill == T
-            && backgroundInput.getSize() == tSize && tailOutput.getSize() == tSize)
+            && backgroundInput.getSize() == static_cast<size_t> (T) && tailOutput.getSize() == static_cast<size_t> (T))
             handOverTailBlock();
+        else if (jobAwaitingStart && tailFill == P)
+            startHandedOverJob();
 
         if (tailFill == T)
-            tailFill = sumPosition = 0;
+            tailFill = 0;
     }
-}
-
-void DoubleConvolver::runFirstTailBlock() noexcept
-{
-    const auto start = static_cast<size_t> (firstTailBlock);
-    auto& results = firstTailBlockInSum ? tail0Sum : tail0Output;
-    tail0Stage.process (tailInput.get() + start, results.get() + start, headPartition);
-    firstTailBlock = -1;
-    firstTailBlockInSum = false;
 }
 
 void DoubleConvolver::handOverTailBlock() noexcept
@@ -203,7 +204,9 @@ void DoubleConvolver::handOverTailBlock() noexcept
     else
         tailOutput.swapWith (tailSum);
 
-    std::memcpy (backgroundInput.get(), tailInput.get(), backgroundInput.getSize() * sizeof (float));
+    // Swapped rather than copied: the block just collected is not read again on this side, and
+    // the next one overwrites the other buffer from its start.
+    backgroundInput.swapWith (tailInput);
 
     // Owing more silent blocks than the stage remembers is the same as starting it over.
     jobRestartsStage = restartTailStage || silentBlocksOwed >= tailStage.getSegmentCount();
@@ -211,6 +214,18 @@ void DoubleConvolver::handOverTailBlock() noexcept
     discardPendingResult = restartTailStage = false;
     silentBlocksOwed = 0;
 
+    // Waking the job's thread is costly for the caller; the call that completes a T block also
+    // completes an M block. When a P block ends between the two, the job starts there instead,
+    // with T - P samples left for it.
+    jobAwaitingStart = true;
+
+    if (firstTailPartition == headPartition)
+        startHandedOverJob();
+}
+
+void DoubleConvolver::startHandedOverJob() noexcept
+{
+    jobAwaitingStart = false;
     startTailConvolution();
 }
 
@@ -251,17 +266,16 @@ void DoubleConvolver::reset() noexcept
 
     headTaps.reset();
     headSum.clear();
-    firstTailBlock = -1;
-    firstTailBlockInSum = false;
     headStage.reset();
     tail0Stage.reset();
-    tail0Output.clear();
     tail0Sum.clear();
     tailSum.clear();
     tailInput.clear();
 
     if (jobFinished)
     {
+        // A job handed over and not started yet is simply dropped.
+        jobAwaitingStart = false;
         tailStage.reset();
         tailOutput.clear();
         backgroundInput.clear();
@@ -277,7 +291,7 @@ void DoubleConvolver::reset() noexcept
     }
 
     ready = wasReady;
-    tailFill = sumPosition = 0;
+    tailFill = 0;
 }
 
 bool DoubleConvolver::releaseStages()
@@ -292,6 +306,7 @@ bool DoubleConvolver::releaseStages()
     if (! waitForTailConvolution())
         return false;
 
+    jobAwaitingStart = false;
     tailStage.release();
     return true;
 }
@@ -300,13 +315,11 @@ bool DoubleConvolver::release()
 {
     const bool jobEnded = releaseStages();
 
-    irLength = headBlock = headPartition = tailFill = sumPosition = 0;
-    splitHead = firstTailBlockInSum = false;
-    firstTailBlock = -1;
+    irLength = headBlock = headPartition = firstTailPartition = tailFill = 0;
+    splitHead = false;
     discardPendingResult = restartTailStage = false;
     silentBlocksOwed = 0;
     headSum.release();
-    tail0Output.release();
     tail0Sum.release();
     tailSum.release();
     tailInput.release();
@@ -333,32 +346,106 @@ void ConvolverBackgroundThread::run()
     {
         wait (-1);
 
-        if (threadShouldExit())
-            return;
-
-        if (owner->beforeTailJob)
-            owner->beforeTailJob();
-
-        owner->runTailJob();
-        owner->tailDone.signal();
+        // A job asked for while another ran is served before the thread sleeps again.
+        for (bool ran = true; ran && ! threadShouldExit();)
+        {
+            ran = runRequestedJob (*owner);
+            ran = runPartnerJob() || ran;
+        }
     }
+}
+
+bool ConvolverBackgroundThread::runRequestedJob (Convolver& convolver)
+{
+    if (! convolver.jobRequested.exchange (false, std::memory_order_acq_rel))
+        return false;
+
+    if (convolver.beforeTailJob)
+        convolver.beforeTailJob();
+
+    convolver.runTailJob();
+    convolver.tailDone.signal();
+    return true;
+}
+
+bool ConvolverBackgroundThread::runPartnerJob()
+{
+    const std::lock_guard<std::mutex> lock (partnerLock);
+    return partner != nullptr && runRequestedJob (*partner);
+}
+
+void ConvolverBackgroundThread::setPartner (Convolver* other)
+{
+    const std::lock_guard<std::mutex> lock (partnerLock);
+
+    if (partner != nullptr && partner != other && partner->jobRequested.load())
+        partner->backgroundThread->notify();
+
+    partner = other;
 }
 
 Convolver::Convolver (std::function<void()> beforeEachTailJob)
     : beforeTailJob (std::move (beforeEachTailJob))
 {
     backgroundThread = std::make_unique<ConvolverBackgroundThread> (*this);
-    backgroundThread->startThread (juce::Thread::Priority::highest);
+    jobThread = backgroundThread.get();
+
+    // A real-time class keeps other work from delaying a job past its hand-over, but below any
+    // host's audio thread. Systems that do not allow it get an ordinary thread instead.
+    juce::Thread::RealtimeOptions realtime;
+    realtime.priority = backgroundRealtimePriority;
+
+    if (! backgroundThread->startRealtimeThread (realtime))
+        backgroundThread->startThread (juce::Thread::Priority::highest);
+
     tailDone.signal();
 }
 
 Convolver::~Convolver()
 {
+    leaveSharedThread();
+
+    if (jobPartner != nullptr)
+    {
+        // Its jobs go back to its own thread; one this thread had not begun goes with them.
+        jobPartner->jobThread = jobPartner->backgroundThread.get();
+        jobPartner->jobThreadOwner = nullptr;
+        backgroundThread->setPartner (nullptr);
+        jobPartner = nullptr;
+    }
+
     auto thread = std::move (backgroundThread);
     thread->signalThreadShouldExit();
     thread->notify();
     // Never a timed stop: JUCE would kill a tail job still running and take the process with it.
     thread->waitForThreadToExit (-1);
+}
+
+void Convolver::initSharingResponse (Convolver& other)
+{
+    leaveSharedThread();
+    DoubleConvolver::initSharingResponse (other);
+
+    if (&other == this || other.jobThreadOwner != nullptr || other.jobPartner != nullptr || jobPartner != nullptr)
+        return;
+
+    jobThreadOwner = &other;
+    other.jobPartner = this;
+    other.backgroundThread->setPartner (this);
+    jobThread = other.backgroundThread.get();
+}
+
+void Convolver::leaveSharedThread()
+{
+    if (jobThreadOwner == nullptr)
+        return;
+
+    // Waits for a job of this one that the other's thread is running; one it had not begun
+    // moves to this convolver's own thread.
+    jobThread = backgroundThread.get();
+    jobThreadOwner->backgroundThread->setPartner (nullptr);
+    jobThreadOwner->jobPartner = nullptr;
+    jobThreadOwner = nullptr;
 }
 
 void Convolver::setTailWait (const TailWait& howLong) noexcept
@@ -370,7 +457,8 @@ void Convolver::setTailWait (const TailWait& howLong) noexcept
 void Convolver::startTailConvolution()
 {
     tailDone.reset();
-    backgroundThread->notify();
+    jobRequested.store (true, std::memory_order_release);
+    jobThread.load (std::memory_order_acquire)->notify();
 }
 
 bool Convolver::waitForTailConvolution()

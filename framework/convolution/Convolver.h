@@ -10,25 +10,38 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace halvex
 {
-/** Zero-latency convolution of one channel with a long response, in three stages:
-    the head (samples [0, T), partitions of P) runs inside every call; the first tail
-    ([T, 2T), partitions of P) runs once per complete P block; the rest tail
-    ([2T, end), partitions of T) runs once per T block through startTailConvolution and is
-    collected one T block later.
+/** Zero-latency convolution of one channel with a long response, in stages of growing
+    partitions, so that each output sample costs few multiply-adds wherever in the response it
+    falls:
+    - the head (samples [0, M), partitions of P) runs inside every call;
+    - the first tail ([M, 2T), partitions of M) runs once per complete M block; its result is
+      played during the next M samples. Its sum over older blocks is formed a share at a time
+      while the M block is collected, so the call that completes the block costs little more
+      than its two transforms;
+    - the rest tail ([2T, end), partitions of T) runs once per T block through
+      startTailConvolution and is collected one T block later. The job is started one P block
+      after the T block is handed over, away from the call that also completes an M block.
+    M follows P and T (firstTailPartitionFor); where it would equal P there is no first tail
+    and the head reaches 2T itself.
 
     P is the head block H, except for blocks shorter than minimumHeadPartition: there a head
     transform redone in every call of a few samples would cost far more than the samples are
     worth, so the head splits. Its first P samples run as direct-form taps in every call, and
-    the rest of the head ([P, T), partitions of P) runs once per complete P block, its result
+    the rest of the head ([P, M), partitions of P) runs once per complete P block, its result
     played during the next P samples. */
 class DoubleConvolver
 {
 public:
     /** The shortest head partition: a head block below it splits the head (see above). */
     static constexpr int minimumHeadPartition = 128;
+
+    /** The longest first-tail partition: from a head partition of this size on, the head
+        reaches 2T by itself. */
+    static constexpr int largestFirstTailPartition = 1024;
 
     DoubleConvolver() = default;
     virtual ~DoubleConvolver() = default;
@@ -57,8 +70,8 @@ public:
         untouched. The response, the stages and their history stay. */
     void clearReady() noexcept { ready = false; }
 
-    /** Frees the three stages alone (the head with its direct taps, the first tail and the
-        rest tail), keeping the buffers; clears the ready flag first, since a convolver without
+    /** Frees the stages alone (the head with its direct taps, the first tail and the rest
+        tail), keeping the buffers; clears the ready flag first, since a convolver without
         stages has nothing to play. A rest-tail job still running is waited for as a hand-over
         waits; when it outlasts that wait, the rest-tail stage it works on stays and the result
         is false: a later call frees it. Call it from the thread that runs process, or while
@@ -76,9 +89,15 @@ public:
     int getHeadBlockSize() const noexcept { return headBlock; }
     int getHeadPartitionSize() const noexcept { return headPartition; }
     bool hasSplitHead() const noexcept { return splitHead; }
+    int getFirstTailPartitionSize() const noexcept { return firstTailPartition; }
     int getTailBlockSize() const noexcept { return tailBlock; }
     bool hasFirstTail() const noexcept { return tail0Sum.hasStorage(); }
     bool hasRestTail() const noexcept { return tailSum.hasStorage(); }
+
+    /** The first tail's partition for head partition P and tail block T (powers of two, P <= T):
+        large enough that the head and first tail multiply few partitions per sample, small
+        enough that the transforms of the call completing an M block stay short. */
+    static int firstTailPartitionFor (int headPartitionSize, int tailBlockSize) noexcept;
 
     /** Rest-tail blocks that were left out because their job had not finished in time. */
     int getSkippedTailBlocks() const noexcept { return skippedTailBlocks.load(); }
@@ -99,29 +118,28 @@ private:
     /** Builds the stages for irLength, headBlock and tailBlock: from ir, or sharing the
         response spectra of sharedWith's stages when it is given. */
     void buildStages (const float* ir, const DoubleConvolver* sharedWith);
-    void runFirstTailBlock() noexcept;
     void handOverTailBlock() noexcept;
+    void startHandedOverJob() noexcept;
 
     std::atomic<bool> ready { false };
     int irLength = 0;
     int headBlock = 0;
     int tailBlock = 0;
     int headPartition = 0;
+    int firstTailPartition = 0;
     bool splitHead = false;
     int tailFill = 0;
-    int sumPosition = 0;
     DirectFir headTaps;      // split head: samples [0, P)
     Buffer<float> headSum;   // split head: the rest of the head for the P block being played
-    int firstTailBlock = -1; // start in tailInput of the P block the first tail has yet to run
-    bool firstTailBlockInSum = false; // its results belong in tail0Sum: a T boundary came between
     SingleConvolver headStage;
     SingleConvolver tail0Stage;
+    Buffer<float> tail0Sum;  // first tail: results for the M block being played
+    Buffer<float> tailInput;
+
+    // The rest tail: the audio thread touches these only between jobs.
     SingleConvolver tailStage;
-    Buffer<float> tail0Output;
-    Buffer<float> tail0Sum;
     Buffer<float> tailOutput;
     Buffer<float> tailSum;
-    Buffer<float> tailInput;
     Buffer<float> backgroundInput;
 
     // Recovery from a rest-tail job that missed its hand-over (audio thread's side): its late
@@ -135,13 +153,15 @@ private:
     // What the next job must do before its own block; written before it is started.
     bool jobRestartsStage = false;
     int jobSilentBlocks = 0;
+    bool jobAwaitingStart = false; // handed over at the T boundary, started a P block later
 
     std::atomic<int> skippedTailBlocks { 0 };
 };
 
 class Convolver;
 
-/** Runs the rest-tail jobs of one Convolver. */
+/** Runs the rest-tail jobs of one Convolver, and those of a second one that shares its response
+    (the other channel of a mono response): one thread, woken once per T block for both. */
 class ConvolverBackgroundThread final : public juce::Thread
 {
 public:
@@ -149,8 +169,18 @@ public:
 
     void run() override;
 
+    /** Serves `other`'s jobs from now on as well, or none with nullptr. Waits for a job of the
+        partner it drops to end; a job that partner asked for and this thread had not begun is
+        handed to the partner's own thread. */
+    void setPartner (Convolver* other);
+
 private:
+    static bool runRequestedJob (Convolver& convolver);
+    bool runPartnerJob();
+
     Convolver* owner;
+    std::mutex partnerLock; // held while a partner's job runs and while the partner changes
+    Convolver* partner = nullptr;
 };
 
 /** The DoubleConvolver that the engine uses: its rest tail runs on its own
@@ -163,6 +193,15 @@ public:
     explicit Convolver (std::function<void()> beforeEachTailJob = {});
     ~Convolver() override;
 
+    using DoubleConvolver::initSharingResponse;
+
+    /** As DoubleConvolver::initSharingResponse, and this convolver's rest-tail jobs then run on
+        `other`'s thread right after `other`'s own: the audio thread wakes one thread per T block
+        for both channels, and the two jobs read the shared spectra while they are still in
+        cache. Either may be destroyed first; neither may be destroyed while the other is being
+        processed. */
+    void initSharingResponse (Convolver& other);
+
     /** How long a hand-over may wait for the job still running; until it ends unless told
         otherwise. The engine sets it from the render mode and the block before each block, so
         real time never waits longer than a share of the block and offline never skips. */
@@ -171,12 +210,23 @@ public:
 private:
     friend class ConvolverBackgroundThread;
 
+    /** On JUCE's real-time scale of 0 to 10 (Linux: SCHED_RR 1 to 99): low. */
+    static constexpr int backgroundRealtimePriority = 1;
+
     void startTailConvolution() override;
     bool waitForTailConvolution() override;
+    void leaveSharedThread();
 
     std::function<void()> beforeTailJob;
     std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
     TailJobSignal tailDone;
+    std::atomic<bool> jobRequested { false };
+
+    // The thread that runs this convolver's jobs: its own, or that of the convolver whose
+    // response it shares. Changed only while neither convolver is being processed.
+    std::atomic<ConvolverBackgroundThread*> jobThread { nullptr };
+    Convolver* jobThreadOwner = nullptr; // whose thread runs this one's jobs, when not its own
+    Convolver* jobPartner = nullptr;     // whose jobs this one's thread also runs
 
     // Written by the audio thread before each block; read by whichever thread hands over or resets.
     std::atomic<bool> waitUntilDone { true };

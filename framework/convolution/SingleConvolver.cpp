@@ -104,6 +104,7 @@ void SingleConvolver::prepareSignalBuffers()
     inputBuffer.resize (static_cast<size_t> (blockSize));
     currentSegment = 0;
     inputFill = 0;
+    historyPairsDone = -1;
 }
 
 void SingleConvolver::process (const float* input, float* output, int numSamples) noexcept
@@ -129,14 +130,7 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
         fft.fft (fftData, newestSpectrum.re.get(), newestSpectrum.im.get());
 
         if (pos == 0)
-        {
-            // The older blocks, newest first, meet the response's second segment onwards.
-            historySum.clear();
-            complexMultiplyAccumulateInterleaved (historySum.re.get(), historySum.im.get(), runCount,
-                                                  { response->later.get(), segments - 1 }, 0,
-                                                  { inputRing.get(), segments }, static_cast<size_t> (currentSegment + 1) % segments,
-                                                  segments - 1);
-        }
+            accumulateHistoryUpTo (segmentCount - 1);
 
         blockSpectrum.copyFrom (historySum);
         complexMultiplyAccumulate (blockSpectrum, newestSpectrum, response->first);
@@ -155,10 +149,44 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
             inputFill = 0;
             std::memcpy (overlap.get(), fftData + B, static_cast<size_t> (B) * sizeof (float));
             currentSegment = currentSegment > 0 ? currentSegment - 1 : segmentCount - 1;
+            historyPairsDone = -1;
         }
 
         done += piece;
     }
+}
+
+void SingleConvolver::prepareHistory (int filled, int blockLength) noexcept
+{
+    if (segmentCount == 0 || inputFill != 0 || blockLength <= 0 || ! ready.load (std::memory_order_relaxed))
+        return;
+
+    const auto olderPairs = static_cast<int64_t> (segmentCount - 1);
+    const auto share = (olderPairs * std::clamp (filled, 0, blockLength) + blockLength - 1) / blockLength;
+    accumulateHistoryUpTo (static_cast<int> (share));
+}
+
+void SingleConvolver::accumulateHistoryUpTo (int pairs) noexcept
+{
+    // The older blocks, newest first, meet the response's second segment onwards; in slices,
+    // each going on where the last ended, so the sum is the same whatever the slices.
+    if (historyPairsDone < 0)
+    {
+        historySum.clear();
+        historyPairsDone = 0;
+    }
+
+    if (pairs <= historyPairsDone)
+        return;
+
+    const auto segments = static_cast<size_t> (segmentCount);
+    const auto first = static_cast<size_t> (historyPairsDone);
+    complexMultiplyAccumulateInterleaved (historySum.re.get(), historySum.im.get(), runCount,
+                                          { response->later.get(), segments - 1 }, first,
+                                          { inputRing.get(), segments },
+                                          (static_cast<size_t> (currentSegment) + 1 + first) % segments,
+                                          static_cast<size_t> (pairs - historyPairsDone));
+    historyPairsDone = pairs;
 }
 
 void SingleConvolver::reset() noexcept
@@ -176,6 +204,7 @@ void SingleConvolver::reset() noexcept
 
     ready = wasReady;
     currentSegment = 0;
+    historyPairsDone = -1;
     busy = false;
 }
 
@@ -185,6 +214,7 @@ void SingleConvolver::release()
     blockSize = segmentSize = segmentCount = 0;
     binCount = 0;
     currentSegment = inputFill = 0;
+    historyPairsDone = -1;
     runCount = 0;
     response.reset();
     inputRing.release();

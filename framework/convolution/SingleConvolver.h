@@ -36,6 +36,13 @@ public:
         output untouched while not ready. Input and output may be the same array. */
     void process (const float* input, float* output, int numSamples) noexcept;
 
+    /** For a caller that feeds whole blocks: forms the first share of the older blocks' sum for
+        the next block, (filled / blockLength) of it, so that the block boundary itself costs
+        little more than the two transforms. Call it while the next block is being collected;
+        the next process call finishes whatever share is left. Does nothing within a block
+        already started, or while not ready. */
+    void prepareHistory (int filled, int blockLength) noexcept;
+
     /** Clears the signal history; the response and the block phase stay. */
     void reset() noexcept;
 
@@ -56,6 +63,7 @@ private:
     };
 
     void prepareSignalBuffers();
+    void accumulateHistoryUpTo (int pairs) noexcept;
 
     std::atomic<bool> ready { false };
     std::atomic<bool> busy { false };
@@ -66,6 +74,7 @@ private:
     size_t runCount = 0; // runs of spectrumChunk bins that cover binCount
     int currentSegment = 0;
     int inputFill = 0;
+    int historyPairsDone = -1; // older blocks already in historySum for the block about to start; -1: not begun
 
     std::shared_ptr<const ResponseSpectra> response;
     // The last segmentCount input spectra, interleaved, as a ring (slot currentSegment is the

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -187,8 +189,9 @@ struct StageCase
 
 class DoubleConvolverExactness : public testing::TestWithParam<std::tuple<StageCase, std::vector<int>>> {};
 
-// The output must equal the direct convolution from the first sample, across the head/first
-// tail boundary at T and the first tail/rest tail boundary at 2T, whatever the host blocks.
+// The output must equal the direct convolution from the first sample, across every stage
+// boundary (the split head's P, the first tail's M and the rest tail's 2T), whatever the host
+// blocks.
 TEST_P (DoubleConvolverExactness, MatchesDirectConvolution)
 {
     const auto& [stages, pattern] = GetParam();
@@ -218,9 +221,12 @@ std::string exactnessCaseName (const testing::TestParamInfo<DoubleConvolverExact
 INSTANTIATE_TEST_SUITE_P (
     StagesAndBlocks, DoubleConvolverExactness,
     testing::Combine (testing::Values (StageCase { "head only", 16, 128, 100 },
-                                       StageCase { "head and first tail", 16, 128, 200 },
-                                       StageCase { "all three stages", 16, 128, 700 },
-                                       StageCase { "head equals block", 256, 1024, 4000 }),
+                                       StageCase { "head to 2T", 16, 128, 200 },
+                                       StageCase { "rest tail", 16, 128, 700 },
+                                       StageCase { "head equals block", 256, 1024, 4000 },
+                                       StageCase { "long rest tail", 16, 64, 1000 },
+                                       StageCase { "split head and first tail", 16, 2048, 5000 },
+                                       StageCase { "every stage", 128, 2048, 5 * 2048 + 777 }),
                       testing::Values (std::vector<int> { 1 }, std::vector<int> { 7 }, std::vector<int> { 256 },
                                        std::vector<int> { 1000 }, std::vector<int> { 0 })),
     exactnessCaseName);
@@ -246,7 +252,7 @@ TEST_P (DoubleConvolverSmallBlocks, MatchesDirectConvolutionWithZeroLatency)
 
     Convolver convolver;
     convolver.init (maxBlock, T, h.data(), L);
-    ASSERT_TRUE (convolver.hasFirstTail() && convolver.hasRestTail());
+    ASSERT_TRUE (convolver.hasRestTail());
 
     std::vector<float> y (x.size(), 0.0f);
     std::mt19937 rng (static_cast<unsigned> (maxBlock));
@@ -304,9 +310,11 @@ TEST (DoubleConvolver, UnitImpulseComesOutInTheSameCall)
 
 TEST (DoubleConvolver, StagesFollowTheTrimmedLength)
 {
+    // H = 256 and T = 8192: the head reaches M = 512, the first tail 2T.
     struct Case { int length; bool firstTail, restTail; };
 
-    for (const auto& c : { Case { 1000, false, false }, Case { 10000, true, false }, Case { 20000, true, true } })
+    for (const auto& c : { Case { 500, false, false }, Case { 1000, true, false }, Case { 16384, true, false },
+                           Case { 20000, true, true } })
     {
         auto h = decayingResponse (static_cast<size_t> (c.length) + 500, 5);
         std::fill (h.begin() + c.length, h.end(), 0.0000009f);
@@ -314,6 +322,7 @@ TEST (DoubleConvolver, StagesFollowTheTrimmedLength)
         DoubleConvolver convolver;
         convolver.init (256, 8192, h.data(), static_cast<int> (h.size()));
         EXPECT_EQ (convolver.getIrLength(), c.length);
+        EXPECT_EQ (convolver.getFirstTailPartitionSize(), 512);
         EXPECT_EQ (convolver.hasFirstTail(), c.firstTail) << c.length;
         EXPECT_EQ (convolver.hasRestTail(), c.restTail) << c.length;
     }
@@ -323,6 +332,24 @@ TEST (DoubleConvolver, StagesFollowTheTrimmedLength)
     rounded.init (300, 5000, h.data(), 100);
     EXPECT_EQ (rounded.getHeadBlockSize(), 512);
     EXPECT_EQ (rounded.getTailBlockSize(), 8192);
+}
+
+// The first tail's partition grows with the head's and stops at the largest; where it would
+// equal the head's, the head reaches 2T alone rather than transform every block twice.
+TEST (DoubleConvolver, FirstTailPartitionFollowsTheHeadAndTheTailBlock)
+{
+    struct Case { int head, tail, partition; bool firstTail; };
+    const auto h = decayingResponse (20000, 44);
+
+    for (const auto& c : { Case { 1, 8192, 512, true }, Case { 64, 8192, 512, true }, Case { 256, 8192, 512, true },
+                           Case { 512, 8192, 1024, true }, Case { 1024, 8192, 1024, false }, Case { 4096, 8192, 4096, false },
+                           Case { 16, 512, 128, false }, Case { 128, 2048, 256, true } })
+    {
+        DoubleConvolver convolver;
+        convolver.init (c.head, c.tail, h.data(), 20000);
+        EXPECT_EQ (convolver.getFirstTailPartitionSize(), c.partition) << c.head << " / " << c.tail;
+        EXPECT_EQ (convolver.hasFirstTail(), c.firstTail) << c.head << " / " << c.tail;
+    }
 }
 
 TEST (DoubleConvolver, NearSilentResponseIsNotReadyAndLeavesTheOutputUntouched)
@@ -444,16 +471,16 @@ TEST (DoubleConvolver, ResetWhileAJobIsStillRunningStartsTheTailOverCleanly)
 // stages and the sizes.
 TEST (DoubleConvolver, ClearingReadyAloneLeavesTheOutputUntouchedAndKeepsTheStages)
 {
-    const auto h = decayingResponse (640, 15);
+    const auto h = decayingResponse (5000, 15);
     const auto x = noise (300, 16);
 
     Convolver convolver;
-    convolver.init (16, 64, h.data(), 640);
+    convolver.init (16, 2048, h.data(), 5000);
     runInBlocks (convolver, x, blockPattern ({ 16 }));
     convolver.clearReady();
 
     EXPECT_FALSE (convolver.isReady());
-    EXPECT_EQ (convolver.getIrLength(), 640);
+    EXPECT_EQ (convolver.getIrLength(), 5000);
     EXPECT_TRUE (convolver.hasFirstTail());
     EXPECT_TRUE (convolver.hasRestTail());
 
@@ -466,21 +493,21 @@ TEST (DoubleConvolver, ClearingReadyAloneLeavesTheOutputUntouchedAndKeepsTheStag
 // way the convolver stops playing rather than run on without its response.
 TEST (DoubleConvolver, ReleasingStopsTheOutputAndFreesWhatItNames)
 {
-    const auto h = decayingResponse (640, 17);
+    const auto h = decayingResponse (5000, 17);
     const auto x = noise (300, 18);
 
     for (const bool whole : { false, true })
     {
         Convolver convolver;
-        convolver.init (2, 64, h.data(), 640); // a split head: direct taps as well
+        convolver.init (2, 2048, h.data(), 5000); // a split head: direct taps as well
         runInBlocks (convolver, x, blockPattern ({ 7 }));
 
         EXPECT_TRUE (whole ? convolver.release() : convolver.releaseStages());
         EXPECT_FALSE (convolver.isReady());
         EXPECT_EQ (convolver.hasRestTail(), ! whole);
         EXPECT_EQ (convolver.hasFirstTail(), ! whole);
-        EXPECT_EQ (convolver.getTailBlockSize(), whole ? 0 : 64);
-        EXPECT_EQ (convolver.getIrLength(), whole ? 0 : 640);
+        EXPECT_EQ (convolver.getTailBlockSize(), whole ? 0 : 2048);
+        EXPECT_EQ (convolver.getIrLength(), whole ? 0 : 5000);
 
         std::vector<float> y (64, 5.0f);
         convolver.process (x.data(), y.data(), 64);
@@ -652,4 +679,75 @@ TEST (DoubleConvolver, SharingTheResponseGivesTheSameSamplesWithItsOwnHistory)
     }
 
     EXPECT_EQ (sharedOut, separateOut);
+}
+
+namespace
+{
+/** Feeds `x` in blocks of 37 through the second channel and a separately built convolver, and
+    `other` through the first; returns the second channel's output and the separate one's. */
+struct SharedThreadRun
+{
+    std::unique_ptr<halvex::Convolver> first;
+    halvex::Convolver second, separate;
+    std::vector<float> secondOut, separateOut;
+
+    SharedThreadRun (const std::vector<float>& h, size_t length, std::function<void()> firstJobHook = {})
+        : first (std::make_unique<halvex::Convolver> (std::move (firstJobHook))),
+          secondOut (length), separateOut (length)
+    {
+        first->init (16, 64, h.data(), static_cast<int> (h.size()));
+        second.initSharingResponse (*first);
+        separate.init (16, 64, h.data(), static_cast<int> (h.size()));
+    }
+
+    void run (const std::vector<float>& x, const std::vector<float>& other, size_t from, size_t to)
+    {
+        std::vector<float> firstOut (37);
+
+        for (size_t position = from; position < to; position += 37)
+        {
+            const auto n = static_cast<int> (std::min<size_t> (37, to - position));
+
+            if (first != nullptr)
+                first->process (other.data() + position, firstOut.data(), n);
+
+            second.process (x.data() + position, secondOut.data() + position, n);
+            separate.process (x.data() + position, separateOut.data() + position, n);
+        }
+    }
+};
+} // namespace
+
+// The second channel's jobs wait behind the first's on one thread: an offline hand-over still
+// waits for its own job however late the first's was, and nothing is left out.
+TEST (Convolver, SecondChannelJobsWaitBehindALateFirstChannelJob)
+{
+    const auto h = decayingResponse (1000, 24);
+    const auto x = noise (4000, 25);
+    const auto other = noise (4000, 26);
+    LateTailJob late { 3, std::chrono::milliseconds (60) };
+
+    SharedThreadRun run (h, x.size(), late.hook());
+    run.run (x, other, 0, x.size());
+
+    EXPECT_EQ (run.secondOut, run.separateOut);
+    EXPECT_EQ (run.second.getSkippedTailBlocks(), 0);
+    EXPECT_EQ (run.first->getSkippedTailBlocks(), 0);
+}
+
+// When the first channel goes first, the second's jobs go back to its own thread and it plays
+// on exactly.
+TEST (Convolver, SecondChannelOutlivesTheThreadItSharedAndStaysExact)
+{
+    const auto h = decayingResponse (1000, 27);
+    const auto x = noise (6000, 28);
+    const auto other = noise (6000, 29);
+
+    SharedThreadRun run (h, x.size());
+    run.run (x, other, 0, 2997);
+    run.first.reset();
+    run.run (x, other, 2997, x.size());
+
+    EXPECT_EQ (run.secondOut, run.separateOut);
+    EXPECT_EQ (run.second.getSkippedTailBlocks(), 0);
 }
