@@ -1,6 +1,6 @@
 // clap-host show: the product's editor opened by our command-line host in an X11 window of its
-// own, as a host opens it, and written as a picture. Needs an X display with a window manager
-// (CI runs the suite under Xvfb with one); without a display the tests are skipped.
+// own, as a host opens it, and written as a picture. Each runs on a private Xvfb display with
+// openbox (tools/setup.sh installs both); without them the tests are skipped.
 
 #include "framework/settings/GlobalSettings.h"
 
@@ -20,9 +20,13 @@ struct CommandResult
     std::string output;
 };
 
+// Each command runs on an X server of its own, with a window manager: a show moves the pointer,
+// clicks and takes the focus, which on a shared display would close the menus of other tests'
+// windows and let their windows catch its clicks.
 CommandResult runHost (const std::string& arguments)
 {
-    const auto command = std::string (TOLVANE_CLAP_HOST_TOOL) + " " + arguments + " 2>&1";
+    const auto command = "xvfb-run -a -s \"-screen 0 1280x800x24 -nolisten tcp\" sh -c 'openbox >/dev/null 2>&1 & sleep 0.3; exec "
+                         + std::string (TOLVANE_CLAP_HOST_TOOL) + " " + arguments + "' 2>&1";
     CommandResult result;
 
     if (FILE* pipe = popen (command.c_str(), "r"))
@@ -45,10 +49,8 @@ class ClapHostShow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv ("DISPLAY");
-
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "no X display";
+        if (std::system ("command -v xvfb-run >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "needs xvfb-run and openbox";
     }
 
     static juce::File screenshotFile()
