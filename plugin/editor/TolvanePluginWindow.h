@@ -296,8 +296,9 @@ private:
     /** Gives the info overlay the description of the model that "Spring Type" selects, when it
         shows another model's. */
     void updateModelInfo();
-    /** The model's description; empty for an index without a model ("none"). */
-    juce::String getModelDescription (int modelIndex) const;
+    /** Shows the model's description in the info overlay; an index without a model ("none")
+        gives an empty one. */
+    void showModelInfo (int modelIndex);
     void updateGraphActivity();
     void updateMeter();
     void updatePowerState();

@@ -81,8 +81,7 @@ void TolvanePluginWindow::buttonClicked (juce::Button* button)
         else
             modelListBox.selectNextItem();
 
-        const int model = modelListBox.getSelectedId() - 1;
-        springInfoWindow.setInfoText (model, getModelDescription (model));
+        showModelInfo (modelListBox.getSelectedId() - 1);
 
         const bool modelChosen = audioProcessor->currentModelIndex.load() != getModelCount();
         infoButton.setVisible (modelChosen);
@@ -92,8 +91,7 @@ void TolvanePluginWindow::buttonClicked (juce::Button* button)
 
     if (halvexButton == &infoButton)
     {
-        const int model = getSelectedModelIndex();
-        springInfoWindow.setInfoText (model, getModelDescription (model));
+        showModelInfo (getSelectedModelIndex());
 
         if (springInfoWindow.isVisible())
         {
@@ -156,8 +154,7 @@ void TolvanePluginWindow::comboBoxChanged (juce::ComboBox* box)
     // Both boxes always show the same model.
     other.updateFromParameter (false);
 
-    const int chosen = changed.getSelectedId() - 1;
-    springInfoWindow.setInfoText (chosen, getModelDescription (chosen));
+    showModelInfo (changed.getSelectedId() - 1);
     updateModelButtons();
 
     if (pictureBox.getSelectedId() - 1 >= getModelCount())

@@ -112,13 +112,15 @@ void TolvanePluginWindow::updateModelInfo()
     const int model = getSelectedModelIndex();
 
     if (springInfoWindow.modelIndex != model)
-        springInfoWindow.setInfoText (model, getModelDescription (model));
+        showModelInfo (model);
 }
 
-juce::String TolvanePluginWindow::getModelDescription (int modelIndex) const
+void TolvanePluginWindow::showModelInfo (int modelIndex)
 {
     const auto& shared = *audioProcessor->sharedData;
-    return juce::isPositiveAndBelow (modelIndex, getModelCount()) ? shared.springModels[modelIndex].description : juce::String();
+    springInfoWindow.setInfoText (modelIndex, juce::isPositiveAndBelow (modelIndex, getModelCount())
+                                                  ? shared.springModels[modelIndex].description
+                                                  : juce::String());
 }
 
 void TolvanePluginWindow::updateMeter()
