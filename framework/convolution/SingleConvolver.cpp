@@ -2,6 +2,7 @@
 
 #include "framework/convolution/BusyWait.h"
 #include "framework/convolution/ConvolutionKernels.h"
+#include "framework/convolution/SharedResponseStore.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -43,10 +44,29 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
     runCount = (static_cast<size_t> (binCount) + spectrumChunk - 1) / spectrumChunk;
     prepareSignalBuffers();
 
+    response = findOrBuildSpectra (ir, irLength);
+    ready = true;
+    return true;
+}
+
+std::shared_ptr<const SingleConvolver::ResponseSpectra> SingleConvolver::findOrBuildSpectra (const float* ir, int irLength)
+{
+    const SharedResponseStore::Content content { { ir, static_cast<size_t> (irLength) * sizeof (float) } };
+
+    return SharedResponseStore::getInstance().share<ResponseSpectra> (
+        { blockSize, irLength }, content, [this, ir, irLength] { return buildSpectra (ir, irLength); },
+        [] (const ResponseSpectra& kept) -> SharedResponseStore::Content
+        { return { { kept.source.data(), kept.source.size() * sizeof (float) } }; });
+}
+
+std::shared_ptr<const SingleConvolver::ResponseSpectra> SingleConvolver::buildSpectra (const float* ir, int irLength)
+{
+    const int B = blockSize;
     auto spectra = std::make_shared<ResponseSpectra>();
     const auto laterSegments = static_cast<size_t> (segmentCount - 1);
     spectra->later.resize (InterleavedSpectra::floatsPerRun (laterSegments) * runCount);
     spectra->first.resize (runCount * spectrumChunk);
+    spectra->source.assign (ir, ir + irLength);
 
     for (int i = 0; i < segmentCount; ++i)
     {
@@ -65,9 +85,7 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
 
     newestSpectrum.clear();
     fftBuffer.clear();
-    response = std::move (spectra);
-    ready = true;
-    return true;
+    return spectra;
 }
 
 void SingleConvolver::initSharingResponse (const SingleConvolver& other)

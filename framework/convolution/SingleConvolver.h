@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace halvex
 {
@@ -60,7 +61,15 @@ private:
     {
         Buffer<float> later;
         SplitComplexBuffer first;
+        // The response they were built from: instances on the same response find them in the
+        // process's SharedResponseStore by comparing it with theirs.
+        std::vector<float> source;
     };
+
+    /** The spectra for ir at blockSize: those another convolver built from equal samples, or
+        new ones. The signal buffers must be prepared (they serve as scratch). */
+    std::shared_ptr<const ResponseSpectra> findOrBuildSpectra (const float* ir, int irLength);
+    std::shared_ptr<const ResponseSpectra> buildSpectra (const float* ir, int irLength);
 
     void prepareSignalBuffers();
     void accumulateHistoryUpTo (int pairs) noexcept;
