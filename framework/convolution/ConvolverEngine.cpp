@@ -99,10 +99,8 @@ void ConvolverEngine::releaseBusy()
 
 void ConvolverEngine::abandonLoad()
 {
-    // Buffers whose allocation failed half-way are replaced whole, which allocates nothing. A
-    // raw response that the installed prepared response is a view of was not touched: it stays.
-    if (! preparedSharesRaw)
-        rawImpulseResponse = juce::AudioBuffer<float>();
+    // The installed prepared response keeps the samples it is a view of itself.
+    rawImpulseResponse.reset();
 
     rawChannelCount = 0;
     rawLength = 0;
@@ -167,19 +165,16 @@ void ConvolverEngine::rebuildConvolvers()
         replaceConvolvers (empty, false);
         empty = {};
         replacePreparedImpulseResponse (silent);
-        preparedSharesRaw = false;
+        preparedSamples.reset();
     }
     catch (const std::bad_alloc&)
     {
         // No memory for an empty pair: the old one stays, unused while the engine is inactive.
     }
 
-    // Without its raw response a later preparation cannot bring the old sound back. Its memory
-    // goes too, unless the prepared response still installed is a view of it.
-    if (preparedSharesRaw)
-        rawImpulseResponse.setSize (rawImpulseResponse.getNumChannels(), 0, false, false, true);
-    else
-        rawImpulseResponse = juce::AudioBuffer<float>();
+    // Without its raw response a later preparation cannot bring the old sound back. A prepared
+    // response still installed as a view of it keeps its samples itself.
+    rawImpulseResponse.reset();
 
     rawLength = 0;
 

@@ -76,14 +76,18 @@ public:
         engine still plays the old one, so installing it is all that is left once it is silent. */
     struct StagedResponse
     {
-        juce::AudioBuffer<float> raw, prepared;
+        // The raw response after its gain stage, shared with the other engines in the process
+        // that hold the same samples; never written.
+        std::shared_ptr<const juce::AudioBuffer<float>> raw;
+        juce::AudioBuffer<float> prepared;
         std::unique_ptr<Convolver> left, right;
         double irSampleRate = 0.0, hostSampleRate = 0.0;
         int headSize = 0, tailSize = 0, plannedBlock = 0;
         int tailBlockSize = 0; // the engine's request it was built for
 
         // At the host rate already, the prepared response is a view of the raw one rather
-        // than a copy; raw (declared first) then outlives it.
+        // than a copy; raw (declared first) then outlives it, and the engine that installs it
+        // keeps raw's samples for as long as the view is installed.
         bool preparedSharesRaw = false;
 
         bool isValid() const noexcept { return left != nullptr && right != nullptr; }
@@ -209,7 +213,9 @@ public:
     int getTailSize() const noexcept { return tailSize; }
     int getWetBufferLength() const noexcept { return wetBuffer.getNumSamples(); }
     const juce::AudioBuffer<float>& getWetBuffer() const noexcept { return wetBuffer; }
-    const juce::AudioBuffer<float>& getRawImpulseResponse() const noexcept { return rawImpulseResponse; }
+    /** The raw response after its gain stage (empty without one); like the prepared one, it is
+        replaced by loads and clears. */
+    const juce::AudioBuffer<float>& getRawImpulseResponse() const noexcept;
     double getHostSampleRate() const noexcept { return hostSampleRate.load(); }
     /** The 25 ms load fades, for displays and tests; the audio thread owns them. */
     const FadeRamp& getFadeInRamp() const noexcept { return fadeInRamp; }
@@ -239,9 +245,6 @@ private:
     bool installClaimed (StagedResponse& staged);
     /** The partition sizes, the clamped planned block and the tail request for a host block. */
     void planPartitions (double hostBlockSize, StagedResponse& staged) const;
-    /** Gives the installed prepared response its own samples when it is a view of the raw
-        response, before the raw one is written in place. */
-    void detachPreparedFromRaw();
     /** Everything the audio thread reads even while the engine is inactive, for a new format. */
     void setFormatForAudioThread (double newHostSampleRate, int plannedBlock);
 
@@ -261,8 +264,10 @@ private:
     void whileAudioThreadExcluded (const std::function<void()>& change);
     void replaceConvolvers (ConvolverPair& newPair, bool holdsResponse);
     /** Installs newPair and newPrepared; they leave with the old pair and response, which the
-        caller frees. False, with a clear performed instead, when a clear came in meanwhile. */
-    bool handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared, bool newSharesRaw);
+        caller frees. newPreparedSamples holds the samples newPrepared is a view of (null when it
+        owns them). False, with a clear performed instead, when a clear came in meanwhile. */
+    bool handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared,
+                   std::shared_ptr<const juce::AudioBuffer<float>> newPreparedSamples);
     /** Swaps newResponse in under the copy lock; newResponse leaves with the old response,
         to be freed by the caller outside the lock. */
     void replacePreparedImpulseResponse (juce::AudioBuffer<float>& newResponse);
@@ -301,7 +306,9 @@ private:
     int rawLength = 0;
     int headSize = 256;
     int tailSize = 512;
-    juce::AudioBuffer<float> rawImpulseResponse;
+    // Shared with the other engines in the process that hold the same samples; never written:
+    // a new response replaces it whole.
+    std::shared_ptr<const juce::AudioBuffer<float>> rawImpulseResponse;
     juce::AudioBuffer<float> wetBuffer { 2, 4096 };
     std::unique_ptr<Convolver> leftConvolver;
     std::unique_ptr<Convolver> rightConvolver;
@@ -336,10 +343,10 @@ private:
     std::atomic<int> usersInside { 0 };
     std::atomic<bool> pairHoldsResponse { false };
 
-    // The installed prepared response is a view of rawImpulseResponse (a response loaded at the
-    // host rate): raw is then never freed or written in place before prepared is replaced.
-    // Owned by the holder of isBusy.
-    bool preparedSharesRaw = false;
+    // The samples the installed prepared response is a view of (a raw response loaded at the
+    // host rate), kept until it is replaced; null when it owns its samples. Replaced after the
+    // view, under the holder of isBusy.
+    std::shared_ptr<const juce::AudioBuffer<float>> preparedSamples;
 
     // Held only for swapping preparedImpulseResponse and for copying its samples; never
     // taken by the per-block step.

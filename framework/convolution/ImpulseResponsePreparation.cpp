@@ -2,6 +2,7 @@
 // decoding, the gain stage and the fast path of a load, and the full preparation pipeline.
 
 #include "framework/convolution/ConvolverEngine.h"
+#include "framework/convolution/SharedResponseStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,25 +193,27 @@ ConvolverEngine::StagedResponse ConvolverEngine::stageRaw (juce::AudioBuffer<flo
     staged.hostSampleRate = newHostSampleRate;
 
     applyGainStage (raw, irGain, rampInSamples);
+    staged.raw = SharedResponseStore::getInstance().shareSamples (std::move (raw));
+    const auto& shared = *staged.raw;
 
     if (std::abs (newIrSampleRate - newHostSampleRate) < 0.000001)
     {
-        // Nothing to resample: the prepared response is the raw one, not a second copy. Moving
-        // raw in below keeps its samples where they are.
-        staged.prepared = juce::AudioBuffer<float> (raw.getArrayOfWritePointers(), raw.getNumChannels(), raw.getNumSamples());
+        // Nothing to resample: the prepared response is a view of the raw one, not a second
+        // copy. Nothing writes a prepared response in place.
+        staged.prepared = juce::AudioBuffer<float> (const_cast<float* const*> (shared.getArrayOfReadPointers()),
+                                                    shared.getNumChannels(), shared.getNumSamples());
         staged.preparedSharesRaw = true;
     }
     else
     {
         juce::LagrangeInterpolator stagingInterpolators[2];
-        resample (raw, staged.prepared, newIrSampleRate, newHostSampleRate, workingChannels (raw.getNumChannels()),
+        resample (shared, staged.prepared, newIrSampleRate, newHostSampleRate, workingChannels (shared.getNumChannels()),
                   stagingInterpolators);
     }
 
-    auto pair = makeConvolvers (staged.prepared, raw.getNumChannels(), staged.headSize, staged.tailSize);
+    auto pair = makeConvolvers (staged.prepared, shared.getNumChannels(), staged.headSize, staged.tailSize);
     staged.left = std::move (pair.left);
     staged.right = std::move (pair.right);
-    staged.raw = std::move (raw);
     return staged;
 }
 
@@ -387,20 +390,18 @@ bool ConvolverEngine::installClaimed (StagedResponse& staged)
     preparedSeconds = staged.prepared.getNumSamples() / staged.hostSampleRate;
     progress = 8.0;
 
-    const bool sharedBefore = preparedSharesRaw;
-    const bool installed = handOver (pair, staged.prepared, staged.preparedSharesRaw);
+    const bool installed = handOver (pair, staged.prepared, staged.preparedSharesRaw ? staged.raw : nullptr);
     staged.left = std::move (pair.left);
     staged.right = std::move (pair.right);
 
     if (installed)
     {
-        // The old raw response leaves with the old prepared one, which may be a view of it.
-        rawChannelCount = staged.raw.getNumChannels();
-        rawLength = staged.raw.getNumSamples();
+        // The old raw response leaves with the old prepared one.
+        rawChannelCount = staged.raw->getNumChannels();
+        rawLength = staged.raw->getNumSamples();
         hostSampleRate = staged.hostSampleRate;
         irSampleRate = staged.irSampleRate;
         std::swap (rawImpulseResponse, staged.raw);
-        staged.preparedSharesRaw = sharedBefore;
         rawSeconds = rawLength / irSampleRate;
     }
 
@@ -426,7 +427,6 @@ void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buff
                                             float newPreFilterFrequency)
 {
     isActive = false;
-    detachPreparedFromRaw();
 
     StagedResponse plan;
     planPartitions (hostBlockSize, plan);
@@ -437,26 +437,25 @@ void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buff
     progress = 0.5;
     progress = 2.0;
 
-    // The caller may hand in this engine's own raw response; keep it readable while replacing it.
-    const juce::AudioBuffer<float> aliasCopy (&buffer == &rawImpulseResponse ? buffer : juce::AudioBuffer<float>());
-    const auto& source = &buffer == &rawImpulseResponse ? aliasCopy : buffer;
-
-    rawChannelCount = source.getNumChannels();
-    rawLength = source.getNumSamples();
+    // The caller may hand in this engine's own raw response: it is read whole before it is
+    // replaced, and never written.
+    rawChannelCount = buffer.getNumChannels();
+    rawLength = buffer.getNumSamples();
     hostSampleRate = newHostSampleRate;
     irSampleRate = newIrSampleRate;
 
-    rawImpulseResponse.setSize (rawChannelCount, rawLength);
-    rawImpulseResponse.clear();
+    juce::AudioBuffer<float> raw (rawChannelCount, rawLength);
+    raw.clear();
 
     for (int ch = 0; ch < workingChannels (rawChannelCount); ++ch)
-        rawImpulseResponse.copyFrom (ch, 0, source, ch, 0, rawLength);
+        raw.copyFrom (ch, 0, buffer, ch, 0, rawLength);
 
     progress = 3.0;
     rawSeconds = rawLength / irSampleRate;
     progress = 4.0;
 
-    applyGainStage (rawImpulseResponse, irGain, rampInSamples);
+    applyGainStage (raw, irGain, rampInSamples);
+    rawImpulseResponse = SharedResponseStore::getInstance().shareSamples (std::move (raw));
 
     progress = 5.0;
 
@@ -506,7 +505,8 @@ void ConvolverEngine::finishApply()
     progress = 10.0;
 }
 
-bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared, bool newSharesRaw)
+bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared,
+                                std::shared_ptr<const juce::AudioBuffer<float>> newPreparedSamples)
 {
     // A clear arrived while this load held the engine: the clear is the newer request.
     if (isRebuildPending())
@@ -516,8 +516,9 @@ bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>
     }
 
     replaceConvolvers (newPair, true);
+    // The old samples go after the view of them: no copy can be reading them then.
     replacePreparedImpulseResponse (newPrepared);
-    preparedSharesRaw = newSharesRaw;
+    preparedSamples = std::move (newPreparedSamples);
     return true;
 }
 
@@ -555,7 +556,9 @@ void ConvolverEngine::prepareAndHandOver()
     const bool reversed = reverse.load();
     const bool inverted = invertPolarity.load();
 
-    const int N = rawImpulseResponse.getNumSamples();
+    // Only the holder of isBusy replaces it.
+    const auto& rawResponse = getRawImpulseResponse();
+    const int N = rawResponse.getNumSamples();
     const int channels = workingChannels (rawChannelCount);
 
     if (N == 0 || rawChannelCount == 0 || shouldExitPreparation())
@@ -587,12 +590,12 @@ void ConvolverEngine::prepareAndHandOver()
     juce::AudioBuffer<float> crop (rawChannelCount, n);
     crop.clear();
 
-    if (! rawImpulseResponse.hasBeenCleared())
+    if (! rawResponse.hasBeenCleared())
     {
         const int available = std::min (n, N - first);
 
         for (int ch = 0; ch < channels; ++ch)
-            crop.copyFrom (ch, 0, rawImpulseResponse, ch, first, available);
+            crop.copyFrom (ch, 0, rawResponse, ch, first, available);
     }
 
     progress = 1.0;
@@ -711,12 +714,12 @@ void ConvolverEngine::prepareAndHandOver()
     if (shouldExitPreparation())
     {
         // Asked to stop after the work was done: the new convolvers stay, inactive as before.
-        handOver (pair, prepared, false);
+        handOver (pair, prepared, nullptr);
         return finishPreparation();
     }
 
     progress = 9.0;
-    const bool installed = handOver (pair, prepared, false);
+    const bool installed = handOver (pair, prepared, nullptr);
 
     if (installed)
     {

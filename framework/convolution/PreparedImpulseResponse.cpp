@@ -10,15 +10,10 @@ void ConvolverEngine::replacePreparedImpulseResponse (juce::AudioBuffer<float>& 
     std::swap (preparedImpulseResponse, newResponse);
 }
 
-void ConvolverEngine::detachPreparedFromRaw()
+const juce::AudioBuffer<float>& ConvolverEngine::getRawImpulseResponse() const noexcept
 {
-    if (! preparedSharesRaw)
-        return;
-
-    juce::AudioBuffer<float> own;
-    copyPreparedImpulseResponse (own);
-    replacePreparedImpulseResponse (own);
-    preparedSharesRaw = false;
+    static const juce::AudioBuffer<float> noResponse;
+    return rawImpulseResponse != nullptr ? *rawImpulseResponse : noResponse;
 }
 
 void ConvolverEngine::copyPreparedImpulseResponse (juce::AudioBuffer<float>& destination) const

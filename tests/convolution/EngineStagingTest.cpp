@@ -82,7 +82,7 @@ TEST_F (EngineStaging, AnImageNoFormatAcceptsStagesNothing)
     const auto image = wavImage (decayingResponse (2000, 3), 44100.0);
     const auto staged = engine.stageImpulseResponse (image.getData(), image.getSize(), 0, 48000.0, 512.0, -1.0f);
     ASSERT_TRUE (staged.isValid());
-    EXPECT_EQ (staged.raw.getNumSamples(), 2000);
+    EXPECT_EQ (staged.raw->getNumSamples(), 2000);
     EXPECT_EQ (staged.prepared.getNumSamples(), (int) std::ceil (2000 / (44100.0 / 48000.0)));
     EXPECT_FALSE (staged.preparedSharesRaw) << "resampled, the prepared response has samples of its own";
 }
