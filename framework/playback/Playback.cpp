@@ -1,5 +1,7 @@
 #include "framework/playback/Playback.h"
 
+#include "framework/convolution/SharedResponseStore.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -76,6 +78,8 @@ void Playback::loadFromMemory (const void* data, std::size_t numBytes)
 
     auto next = std::make_unique<Assignment>();
     next->reader = createMemoryReader (data, numBytes);
+    next->data = data;
+    next->numBytes = numBytes;
 
     // Whatever the decoder has not picked up yet is replaced; the reader it works with is its own.
     delete assignment.exchange (next.release());
@@ -271,6 +275,9 @@ void Playback::takeOverAssignment()
     if (next == nullptr)
         return;
 
+    memoryData = next->data;
+    memorySize = next->numBytes;
+
     if (next->file == juce::File())
     {
         filePath.clear();
@@ -293,12 +300,21 @@ void Playback::loadFromReader (bool readyValue)
         return;
     }
 
-    if (! decodeInto (*reader))
+    recording = findOrDecode();
+
+    if (recording == nullptr)
     {
+        numChannels = lengthInSamples = 0;
+        channelData[0] = channelData[1] = nullptr;
         ready.store (false);
         loaded.store (false);
         return;
     }
+
+    numChannels = recording->samples.getNumChannels();
+    lengthInSamples = recording->samples.getNumSamples();
+    channelData[0] = recording->samples.getReadPointer (0);
+    channelData[1] = recording->samples.getReadPointer (numChannels - 1);
 
     fileSampleRate = reader->sampleRate;
     position[0] = position[1] = 0.0;
@@ -308,43 +324,54 @@ void Playback::loadFromReader (bool readyValue)
     ready.store (readyValue);
 }
 
-bool Playback::decodeInto (juce::AudioFormatReader& source)
+std::shared_ptr<const Playback::Recording> Playback::findOrDecode()
+{
+    if (memoryData == nullptr)
+        return decode (*reader, nullptr, 0);
+
+    // Keyed by the encoded data: a player that finds it decoded by another decodes nothing.
+    return halvex::SharedResponseStore::getInstance().share<Recording> (
+        {}, { { memoryData, memorySize } }, [this] { return decode (*reader, memoryData, memorySize); },
+        [] (const Recording& kept) -> halvex::SharedResponseStore::Content { return { { kept.encoded.data(), kept.encoded.size() } }; });
+}
+
+std::shared_ptr<const Playback::Recording> Playback::decode (juce::AudioFormatReader& source, const void* data, std::size_t numBytes)
 {
     // A file's header is not to be trusted: no rate, no channels, or more samples than the
     // player would hold make it unplayable.
     if (! (source.sampleRate > 0.0 && std::isfinite (source.sampleRate)) || source.numChannels == 0
-        || source.lengthInSamples < 0 || source.lengthInSamples > maximumLengthInSamples)
-    {
-        numChannels = lengthInSamples = 0;
-        return false;
-    }
+        || source.lengthInSamples <= 0 || source.lengthInSamples > maximumLengthInSamples)
+        return nullptr;
 
     // The player plays at most two channels.
-    numChannels = (int) std::min<unsigned int> (source.numChannels, 2);
-    lengthInSamples = (int) source.lengthInSamples;
+    const int channels = (int) std::min<unsigned int> (source.numChannels, 2);
+    const int length = (int) source.lengthInSamples;
+    std::shared_ptr<Recording> decoded;
 
     try
     {
-        samples.setSize (numChannels, lengthInSamples, false, false, true);
+        decoded = std::make_shared<Recording>();
+        decoded->samples.setSize (channels, length, false, false, true);
+        decoded->encoded.assign (static_cast<const char*> (data), static_cast<const char*> (data) + numBytes);
     }
     catch (const std::bad_alloc&)
     {
-        numChannels = lengthInSamples = 0;
-        return false;
+        return nullptr;
     }
 
+    auto& samples = decoded->samples;
     samples.clear();
 
-    for (int start = 0; start < lengthInSamples; start += decodeChunk)
+    for (int start = 0; start < length; start += decodeChunk)
     {
         if (threadShouldExit())
-            return false;
+            return nullptr;
 
-        const int count = std::min (decodeChunk, lengthInSamples - start);
-        source.read (&samples, start, count, start, true, numChannels > 1);
+        const int count = std::min (decodeChunk, length - start);
+        source.read (&samples, start, count, start, true, channels > 1);
     }
 
-    return true;
+    return decoded;
 }
 
 bool Playback::nextFrame (double& pos, Frame& frame) noexcept
@@ -401,7 +428,7 @@ bool Playback::nextFrame (double& pos, Frame& frame) noexcept
 
 float Playback::interpolate (int channel, const Frame& frame, double gain) const noexcept
 {
-    const float* data = samples.getReadPointer (std::min (channel, numChannels - 1));
+    const float* data = channelData[std::min (channel, 1)];
     const double f = frame.fraction;
     return (float) (((1.0 - f) * data[frame.first] + f * data[frame.second]) * gain);
 }
@@ -482,7 +509,7 @@ float Playback::playChannel (int channel, bool crossfadeLoop) noexcept
 double Playback::crossfadeSample (int channel, int c) noexcept
 {
     const int length = lengthInSamples;
-    const float* data = samples.getReadPointer (std::min (channel, numChannels - 1));
+    const float* data = channelData[std::min (channel, 1)];
     const auto read = [&] (double at)
     {
         // Only the tail reaches the last sample; it holds on to it rather than read past it.

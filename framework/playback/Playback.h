@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace halvex
 {
@@ -55,7 +56,8 @@ public:
     /** Assigns a recording held in memory (not copied: it must outlive the player), FLAC or any
         of the other formats, and requests its decoding; the player is silent until the decoded
         recording takes over. Looping is switched on. Data no format can open leaves the player
-        silent. */
+        silent. Players in the process that are given equal data share one decoded copy (the
+        first to need it decodes it). */
     void loadFromMemory (const void* data, std::size_t numBytes);
 
     /** Assigns an audio file, which the decoder opens and reads whole; the player is silent
@@ -137,6 +139,16 @@ private:
     {
         std::unique_ptr<juce::AudioFormatReader> reader;
         juce::File file;
+        const void* data = nullptr; // what the reader reads, for a recording in memory
+        std::size_t numBytes = 0;
+    };
+
+    /** A decoded recording, never written once decoded; one from memory is shared with the
+        process's other players of equal data. */
+    struct Recording
+    {
+        juce::AudioBuffer<float> samples;
+        std::vector<char> encoded; // a recording from memory: its data, for finding it again
     };
 
     /** One linear fade of the loop crossfade. A restart sets the gain to 1 when restartAtOne is
@@ -159,7 +171,10 @@ private:
 
     void run() override;
     void takeOverAssignment();
-    bool decodeInto (juce::AudioFormatReader& source);
+    /** The assigned recording decoded, or shared with another player that decoded equal data;
+        null when it is unplayable or the thread is asked to exit. */
+    std::shared_ptr<const Recording> findOrDecode();
+    std::shared_ptr<const Recording> decode (juce::AudioFormatReader& source, const void* data, std::size_t numBytes);
     std::unique_ptr<juce::AudioFormatReader> createMemoryReader (const void* data, std::size_t numBytes);
     void applyRate() noexcept;
     void updateCrossfade (double speed) noexcept;
@@ -195,9 +210,12 @@ private:
     double rateRatio = 1.0;
     int numChannels = 0;
     int lengthInSamples = 0;
-    juce::AudioBuffer<float> samples;
+    std::shared_ptr<const Recording> recording;
+    const float* channelData[2] = { nullptr, nullptr }; // the recording's channels (at most two)
     std::unique_ptr<juce::AudioFormatReader> reader; // the decoder's own
     juce::String filePath;                           // the decoder's: the file it last opened
+    const void* memoryData = nullptr;                // the decoder's: the data its reader reads
+    std::size_t memorySize = 0;
 
     // Shared between the threads.
     std::atomic<double> hostSampleRate { 44100.0 };
