@@ -1,0 +1,125 @@
+// Engines that load equal responses (instances on the same unit) hold one raw response between
+// them, and at the host rate one prepared response, which is never written: an edit, a new load
+// or a clear in one engine leaves the other playing and showing what it did (run this under
+// AddressSanitizer too).
+
+#include "ConvolutionTestSupport.h"
+#include "EngineTestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tolvane::test;
+using halvex::ConvolverEngine;
+
+juce::AudioBuffer<float> copyOfPrepared (const ConvolverEngine& engine)
+{
+    juce::AudioBuffer<float> copy;
+    engine.copyPreparedImpulseResponse (copy);
+    return copy;
+}
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+                return false;
+
+    return true;
+}
+
+/** The engine's output for a unit impulse over the first numSamples, both channels. */
+juce::AudioBuffer<float> impulseResponseOf (ConvolverEngine& engine, int numSamples)
+{
+    engine.resetConvolvers();
+    juce::AudioBuffer<float> block (2, numSamples);
+    block.clear();
+    block.setSample (0, 0, 1.0f);
+    block.setSample (1, 0, 1.0f);
+    engine.process (block, numSamples);
+    return block;
+}
+
+class EngineSharing : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+    const std::vector<float> samples = decayingResponse (6000, 5);
+};
+
+TEST_F (EngineSharing, EnginesOnEqualResponsesHoldOneCopyAndPlayAlike)
+{
+    ConvolverEngine alone;
+    load (alone, toBuffer ({ samples }));
+    const auto expected = impulseResponseOf (alone, 1024);
+
+    ConvolverEngine first, second;
+    load (first, toBuffer ({ samples }));
+    load (second, toBuffer ({ samples })); // equal samples in a buffer of their own
+
+    EXPECT_EQ (&first.getRawImpulseResponse(), &second.getRawImpulseResponse());
+    EXPECT_EQ (first.preparedImpulseResponse.getReadPointer (0), second.preparedImpulseResponse.getReadPointer (0));
+    EXPECT_TRUE (sameSamples (impulseResponseOf (first, 1024), expected));
+    EXPECT_TRUE (sameSamples (impulseResponseOf (second, 1024), expected));
+
+    // Resampled to another host rate, the raw response is still held once.
+    ConvolverEngine third, fourth;
+    LoadSettings at44k;
+    at44k.hostRate = 44100.0;
+    load (third, toBuffer ({ samples }), at44k);
+    load (fourth, toBuffer ({ samples }), at44k);
+    EXPECT_EQ (&third.getRawImpulseResponse(), &fourth.getRawImpulseResponse());
+    EXPECT_TRUE (sameSamples (impulseResponseOf (third, 1024), impulseResponseOf (fourth, 1024)));
+}
+
+TEST_F (EngineSharing, WhatOneEngineDoesLeavesTheOtherAsItWas)
+{
+    ConvolverEngine edited, other;
+    load (edited, toBuffer ({ samples }));
+    load (other, toBuffer ({ samples }));
+
+    const juce::AudioBuffer<float> raw (other.getRawImpulseResponse());
+    const auto prepared = copyOfPrepared (other);
+    const auto playing = impulseResponseOf (other, 1024);
+
+    const auto expectUntouched = [&] (const char* after)
+    {
+        EXPECT_TRUE (sameSamples (other.getRawImpulseResponse(), raw)) << after;
+        EXPECT_TRUE (sameSamples (copyOfPrepared (other), prepared)) << after;
+        EXPECT_TRUE (sameSamples (impulseResponseOf (other, 1024), playing)) << after;
+    };
+
+    // An edit prepares a response of the edited engine's own.
+    Edit edit;
+    edit.start = 0.2f;
+    edit.gain = 0.5f;
+    edit.force = true;
+    edit.applyTo (edited);
+    edited.applyParameters();
+    EXPECT_EQ (edited.preparedImpulseResponse.getNumSamples(), 4800);
+    EXPECT_EQ (&edited.getRawImpulseResponse(), &other.getRawImpulseResponse()) << "the raw response is unchanged by an edit";
+    expectUntouched ("an edit");
+
+    // A full load from its own raw response, with another gain stage.
+    edited.setImpulseResponse (edited.getRawImpulseResponse(), 0, true, false, false, 48000.0, 48000.0, 512.0, 0.25f, 1.0f,
+                               0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, 0, 20000.0f, 0.707f, false, 100, 20000.0f);
+    EXPECT_TRUE (edited.isActive.load());
+    EXPECT_NE (&edited.getRawImpulseResponse(), &other.getRawImpulseResponse());
+    EXPECT_FLOAT_EQ (edited.getRawImpulseResponse().getSample (0, 10), 0.25f * raw.getSample (0, 10));
+    expectUntouched ("a full load");
+
+    // A load of another response, then a clear.
+    load (edited, toBuffer ({ decayingResponse (3000, 9) }));
+    expectUntouched ("another load");
+    edited.clearImpulseResponse();
+    EXPECT_EQ (edited.getRawImpulseResponse().getNumSamples(), 0);
+    expectUntouched ("a clear");
+}
+} // namespace
