@@ -1,5 +1,7 @@
 #include "framework/playback/Playback.h"
 
+#include "framework/convolution/SharedResponseStore.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -551,4 +553,52 @@ TEST (Playback, LoadsAFileByPathAndStaysSilentForAMissingOrUnreadableOne)
         }
         EXPECT_FALSE (player.isLoaded()) << unplayable.getFullPathName();
     }
+}
+
+// Instances on the same unit give their players equal recordings: the process decodes each once
+// and the players share it, each with its own read position.
+TEST (Playback, PlayersGivenEqualDataShareOneDecodedRecording)
+{
+    const Recording recording (44100.0, 2, 5000, 30);
+    const juce::MemoryBlock copy (recording.flac); // equal data at another address
+    const auto& store = halvex::SharedResponseStore::getInstance();
+    const auto before = store.getNumLiveEntries();
+
+    auto first = loadedPlayer (recording, 44100.0);
+    EXPECT_EQ (store.getNumLiveEntries(), before + 1);
+
+    halvex::Playback second;
+    second.prepare (44100.0);
+    second.loadFromMemory (copy.getData(), copy.getSize());
+    second.restart();
+    playUntilReady (second);
+    EXPECT_EQ (store.getNumLiveEntries(), before + 1) << "the second player decodes nothing of its own";
+
+    for (int n = 0; n < 100; ++n)
+        ASSERT_FLOAT_EQ (first->getChannelSample (0), recording.at (0, n));
+
+    // The first going leaves the recording with the second, which plays from its own start.
+    first.reset();
+    for (int n = 0; n < 5000; ++n)
+        for (int channel = 0; channel < 2; ++channel)
+            ASSERT_FLOAT_EQ (second.getChannelSample (channel), recording.at (channel, n)) << n;
+
+    const Recording other (44100.0, 2, 5000, 31);
+    auto third = loadedPlayer (other, 44100.0);
+    EXPECT_EQ (store.getNumLiveEntries(), before + 2);
+    EXPECT_FLOAT_EQ (third->getChannelSample (1), other.at (1, 0));
+}
+
+// A recording without a single sample has nothing to loop over: reading it would read outside it.
+TEST (Playback, AnEmptyRecordingLeavesThePlayerSilent)
+{
+    const Recording empty (juce::WavAudioFormat(), 44100.0, juce::AudioBuffer<float> (1, 0));
+    halvex::Playback player;
+    player.prepare (44100.0);
+    player.loadFromMemory (empty.flac.getData(), empty.flac.getSize());
+    player.finishPendingLoad();
+
+    EXPECT_FALSE (player.isLoaded());
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (player.getNextSample(), 0.0f);
 }
