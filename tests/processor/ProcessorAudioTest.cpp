@@ -331,3 +331,42 @@ TEST_F (ProcessorAudio, ANonFiniteInputSampleDoesNotSilenceTheChainForEver)
     EXPECT_TRUE (allFinite (after));
     EXPECT_GT (rms (after, 0, 24000, 24000), 1.0e-4f);
 }
+
+namespace
+{
+// Instances on the same unit share its response, spectra and noise recording: each must still
+// render exactly what an instance alone renders, also once the other has gone.
+TEST_F (ProcessorAudio, TwoInstancesOnOneUnitRenderAsOneAlone)
+{
+    const auto input = makeNoise (2, 48000, 0.5f, 8);
+    const auto make = [this]
+    {
+        // The noise starts at a random point of its recording: off, so renders compare exactly.
+        return makePrepared (48000.0, 256, 2, 2, [] (TolvaneAudioProcessor& p) { wetOnlyOffline (p); });
+    };
+
+    const auto alone = render (*make(), input, 256);
+
+    auto first = make();
+    auto second = make();
+    const int slot = first->activeSlot.load();
+    ASSERT_EQ (second->activeSlot.load(), slot);
+    EXPECT_EQ (&first->springEngines[(size_t) slot].getRawImpulseResponse(),
+               &second->springEngines[(size_t) slot].getRawImpulseResponse());
+
+    const auto fromFirst = render (*first, input, 256);
+    first.reset();
+    const auto fromSecond = render (*second, input, 256);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            ASSERT_EQ (fromFirst.getSample (channel, i), alone.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+            ASSERT_EQ (fromSecond.getSample (channel, i), alone.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+        }
+    }
+
+    EXPECT_GT (rms (alone, 0, 24000, 24000), 1.0e-3f);
+}
+} // namespace
