@@ -13,38 +13,48 @@ SharedResponseStore& SharedResponseStore::getInstance()
 
 uint64_t SharedResponseStore::hashOf (const Content& content) noexcept
 {
-    // A multiply-rotate mix over 8-byte words: a few hundred microseconds for a long response,
-    // and good enough to narrow the search, since equal hashes are always compared in full.
+    // A multiply-shift mix over 8-byte words in four independent lanes, so that a long
+    // response takes a fraction of a millisecond on a load's path. Good enough to narrow the
+    // search: equal hashes are always compared in full.
     constexpr uint64_t multiplier = 0x9e3779b97f4a7c15ull;
-    uint64_t hash = 0xcbf29ce484222325ull ^ content.size();
+    constexpr size_t laneCount = 4;
+    constexpr size_t stride = laneCount * sizeof (uint64_t);
+    uint64_t lanes[laneCount] = { 0xcbf29ce484222325ull ^ content.size(), 1, 2, 3 };
 
-    const auto mix = [&hash] (uint64_t word)
+    const auto mix = [] (uint64_t& lane, uint64_t word)
     {
-        hash ^= word;
-        hash *= multiplier;
-        hash ^= hash >> 29;
+        lane ^= word;
+        lane *= multiplier;
+        lane ^= lane >> 29;
     };
 
     for (const auto& span : content)
     {
         const auto* bytes = static_cast<const unsigned char*> (span.data);
-        mix (span.size);
+        mix (lanes[0], span.size);
         size_t i = 0;
 
-        for (; i + sizeof (uint64_t) <= span.size; i += sizeof (uint64_t))
+        for (; i + stride <= span.size; i += stride)
         {
-            uint64_t word;
-            std::memcpy (&word, bytes + i, sizeof (word));
-            mix (word);
+            uint64_t words[laneCount];
+            std::memcpy (words, bytes + i, stride);
+
+            for (size_t lane = 0; lane < laneCount; ++lane)
+                mix (lanes[lane], words[lane]);
         }
 
-        if (i < span.size)
+        for (; i < span.size; i += sizeof (uint64_t))
         {
-            uint64_t rest = 0;
-            std::memcpy (&rest, bytes + i, span.size - i);
-            mix (rest);
+            uint64_t word = 0;
+            std::memcpy (&word, bytes + i, std::min (sizeof (uint64_t), span.size - i));
+            mix (lanes[0], word);
         }
     }
+
+    uint64_t hash = lanes[0];
+
+    for (size_t lane = 1; lane < laneCount; ++lane)
+        mix (hash, lanes[lane]);
 
     return hash;
 }
