@@ -1,5 +1,6 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
+#include "framework/convolution/SharedResponseStore.h"
 #include "resources/EmbeddedData.h"
 
 #include <limits>
@@ -89,6 +90,16 @@ void TolvaneAudioProcessor::loadGlobalSettings()
     reduceCPUload = settings.getPluginBool ("ReduceCPUload", false);
 }
 
+namespace
+{
+/** A case sound decoded from the embedded data, which outlives every instance and the store. */
+struct DecodedCaseSound
+{
+    juce::AudioBuffer<float> samples;
+    halvex::SharedResponseStore::Span encoded;
+};
+} // namespace
+
 void TolvaneAudioProcessor::decodeCaseSounds()
 {
     const std::array<std::pair<const char*, int>, numCaseSounds> slaps { {
@@ -102,16 +113,36 @@ void TolvaneAudioProcessor::decodeCaseSounds()
 
     for (size_t i = 0; i < slaps.size(); ++i)
     {
-        auto stream = std::make_unique<juce::MemoryInputStream> (slaps[i].first, (size_t) slaps[i].second, false);
-        std::unique_ptr<juce::AudioFormatReader> reader (oggFormat.createReaderFor (stream.release(), true));
+        const halvex::SharedResponseStore::Span encoded { slaps[i].first, (size_t) slaps[i].second };
 
-        if (reader == nullptr)
+        // Decoded once for the process: later instances find it in the store.
+        const auto decode = [this, encoded]() -> std::shared_ptr<const DecodedCaseSound>
+        {
+            auto stream = std::make_unique<juce::MemoryInputStream> (encoded.data, encoded.size, false);
+            std::unique_ptr<juce::AudioFormatReader> reader (oggFormat.createReaderFor (stream.release(), true));
+
+            if (reader == nullptr)
+                return nullptr;
+
+            auto sound = std::make_shared<DecodedCaseSound>();
+            sound->encoded = encoded;
+            sound->samples.setSize (1, (int) reader->lengthInSamples);
+            sound->samples.clear();
+            reader->read (&sound->samples, 0, sound->samples.getNumSamples(), 0, true, false);
+            return sound;
+        };
+
+        const auto sound = halvex::SharedResponseStore::getInstance().share<DecodedCaseSound> (
+            {}, { encoded }, decode, [] (const DecodedCaseSound& kept) -> halvex::SharedResponseStore::Content { return { kept.encoded }; });
+
+        if (sound == nullptr)
             continue;
 
-        auto& samples = caseSoundSamples[i];
-        samples.setSize (1, (int) reader->lengthInSamples);
-        samples.clear();
-        reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
+        // Only read, by the per-block step.
+        const auto& samples = sound->samples;
+        caseSoundHolds[i] = std::shared_ptr<const juce::AudioBuffer<float>> (sound, &samples);
+        caseSoundSamples[i] = juce::AudioBuffer<float> (const_cast<float* const*> (samples.getArrayOfReadPointers()),
+                                                        samples.getNumChannels(), samples.getNumSamples());
     }
 }
 

@@ -225,7 +225,10 @@ public:
 
     std::atomic<bool> caseSoundEnabled { true };
     std::atomic<bool> caseSoundPlaying { false };
+    // Views of the decoded case sounds, which every instance in the process shares (the
+    // holds keep them); never written.
     std::array<juce::AudioBuffer<float>, numCaseSounds> caseSoundSamples;
+    std::array<std::shared_ptr<const juce::AudioBuffer<float>>, numCaseSounds> caseSoundHolds;
     double caseSoundRate = 1.0;
     std::atomic<double> caseSoundRandom { 1.0 };
     std::atomic<double> caseSoundPosition { 0.0 };
