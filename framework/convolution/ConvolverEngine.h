@@ -79,15 +79,16 @@ public:
         // The raw response after its gain stage, shared with the other engines in the process
         // that hold the same samples; never written.
         std::shared_ptr<const juce::AudioBuffer<float>> raw;
+        // prepared is a view of preparedSamples (declared first, so it outlives the view),
+        // likewise shared and never written.
+        std::shared_ptr<const juce::AudioBuffer<float>> preparedSamples;
         juce::AudioBuffer<float> prepared;
         std::unique_ptr<Convolver> left, right;
         double irSampleRate = 0.0, hostSampleRate = 0.0;
         int headSize = 0, tailSize = 0, plannedBlock = 0;
         int tailBlockSize = 0; // the engine's request it was built for
 
-        // At the host rate already, the prepared response is a view of the raw one rather
-        // than a copy; raw (declared first) then outlives it, and the engine that installs it
-        // keeps raw's samples for as long as the view is installed.
+        // At the host rate already, the prepared response is the raw one rather than a copy.
         bool preparedSharesRaw = false;
 
         bool isValid() const noexcept { return left != nullptr && right != nullptr; }
@@ -263,11 +264,11 @@ private:
     void abandonLoad();
     void whileAudioThreadExcluded (const std::function<void()>& change);
     void replaceConvolvers (ConvolverPair& newPair, bool holdsResponse);
-    /** Installs newPair and newPrepared; they leave with the old pair and response, which the
-        caller frees. newPreparedSamples holds the samples newPrepared is a view of (null when it
-        owns them). False, with a clear performed instead, when a clear came in meanwhile. */
+    /** Installs newPair and newPrepared, a view of newPreparedSamples; they leave with the old
+        pair, response and samples, which the caller frees. False, with a clear performed
+        instead, when a clear came in meanwhile. */
     bool handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared,
-                   std::shared_ptr<const juce::AudioBuffer<float>> newPreparedSamples);
+                   std::shared_ptr<const juce::AudioBuffer<float>>& newPreparedSamples);
     /** Swaps newResponse in under the copy lock; newResponse leaves with the old response,
         to be freed by the caller outside the lock. */
     void replacePreparedImpulseResponse (juce::AudioBuffer<float>& newResponse);
@@ -343,9 +344,9 @@ private:
     std::atomic<int> usersInside { 0 };
     std::atomic<bool> pairHoldsResponse { false };
 
-    // The samples the installed prepared response is a view of (a raw response loaded at the
-    // host rate), kept until it is replaced; null when it owns its samples. Replaced after the
-    // view, under the holder of isBusy.
+    // The samples the installed prepared response is a view of, shared with the other engines
+    // in the process that prepared the same response; null for the silent response of a clear.
+    // Replaced after the view, by the holder of isBusy.
     std::shared_ptr<const juce::AudioBuffer<float>> preparedSamples;
 
     // Held only for swapping preparedImpulseResponse and for copying its samples; never

@@ -40,6 +40,14 @@ double sumOfSquares (const float* samples, int numSamples) noexcept
     return sum;
 }
 
+/** A buffer that reads samples shared through the store without owning them. Nothing writes a
+    prepared response in place. */
+juce::AudioBuffer<float> viewOf (const juce::AudioBuffer<float>& samples)
+{
+    return juce::AudioBuffer<float> (const_cast<float* const*> (samples.getArrayOfReadPointers()), samples.getNumChannels(),
+                                     samples.getNumSamples());
+}
+
 /** The channels a stage works on: 0, and 1 when the response has two or more. */
 int workingChannels (int rawChannelCount) noexcept
 {
@@ -193,24 +201,26 @@ ConvolverEngine::StagedResponse ConvolverEngine::stageRaw (juce::AudioBuffer<flo
     staged.hostSampleRate = newHostSampleRate;
 
     applyGainStage (raw, irGain, rampInSamples);
-    staged.raw = SharedResponseStore::getInstance().shareSamples (std::move (raw));
+    auto& store = SharedResponseStore::getInstance();
+    staged.raw = store.shareSamples (std::move (raw));
     const auto& shared = *staged.raw;
 
     if (std::abs (newIrSampleRate - newHostSampleRate) < 0.000001)
     {
-        // Nothing to resample: the prepared response is a view of the raw one, not a second
-        // copy. Nothing writes a prepared response in place.
-        staged.prepared = juce::AudioBuffer<float> (const_cast<float* const*> (shared.getArrayOfReadPointers()),
-                                                    shared.getNumChannels(), shared.getNumSamples());
+        // Nothing to resample: the prepared response is the raw one, not a second copy.
+        staged.preparedSamples = staged.raw;
         staged.preparedSharesRaw = true;
     }
     else
     {
         juce::LagrangeInterpolator stagingInterpolators[2];
-        resample (shared, staged.prepared, newIrSampleRate, newHostSampleRate, workingChannels (shared.getNumChannels()),
+        juce::AudioBuffer<float> resampled;
+        resample (shared, resampled, newIrSampleRate, newHostSampleRate, workingChannels (shared.getNumChannels()),
                   stagingInterpolators);
+        staged.preparedSamples = store.shareSamples (std::move (resampled));
     }
 
+    staged.prepared = viewOf (*staged.preparedSamples);
     auto pair = makeConvolvers (staged.prepared, shared.getNumChannels(), staged.headSize, staged.tailSize);
     staged.left = std::move (pair.left);
     staged.right = std::move (pair.right);
@@ -390,7 +400,7 @@ bool ConvolverEngine::installClaimed (StagedResponse& staged)
     preparedSeconds = staged.prepared.getNumSamples() / staged.hostSampleRate;
     progress = 8.0;
 
-    const bool installed = handOver (pair, staged.prepared, staged.preparedSharesRaw ? staged.raw : nullptr);
+    const bool installed = handOver (pair, staged.prepared, staged.preparedSamples);
     staged.left = std::move (pair.left);
     staged.right = std::move (pair.right);
 
@@ -506,7 +516,7 @@ void ConvolverEngine::finishApply()
 }
 
 bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>& newPrepared,
-                                std::shared_ptr<const juce::AudioBuffer<float>> newPreparedSamples)
+                                std::shared_ptr<const juce::AudioBuffer<float>>& newPreparedSamples)
 {
     // A clear arrived while this load held the engine: the clear is the newer request.
     if (isRebuildPending())
@@ -516,9 +526,9 @@ bool ConvolverEngine::handOver (ConvolverPair& newPair, juce::AudioBuffer<float>
     }
 
     replaceConvolvers (newPair, true);
-    // The old samples go after the view of them: no copy can be reading them then.
+    // The old samples leave after the view of them, so no copy is reading them then.
     replacePreparedImpulseResponse (newPrepared);
-    preparedSamples = std::move (newPreparedSamples);
+    std::swap (preparedSamples, newPreparedSamples);
     return true;
 }
 
@@ -710,16 +720,18 @@ void ConvolverEngine::prepareAndHandOver()
         return finishPreparation();
 
     auto pair = makeConvolvers (prepared, rawChannelCount, headSize, tailSize);
+    // An edited response holds its own samples; the samples of the one it replaces come back here.
+    std::shared_ptr<const juce::AudioBuffer<float>> replacedSamples;
 
     if (shouldExitPreparation())
     {
         // Asked to stop after the work was done: the new convolvers stay, inactive as before.
-        handOver (pair, prepared, nullptr);
+        handOver (pair, prepared, replacedSamples);
         return finishPreparation();
     }
 
     progress = 9.0;
-    const bool installed = handOver (pair, prepared, nullptr);
+    const bool installed = handOver (pair, prepared, replacedSamples);
 
     if (installed)
     {

@@ -121,6 +121,34 @@ std::shared_ptr<const void> SharedResponseStore::keep (const Request& request, s
     return existing;
 }
 
+std::shared_ptr<const void> SharedResponseStore::findSamplesHolding (const void* data, size_t size) const
+{
+    const auto first = reinterpret_cast<uintptr_t> (data);
+    const std::type_index samplesType (typeid (juce::AudioBuffer<float>));
+    const std::lock_guard<std::mutex> hold (lock);
+
+    for (const auto& entry : entries)
+    {
+        if (entry.type != samplesType)
+            continue;
+
+        auto samples = entry.data.lock();
+
+        if (samples == nullptr)
+            continue;
+
+        for (const auto& channel : entry.contentInside (samples.get()))
+        {
+            const auto start = reinterpret_cast<uintptr_t> (channel.data);
+
+            if (first >= start && first - start <= channel.size && size <= channel.size - (first - start))
+                return samples;
+        }
+    }
+
+    return nullptr;
+}
+
 size_t SharedResponseStore::getNumLiveEntries() const
 {
     const std::lock_guard<std::mutex> hold (lock);

@@ -72,6 +72,12 @@ public:
         which must own its samples (not be a view of another buffer's). */
     std::shared_ptr<const juce::AudioBuffer<float>> shareSamples (juce::AudioBuffer<float>&& samples);
 
+    /** The samples kept by shareSamples that hold the bytes [data, data + size) in one of their
+        channels, now held by the caller too; null when none do. What lies there never changes
+        while they are held, so whoever must keep the content of that range for comparing can
+        hold them instead of a copy. */
+    std::shared_ptr<const void> findSamplesHolding (const void* data, size_t size) const;
+
     /** The entries whose data some holder still keeps. */
     size_t getNumLiveEntries() const;
 

@@ -56,7 +56,7 @@ std::shared_ptr<const SingleConvolver::ResponseSpectra> SingleConvolver::findOrB
     return SharedResponseStore::getInstance().share<ResponseSpectra> (
         { blockSize, irLength }, content, [this, ir, irLength] { return buildSpectra (ir, irLength); },
         [] (const ResponseSpectra& kept) -> SharedResponseStore::Content
-        { return { { kept.source.data(), kept.source.size() * sizeof (float) } }; });
+        { return { { kept.source, kept.sourceLength * sizeof (float) } }; });
 }
 
 std::shared_ptr<const SingleConvolver::ResponseSpectra> SingleConvolver::buildSpectra (const float* ir, int irLength)
@@ -66,7 +66,13 @@ std::shared_ptr<const SingleConvolver::ResponseSpectra> SingleConvolver::buildSp
     const auto laterSegments = static_cast<size_t> (segmentCount - 1);
     spectra->later.resize (InterleavedSpectra::floatsPerRun (laterSegments) * runCount);
     spectra->first.resize (runCount * spectrumChunk);
-    spectra->source.assign (ir, ir + irLength);
+    spectra->sourceLength = static_cast<size_t> (irLength);
+    spectra->sourceHolder = SharedResponseStore::getInstance().findSamplesHolding (ir, spectra->sourceLength * sizeof (float));
+
+    if (spectra->sourceHolder == nullptr)
+        spectra->sourceCopy.assign (ir, ir + irLength);
+
+    spectra->source = spectra->sourceHolder != nullptr ? ir : spectra->sourceCopy.data();
 
     for (int i = 0; i < segmentCount; ++i)
     {

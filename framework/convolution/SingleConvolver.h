@@ -62,8 +62,12 @@ private:
         Buffer<float> later;
         SplitComplexBuffer first;
         // The response they were built from: instances on the same response find them in the
-        // process's SharedResponseStore by comparing it with theirs.
-        std::vector<float> source;
+        // process's SharedResponseStore by comparing it with theirs. It lies in shared samples
+        // that sourceHolder keeps, or else in sourceCopy.
+        std::shared_ptr<const void> sourceHolder;
+        std::vector<float> sourceCopy;
+        const float* source = nullptr;
+        size_t sourceLength = 0;
     };
 
     /** The spectra for ir at blockSize: those another convolver built from equal samples, or

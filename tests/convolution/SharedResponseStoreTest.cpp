@@ -198,6 +198,27 @@ TEST_F (SharedStore, LoadersOnSeveralThreadsAskAtOnce)
     EXPECT_EQ (store.getNumLiveEntries(), (size_t) contents);
 }
 
+TEST_F (SharedStore, FindsTheSharedSamplesThatHoldARange)
+{
+    juce::AudioBuffer<float> samples (2, 100);
+    samples.clear();
+    auto shared = store.shareSamples (std::move (samples));
+    const float* right = shared->getReadPointer (1);
+    constexpr auto floats = sizeof (float);
+
+    EXPECT_EQ (store.findSamplesHolding (right + 10, 90 * floats), shared);
+    EXPECT_EQ (store.findSamplesHolding (right, 100 * floats), shared);
+    EXPECT_EQ (store.findSamplesHolding (right + 10, 91 * floats), nullptr) << "past the channel's end";
+
+    const std::vector<float> elsewhere (100, 0.0f);
+    EXPECT_EQ (store.findSamplesHolding (elsewhere.data(), 10 * floats), nullptr);
+
+    // Once gone, the samples hold nothing.
+    const auto* left = shared->getReadPointer (0);
+    shared.reset();
+    EXPECT_EQ (store.findSamplesHolding (left, floats), nullptr);
+}
+
 //==============================================================================
 std::vector<float> convolve (halvex::DoubleConvolver& convolver, const std::vector<float>& input)
 {
