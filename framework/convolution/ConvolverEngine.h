@@ -345,7 +345,7 @@ private:
     std::atomic<bool> pairHoldsResponse { false };
 
     // The samples the installed prepared response is a view of, shared with the other engines
-    // in the process that prepared the same response; null for the silent response of a clear.
+    // in the process that prepared the same response; null for a silent response.
     // Replaced after the view, by the holder of isBusy.
     std::shared_ptr<const juce::AudioBuffer<float>> preparedSamples;
 

@@ -1,7 +1,6 @@
-// Engines that load equal responses (instances on the same unit) hold one raw response between
-// them, and at the host rate one prepared response, which is never written: an edit, a new load
-// or a clear in one engine leaves the other playing and showing what it did (run this under
-// AddressSanitizer too).
+// Engines that load equal responses (instances on the same unit) hold one raw and one prepared
+// response between them, which are never written: an edit, a new load or a clear in one engine
+// leaves the other playing and showing what it did (run this under AddressSanitizer too).
 
 #include "ConvolutionTestSupport.h"
 #include "EngineTestSupport.h"
@@ -69,13 +68,29 @@ TEST_F (EngineSharing, EnginesOnEqualResponsesHoldOneCopyAndPlayAlike)
     EXPECT_TRUE (sameSamples (impulseResponseOf (first, 1024), expected));
     EXPECT_TRUE (sameSamples (impulseResponseOf (second, 1024), expected));
 
-    // Resampled to another host rate, the raw response is still held once.
+    // The same edit in both: one edited response.
+    Edit edit;
+    edit.end = 0.7f;
+    edit.force = true;
+
+    for (auto* engine : { &first, &second })
+    {
+        edit.applyTo (*engine);
+        engine->applyParameters();
+    }
+
+    EXPECT_EQ (first.preparedImpulseResponse.getNumSamples(), 4200);
+    EXPECT_EQ (first.preparedImpulseResponse.getReadPointer (0), second.preparedImpulseResponse.getReadPointer (0));
+    EXPECT_TRUE (sameSamples (impulseResponseOf (first, 1024), impulseResponseOf (second, 1024)));
+
+    // Resampled to another host rate, the raw and the prepared response are still held once.
     ConvolverEngine third, fourth;
     LoadSettings at44k;
     at44k.hostRate = 44100.0;
     load (third, toBuffer ({ samples }), at44k);
     load (fourth, toBuffer ({ samples }), at44k);
     EXPECT_EQ (&third.getRawImpulseResponse(), &fourth.getRawImpulseResponse());
+    EXPECT_EQ (third.preparedImpulseResponse.getReadPointer (0), fourth.preparedImpulseResponse.getReadPointer (0));
     EXPECT_TRUE (sameSamples (impulseResponseOf (third, 1024), impulseResponseOf (fourth, 1024)));
 }
 
