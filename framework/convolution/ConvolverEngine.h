@@ -345,7 +345,8 @@ private:
     std::atomic<bool> pairHoldsResponse { false };
 
     // The samples the installed prepared response is a view of, shared with the other engines
-    // in the process that prepared the same response; null for a silent response.
+    // in the process that loaded the same response; null when it holds its own (an edited or
+    // a silent response).
     // Replaced after the view, by the holder of isBusy.
     std::shared_ptr<const juce::AudioBuffer<float>> preparedSamples;
 

@@ -719,28 +719,19 @@ void ConvolverEngine::prepareAndHandOver()
     if (shouldExitPreparation())
         return finishPreparation();
 
-    // Shared as a loaded response is: instances with the same edits hold one copy, and the
-    // convolvers' spectra refer to it instead of keeping their own. A silent response keeps its
-    // own samples, marked clear. After the hand-over, the replaced samples are here.
-    std::shared_ptr<const juce::AudioBuffer<float>> preparedShare;
-
-    if (! prepared.hasBeenCleared())
-    {
-        preparedShare = SharedResponseStore::getInstance().shareSamples (std::move (prepared));
-        prepared = viewOf (*preparedShare);
-    }
-
     auto pair = makeConvolvers (prepared, rawChannelCount, headSize, tailSize);
+    // An edited response holds its own samples; the samples of the one it replaces come back here.
+    std::shared_ptr<const juce::AudioBuffer<float>> replacedSamples;
 
     if (shouldExitPreparation())
     {
         // Asked to stop after the work was done: the new convolvers stay, inactive as before.
-        handOver (pair, prepared, preparedShare);
+        handOver (pair, prepared, replacedSamples);
         return finishPreparation();
     }
 
     progress = 9.0;
-    const bool installed = handOver (pair, prepared, preparedShare);
+    const bool installed = handOver (pair, prepared, replacedSamples);
 
     if (installed)
     {

@@ -47,11 +47,12 @@ public:
     /** The live Value built from `content` with `settings`, or else what build() returns, kept
         for later requests. contentInside names the content inside a Value; build runs without the
         lock, so two threads may build the same data at once: the first to finish is kept and
-        returned to both. A null build result is returned and not kept. */
+        returned to both. A null build result is returned and not kept, and so is one for which
+        mayKeep, when given, is false (data that holds no content of its own to compare). */
     template <typename Value>
     std::shared_ptr<const Value> share (const std::vector<int64_t>& settings, const Content& content,
                                         const std::function<std::shared_ptr<const Value>()>& build,
-                                        Content (*contentInside) (const Value&))
+                                        Content (*contentInside) (const Value&), bool (*mayKeep) (const Value&) = nullptr)
     {
         Request request { std::type_index (typeid (Value)), settings, content, hashOf (content) };
         const auto viewOf = [contentInside] (const void* value) { return contentInside (*static_cast<const Value*> (value)); };
@@ -61,7 +62,7 @@ public:
 
         auto built = build();
 
-        if (built == nullptr)
+        if (built == nullptr || (mayKeep != nullptr && ! mayKeep (*built)))
             return built;
 
         return std::static_pointer_cast<const Value> (keep (request, built, viewOf));

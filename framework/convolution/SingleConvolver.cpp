@@ -56,7 +56,8 @@ std::shared_ptr<const SingleConvolver::ResponseSpectra> SingleConvolver::findOrB
     return SharedResponseStore::getInstance().share<ResponseSpectra> (
         { blockSize, irLength }, content, [this, ir, irLength] { return buildSpectra (ir, irLength); },
         [] (const ResponseSpectra& kept) -> SharedResponseStore::Content
-        { return { { kept.source, kept.sourceLength * sizeof (float) } }; });
+        { return { { kept.source, kept.sourceLength * sizeof (float) } }; },
+        [] (const ResponseSpectra& built) { return built.sourceHolder != nullptr; });
 }
 
 std::shared_ptr<const SingleConvolver::ResponseSpectra> SingleConvolver::buildSpectra (const float* ir, int irLength)
@@ -68,11 +69,7 @@ std::shared_ptr<const SingleConvolver::ResponseSpectra> SingleConvolver::buildSp
     spectra->first.resize (runCount * spectrumChunk);
     spectra->sourceLength = static_cast<size_t> (irLength);
     spectra->sourceHolder = SharedResponseStore::getInstance().findSamplesHolding (ir, spectra->sourceLength * sizeof (float));
-
-    if (spectra->sourceHolder == nullptr)
-        spectra->sourceCopy.assign (ir, ir + irLength);
-
-    spectra->source = spectra->sourceHolder != nullptr ? ir : spectra->sourceCopy.data();
+    spectra->source = spectra->sourceHolder != nullptr ? ir : nullptr;
 
     for (int i = 0; i < segmentCount; ++i)
     {

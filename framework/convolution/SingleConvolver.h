@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace halvex
 {
@@ -61,17 +60,18 @@ private:
     {
         Buffer<float> later;
         SplitComplexBuffer first;
-        // The response they were built from: instances on the same response find them in the
-        // process's SharedResponseStore by comparing it with theirs. It lies in shared samples
-        // that sourceHolder keeps, or else in sourceCopy.
+        // The response they were built from, in shared samples that sourceHolder keeps:
+        // instances on the same response find them in the process's SharedResponseStore by
+        // comparing it with theirs. Spectra of a response held nowhere else are this
+        // convolver's own (sourceHolder null), not kept in the store.
         std::shared_ptr<const void> sourceHolder;
-        std::vector<float> sourceCopy;
         const float* source = nullptr;
         size_t sourceLength = 0;
     };
 
     /** The spectra for ir at blockSize: those another convolver built from equal samples, or
-        new ones. The signal buffers must be prepared (they serve as scratch). */
+        new ones, kept for others when ir lies in shared samples. The signal buffers must be
+        prepared (they serve as scratch). */
     std::shared_ptr<const ResponseSpectra> findOrBuildSpectra (const float* ir, int irLength);
     std::shared_ptr<const ResponseSpectra> buildSpectra (const float* ir, int irLength);
 

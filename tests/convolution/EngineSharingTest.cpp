@@ -1,6 +1,7 @@
 // Engines that load equal responses (instances on the same unit) hold one raw and one prepared
 // response between them, which are never written: an edit, a new load or a clear in one engine
-// leaves the other playing and showing what it did (run this under AddressSanitizer too).
+// leaves the other playing and showing what it did (run this under AddressSanitizer too). An
+// edited response is the engine's own.
 
 #include "ConvolutionTestSupport.h"
 #include "EngineTestSupport.h"
@@ -68,7 +69,7 @@ TEST_F (EngineSharing, EnginesOnEqualResponsesHoldOneCopyAndPlayAlike)
     EXPECT_TRUE (sameSamples (impulseResponseOf (first, 1024), expected));
     EXPECT_TRUE (sameSamples (impulseResponseOf (second, 1024), expected));
 
-    // The same edit in both: one edited response.
+    // The same edit in both: each prepares a response of its own, and they play alike.
     Edit edit;
     edit.end = 0.7f;
     edit.force = true;
@@ -80,7 +81,6 @@ TEST_F (EngineSharing, EnginesOnEqualResponsesHoldOneCopyAndPlayAlike)
     }
 
     EXPECT_EQ (first.preparedImpulseResponse.getNumSamples(), 4200);
-    EXPECT_EQ (first.preparedImpulseResponse.getReadPointer (0), second.preparedImpulseResponse.getReadPointer (0));
     EXPECT_TRUE (sameSamples (impulseResponseOf (first, 1024), impulseResponseOf (second, 1024)));
 
     // Resampled to another host rate, the raw and the prepared response are still held once.

@@ -230,25 +230,37 @@ size_t liveEntries()
     return SharedResponseStore::getInstance().getNumLiveEntries();
 }
 
+std::shared_ptr<const juce::AudioBuffer<float>> sharedSamples (const std::vector<float>& samples)
+{
+    juce::AudioBuffer<float> buffer (1, (int) samples.size());
+    buffer.copyFrom (0, 0, samples.data(), (int) samples.size());
+    return SharedResponseStore::getInstance().shareSamples (std::move (buffer));
+}
+
 TEST (ConvolverSpectra, ConvolversOnEqualResponsesShareThemAndPlayAsOneAlone)
 {
     const auto response = decayingResponse (6000, 3);
     const auto input = noise (20000, 4, 0.5f);
+    const auto before = liveEntries();
 
+    // A response held nowhere else gives spectra of the convolver's own: nothing to compare
+    // them by would outlive it.
     std::vector<float> alone;
     {
         halvex::DoubleConvolver convolver;
         convolver.init (64, 1024, response.data(), (int) response.size());
+        EXPECT_EQ (liveEntries(), before);
         alone = convolve (convolver, input);
     }
 
-    const auto before = liveEntries();
+    // In shared samples (as an engine holds a loaded response), they are kept for others.
+    const auto samples = sharedSamples (response);
     auto first = std::make_unique<halvex::DoubleConvolver>();
-    first->init (64, 1024, response.data(), (int) response.size());
+    first->init (64, 1024, samples->getReadPointer (0), samples->getNumSamples());
     const auto withOne = liveEntries();
-    EXPECT_GT (withOne, before);
+    EXPECT_GT (withOne, before + 1);
 
-    const auto copy = response; // equal samples at another address
+    const auto copy = response; // equal samples at another address find them by comparison
     halvex::DoubleConvolver second;
     second.init (64, 1024, copy.data(), (int) copy.size());
     EXPECT_EQ (liveEntries(), withOne) << "the second convolver builds no spectra of its own";
@@ -256,10 +268,13 @@ TEST (ConvolverSpectra, ConvolversOnEqualResponsesShareThemAndPlayAsOneAlone)
     // Another block size or one sample changed: spectra of their own.
     auto changed = response;
     changed[4000] = std::nextafter (changed[4000], 1.0f);
+    const auto changedSamples = sharedSamples (changed);
     halvex::DoubleConvolver otherBlock, otherSamples;
-    otherBlock.init (128, 1024, response.data(), (int) response.size());
-    otherSamples.init (64, 1024, changed.data(), (int) changed.size());
-    EXPECT_GT (liveEntries(), withOne);
+    otherBlock.init (128, 1024, samples->getReadPointer (0), samples->getNumSamples());
+    const auto withOtherBlock = liveEntries();
+    EXPECT_GT (withOtherBlock, withOne);
+    otherSamples.init (64, 1024, changedSamples->getReadPointer (0), changedSamples->getNumSamples());
+    EXPECT_GT (liveEntries(), withOtherBlock) << "at least the stage the changed sample is in";
 
     EXPECT_EQ (convolve (*first, input), alone);
 
