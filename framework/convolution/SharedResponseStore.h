@@ -19,8 +19,8 @@ namespace halvex
     Entries are found by content: a request meets an entry only when both are of the same type,
     their settings (everything besides the content that changes what is built, such as a block
     size) are equal and their content is equal byte for byte. The hash only narrows the search;
-    the content an entry was built from stays inside its data, so that the comparison never
-    reads memory that has gone.
+    the content an entry was built from stays inside its data or is held by it, so that the
+    comparison never reads memory that has gone.
 
     The store holds weak references: data goes with its last holder. Thread-safe (loaders of
     several instances run at once), but it takes a lock: never for the audio thread. */
