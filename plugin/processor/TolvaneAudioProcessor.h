@@ -24,6 +24,7 @@
 #include "plugin/dsp/WidthStage.h"
 #include "plugin/processor/SharedData.h"
 #include "plugin/processor/TolvaneImpulseEdits.h"
+#include "plugin/processor/TolvaneSpringHistory.h"
 #include "plugin/processor/TolvaneSpringStage.h"
 #include "plugin/processor/TolvaneThread.h"
 
@@ -56,6 +57,8 @@ public:
     static constexpr int numNoisePlayers = 30;
     static constexpr int numCaseSounds = 6;
     static constexpr int engineTimerId = 1;
+    /** "GR-1 (stereo sum)": its hardware sums the input and feeds the left tank inverted. */
+    static constexpr int stereoSumModelIndex = 18;
 
     TolvaneAudioProcessor();
     ~TolvaneAudioProcessor() override;
@@ -180,6 +183,8 @@ public:
     halvex::RampedFloat modelOutputGain;
 
     TolvaneThread loaderThread { *this };
+    /** What the spring convolution was fed lately, for a switch to prime the new unit with. */
+    TolvaneSpringHistory springHistory;
     std::array<halvex::ConvolverEngine, 2> springEngines;
     std::array<TolvaneAppliedImpulseEdits, 2> appliedImpulseEdits;
 
@@ -194,6 +199,13 @@ public:
     std::atomic<bool> reduceCPUload { false };
     /** Raised by setReduceCPUload; the idle switch configures its fades again and lowers it. */
     std::atomic<bool> switchFadesChanged { false };
+    /** Set with a snapshot of the history by the switch that starts a load; the load's install
+        primes the adopted slot with it and takes the flag down. */
+    std::atomic<bool> primeNextInstall { false };
+    /** The history position up to which the adopted slot was primed, -1 when it was not; the
+        fade-in feeds it the rest. With the history's generation at the snapshot. */
+    std::atomic<int64_t> primedUpTo { -1 };
+    std::atomic<uint32_t> primedGeneration { 0 };
 
     halvex::BiquadFilter emphasisFilter;
     std::array<float, numSpringTypeChoices> modelToneFrequencies {};
@@ -274,6 +286,8 @@ private:
     void processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples, int ins, int outs);
     void processChainChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples, int ins, int outs);
     void processSwitchedOff (int numSamples);
+    /** The active slot's convolution, or silence while a switch holds the adopted slot back. */
+    void processSpringSlot (juce::AudioBuffer<float>& buffer, int numSamples);
     /** Offline rendering: waits for the loader thread and the engines' preparations to end. */
     void finishBackgroundWork();
     void takeCaseSoundTrigger() noexcept;
@@ -299,6 +313,12 @@ private:
     /** Adopts the selection and has its load made; false when it has to wait a block. */
     bool startSpringLoad (int modelIndex, int slot);
     bool isStageFor (int modelIndex, const TolvaneSpringStage& stage) const;
+    /** Snapshots the history for the load about to start, as the adopted model will hear it. */
+    void snapshotForAdoptedModel();
+    /** Primes the staged response of the adopted slot from the snapshot, when this load asked. */
+    void primeAdoptedStage (TolvaneSpringStage& stage);
+    /** Feeds the adopted slot what was played since it was primed, before it fades in. */
+    void catchUpAdoptedSlot();
 
     juce::String getSettingsTag() const;
     void applyStoredValues (const juce::XmlElement& xml, bool isPresetLoad);

@@ -1,5 +1,6 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 
@@ -66,6 +67,7 @@ void TolvaneAudioProcessor::updateModelSwitch()
             if (springEngines[(size_t) activeSlot.load()].isBusy
                 || (loaderThread.isThreadRunning() && ! loaderThread.hasInstalled()))
                 return;
+            catchUpAdoptedSlot();
             switchFadeIn.restart();
             switchState = SwitchState::fadingIn;
             return;
@@ -96,17 +98,22 @@ bool TolvaneAudioProcessor::startSpringLoad (int modelIndex, int slot)
         }
 
         adoptSelection (modelIndex, slot);
+        snapshotForAdoptedModel();
         loadSpringImpulse (modelIndex);
         return true;
     }
 
     const bool staging = loaderThread.isThreadRunning();
     adoptSelection (modelIndex, slot);
+    snapshotForAdoptedModel();
 
     if (staging)
     {
         if (! loaderThread.proceed())
+        {
+            primeNextInstall = false;
             return false; // an abandoned preparation is still ending
+        }
 
         // The hand-over itself is quick: wait for it for a quarter of the block rather than a
         // whole block, as the convolvers wait for a late tail job.
@@ -117,6 +124,68 @@ bool TolvaneAudioProcessor::startSpringLoad (int modelIndex, int slot)
 
     loaderThread.startLoad();
     return true;
+}
+
+void TolvaneAudioProcessor::snapshotForAdoptedModel()
+{
+    springHistory.takeSnapshot (currentModelIndex.load() == stereoSumModelIndex);
+    primeNextInstall = true;
+}
+
+void TolvaneAudioProcessor::primeAdoptedStage (TolvaneSpringStage& stage)
+{
+    // A load that no switch asked to prime (a host-state load, an option) plays from silence.
+    if (! primeNextInstall.exchange (false))
+    {
+        primedUpTo = -1;
+        return;
+    }
+
+    // The new unit starts out ringing with what was just played, as if it had been listening:
+    // the fade-in then brings up a reverb that already sounds, not the unit's own onset.
+    auto& response = activeSlot.load() == longSlot ? stage.longResponse : stage.shortResponse;
+    response.prime (springHistory.getSnapshot(), springHistory.getPrimedLength());
+    primedGeneration = springHistory.getSnapshotGeneration();
+    primedUpTo = springHistory.getSnapshotEnd();
+}
+
+void TolvaneAudioProcessor::catchUpAdoptedSlot()
+{
+    const int64_t from = primedUpTo.exchange (-1);
+
+    if (from < 0)
+        return;
+
+    auto& engine = springEngines[(size_t) activeSlot.load()];
+
+    // A reset since the snapshot silenced what the slot was primed with.
+    if (primedGeneration.load() != springHistory.getGeneration())
+    {
+        engine.resetConvolvers();
+        return;
+    }
+
+    // The blocks played while the loader primed and installed; when it was held up for long,
+    // the newest of them only, so the block stays cheap.
+    const int count = springHistory.copySince (from, currentModelIndex.load() == stereoSumModelIndex);
+    engine.primeConvolvers (springHistory.getCatchUp(), count);
+}
+
+void TolvaneAudioProcessor::processSpringSlot (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto state = switchState.load();
+
+    // From its adoption until its fade-in, the adopted slot is silent and kept out of the chain:
+    // its new convolvers must not play a block before they have been fed the rest of the history.
+    if (state == SwitchState::loading || state == SwitchState::waitingForImpulse)
+    {
+        for (int channel = 0; channel < std::min (2, buffer.getNumChannels()); ++channel)
+            buffer.clear (channel, 0, numSamples);
+
+        return;
+    }
+
+    springEngines[(size_t) activeSlot.load()].process (buffer, numSamples, halvex::ConvolverEngine::Variant::main);
 }
 
 void TolvaneAudioProcessor::adoptSelection (int modelIndex, int slot)
@@ -182,7 +251,10 @@ bool TolvaneAudioProcessor::isStageFor (int modelIndex, const TolvaneSpringStage
 void TolvaneAudioProcessor::loadSpringImpulse (int modelIndex)
 {
     if (modelIndex == loadedModelIndex.load() && activeSlot.load() == loadedSlot.load())
+    {
+        primeNextInstall = false;
         return;
+    }
 
     auto stage = stageSpringImpulse (modelIndex);
     installSpringImpulse (modelIndex, stage);
@@ -191,11 +263,16 @@ void TolvaneAudioProcessor::loadSpringImpulse (int modelIndex)
 void TolvaneAudioProcessor::installSpringImpulse (int modelIndex, TolvaneSpringStage& stage)
 {
     if (modelIndex == loadedModelIndex.load() && activeSlot.load() == loadedSlot.load())
+    {
+        primeNextInstall = false;
         return;
+    }
 
     // Prepared for another model or format (the selection or an option changed meanwhile).
     if (! isStageFor (modelIndex, stage))
         stage = stageSpringImpulse (modelIndex);
+
+    primeAdoptedStage (stage);
 
     loadedSlot = activeSlot.load();
     loadedModelIndex = modelIndex;
