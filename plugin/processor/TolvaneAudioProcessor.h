@@ -33,6 +33,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 
@@ -96,11 +97,16 @@ public:
     void updateModelSwitch();
     /** Prepares and installs a model into both slots on the calling thread. */
     void loadSpringImpulse (int modelIndex);
-    /** A model's responses prepared without touching the slots; from any thread. */
-    TolvaneSpringStage stageSpringImpulse (int modelIndex) const;
+    /** A model's responses prepared without touching the slots; from any thread. With
+        deferShort, the short response is only cropped: its convolvers are built at the install,
+        after the long slot plays. */
+    TolvaneSpringStage stageSpringImpulse (int modelIndex, bool deferShort = false) const;
     /** Installs a staged model into both slots (preparing it again when it was staged for
-        another model or format), then its noise recording and the editor's values. */
-    void installSpringImpulse (int modelIndex, TolvaneSpringStage& stage);
+        another model or format), then its noise recording and the editor's values. Once the
+        adopted slot plays, calls adoptedSlotPlays (when given) before it finishes a short
+        response whose building was deferred. */
+    void installSpringImpulse (int modelIndex, TolvaneSpringStage& stage,
+                               const std::function<void()>& adoptedSlotPlays = {});
     /** Hands the impulse-response editor's values to a slot's engine when they differ from the
         values its response was prepared with. */
     void applyImpulseEdits (int slot);
@@ -313,6 +319,8 @@ private:
     /** Adopts the selection and has its load made; false when it has to wait a block. */
     bool startSpringLoad (int modelIndex, int slot);
     bool isStageFor (int modelIndex, const TolvaneSpringStage& stage) const;
+    /** Builds the short response of a stage whose short one was deferred. */
+    void stageShortResponse (TolvaneSpringStage& stage) const;
     /** Snapshots the history for the load about to start, as the adopted model will hear it. */
     void snapshotForAdoptedModel();
     /** Primes the staged response of the adopted slot from the snapshot, when this load asked. */

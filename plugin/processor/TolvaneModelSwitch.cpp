@@ -204,7 +204,7 @@ void TolvaneAudioProcessor::adoptSelection (int modelIndex, int slot)
     markParametersChanged();
 }
 
-TolvaneSpringStage TolvaneAudioProcessor::stageSpringImpulse (int modelIndex) const
+TolvaneSpringStage TolvaneAudioProcessor::stageSpringImpulse (int modelIndex, bool deferShort) const
 {
     TolvaneSpringStage stage;
     stage.modelIndex = modelIndex;
@@ -226,19 +226,33 @@ TolvaneSpringStage TolvaneAudioProcessor::stageSpringImpulse (int modelIndex) co
     // Cropped from this load's own long response, which no other thread can replace.
     try
     {
-        const auto shortResponse = halvex::ConvolverEngine::cropWithFades (stage.longResponse.prepared, 0.0f,
-                                                                           model.shortDecayLength, 0.0f, 0.5f,
-                                                                           model.shortDecayFadeOutLength,
-                                                                           model.shortDecayFadeOutCurve);
-        stage.shortResponse = springEngines[shortSlot].stageImpulseResponse (shortResponse, 0, sampleRate, sampleRate,
-                                                                             (double) blockSize, -1.0f);
+        stage.shortSource = halvex::ConvolverEngine::cropWithFades (stage.longResponse.prepared, 0.0f,
+                                                                    model.shortDecayLength, 0.0f, 0.5f,
+                                                                    model.shortDecayFadeOutLength,
+                                                                    model.shortDecayFadeOutCurve);
+        stage.shortDeferred = true;
     }
     catch (const std::bad_alloc&)
     {
         // Out of memory for the short response: the short slot's load fails, nothing more.
+        return stage;
     }
 
+    if (! deferShort)
+        stageShortResponse (stage);
+
     return stage;
+}
+
+void TolvaneAudioProcessor::stageShortResponse (TolvaneSpringStage& stage) const
+{
+    if (! stage.shortDeferred)
+        return;
+
+    stage.shortResponse = springEngines[shortSlot].stageImpulseResponse (stage.shortSource, 0, stage.sampleRate,
+                                                                         stage.sampleRate, (double) stage.blockSize, -1.0f);
+    stage.shortSource = juce::AudioBuffer<float>();
+    stage.shortDeferred = false;
 }
 
 bool TolvaneAudioProcessor::isStageFor (int modelIndex, const TolvaneSpringStage& stage) const
@@ -260,7 +274,8 @@ void TolvaneAudioProcessor::loadSpringImpulse (int modelIndex)
     installSpringImpulse (modelIndex, stage);
 }
 
-void TolvaneAudioProcessor::installSpringImpulse (int modelIndex, TolvaneSpringStage& stage)
+void TolvaneAudioProcessor::installSpringImpulse (int modelIndex, TolvaneSpringStage& stage,
+                                                  const std::function<void()>& adoptedSlotPlays)
 {
     if (modelIndex == loadedModelIndex.load() && activeSlot.load() == loadedSlot.load())
     {
@@ -271,6 +286,12 @@ void TolvaneAudioProcessor::installSpringImpulse (int modelIndex, TolvaneSpringS
     // Prepared for another model or format (the selection or an option changed meanwhile).
     if (! isStageFor (modelIndex, stage))
         stage = stageSpringImpulse (modelIndex);
+
+    // Only a switch to the long slot may finish the short response after the long one plays.
+    const bool finishShortLater = stage.shortDeferred && activeSlot.load() == longSlot && adoptedSlotPlays;
+
+    if (! finishShortLater)
+        stageShortResponse (stage);
 
     primeAdoptedStage (stage);
 
@@ -294,7 +315,10 @@ void TolvaneAudioProcessor::installSpringImpulse (int modelIndex, TolvaneSpringS
     if (! stage.longResponse.isValid())
         longEngine.deactivate();
 
-    if (longInstalled && stage.shortResponse.isValid())
+    // The short slot keeps the previous model until its own response is built: out of play.
+    if (finishShortLater)
+        shortEngine.deactivate();
+    else if (longInstalled && stage.shortResponse.isValid())
         shortEngine.installImpulseResponse (stage.shortResponse);
     else if (longInstalled)
         shortEngine.deactivate();
@@ -314,6 +338,17 @@ void TolvaneAudioProcessor::installSpringImpulse (int modelIndex, TolvaneSpringS
         applied.store (TolvaneImpulseEdits::neutral());
 
     applyImpulseEdits (activeSlot.load());
+
+    if (! finishShortLater)
+        return;
+
+    // The switch fades in the long slot meanwhile; the short one only plays after another switch,
+    // which waits for this load to end.
+    adoptedSlotPlays();
+    stageShortResponse (stage);
+
+    if (longInstalled && stage.shortResponse.isValid())
+        shortEngine.installImpulseResponse (stage.shortResponse);
 }
 
 TolvaneImpulseEdits TolvaneAudioProcessor::getImpulseEdits() const
