@@ -1,6 +1,7 @@
 #include "framework/convolution/ConvolverEngine.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -370,9 +371,16 @@ void ConvolverEngine::StagedResponse::prime (const juce::AudioBuffer<float>& sig
     if (! isValid() || numSamples <= 0 || signal.getNumChannels() < 2)
         return;
 
-    std::vector<float> dropped (static_cast<size_t> (numSamples));
-    left->process (signal.getReadPointer (0), dropped.data(), numSamples);
-    right->process (signal.getReadPointer (1), dropped.data(), numSamples);
+    try
+    {
+        std::vector<float> dropped (static_cast<size_t> (numSamples));
+        left->process (signal.getReadPointer (0), dropped.data(), numSamples);
+        right->process (signal.getReadPointer (1), dropped.data(), numSamples);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No memory to prime with: the convolvers start from silence, as they would unprimed.
+    }
 }
 
 void ConvolverEngine::primeConvolvers (const juce::AudioBuffer<float>& signal, int numSamples)

@@ -89,7 +89,8 @@ public:
         bool isValid() const noexcept { return left != nullptr && right != nullptr; }
 
         /** Runs numSamples of signal (two channels) through the staged convolvers and drops
-            their output, so they start out ringing with it. Allocates; never while they play. */
+            their output, so they start out ringing with it. Allocates (out of memory, it primes
+            nothing); never while they play. */
         void prime (const juce::AudioBuffer<float>& signal, int numSamples);
     };
 
