@@ -42,7 +42,7 @@ void printHelp()
                  "included) over wall time; work is the same without the loop's own threads outside the calls they\n"
                  "make (no waking and sleeping: steadier on a busy machine); p50 to worst are callback times; late\n"
                  "counts callbacks that ended after the next block was due. Blocks 64, 256 and 1024 by default. Then ten \"Spring Type\" changes at block\n"
-                 "256 until the wet signal sounds again, and resident memory in fresh processes with 1 and 4\n"
+                 "256 (or at each --block) until the wet signal sounds again, with the slowest callback meanwhile, and resident memory in fresh processes with 1 and 4\n"
                  "instances (no editor).\n\n%s"
                  "  --only WHAT     cpu, switch or memory alone\n"
                  "  --small-blocks  the back-to-back cost at maximum blocks 1 to 32 against 256, alone\n",
@@ -121,19 +121,33 @@ void measureCpu (const PluginLibrary& library, const PacedOptions& options, cons
     }
 }
 
+void measureSwitchTimes (const PluginLibrary& library, const PacedOptions& options, const std::vector<SpringUnit>& units,
+                         int blockSize);
+
+/** At block 256, or at each block asked for. */
 void measureSwitchTimes (const PluginLibrary& library, const PacedOptions& options, const std::vector<SpringUnit>& units)
 {
-    std::printf ("\n\"Spring Type\" change until the wet signal sounds again, block %d:\n", switchBlockSize);
-    auto times = measureSwitches (library, units, options.settingsFor (switchBlockSize));
+    for (const int blockSize : options.blocksOr ({ switchBlockSize }))
+        measureSwitchTimes (library, options, units, blockSize);
+}
+
+void measureSwitchTimes (const PluginLibrary& library, const PacedOptions& options, const std::vector<SpringUnit>& units,
+                         int blockSize)
+{
+    std::printf ("\n\"Spring Type\" change until the wet signal sounds again, block %d:\n", blockSize);
+    auto times = measureSwitches (library, units, options.settingsFor (blockSize));
     std::vector<double> seconds;
+    double longestCallback = 0.0;
 
     for (const auto& time : times)
     {
         if (time.seconds < 0.0)
             std::printf ("  %-22s -> %-22s did not sound again within 5 s\n", time.from.c_str(), time.to.c_str());
         else
-            std::printf ("  %-22s -> %-22s %6.1f ms\n", time.from.c_str(), time.to.c_str(), 1000.0 * time.seconds);
+            std::printf ("  %-22s -> %-22s %6.1f ms  (slowest callback %.2f ms)\n", time.from.c_str(), time.to.c_str(),
+                         1000.0 * time.seconds, 1000.0 * time.longestCallbackSeconds);
 
+        longestCallback = std::max (longestCallback, time.longestCallbackSeconds);
         seconds.push_back (time.seconds < 0.0 ? 5.0 : time.seconds);
     }
 
@@ -141,8 +155,10 @@ void measureSwitchTimes (const PluginLibrary& library, const PacedOptions& optio
         return;
 
     const auto figures = callbackTimesOf (seconds);
-    std::printf ("switch: median %.1f ms, worst %.1f ms of %zu (goal: worst under 60 ms)\n", 1000.0 * figures.median,
-                 1000.0 * figures.worst, seconds.size());
+    std::printf ("switch: median %.1f ms, worst %.1f ms of %zu (goal: worst under 60 ms); slowest callback during a "
+                 "switch %.2f ms (a block lasts %.2f ms)\n",
+                 1000.0 * figures.median, 1000.0 * figures.worst, seconds.size(), 1000.0 * longestCallback,
+                 1000.0 * blockSize / options.settingsFor (blockSize).sampleRate);
 }
 
 void measureMemory (const std::string& clapPath)

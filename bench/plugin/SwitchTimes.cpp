@@ -3,7 +3,9 @@
 #include "HostedInstance.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace tolvane::bench
 {
@@ -11,7 +13,6 @@ namespace
 {
 constexpr int switchCount = 10;
 constexpr int longestWindow = 64;
-constexpr double silentLevel = 1.0e-4; // below this the old unit has faded out
 constexpr double soundingLevel = 1.0e-3;
 
 double windowLevel (const StereoBlock& block, int start, int count)
@@ -70,23 +71,36 @@ std::vector<SwitchTime> measureSwitches (const host::PluginLibrary& library, con
         auto run = settings;
         run.warmUpSeconds = 0.0;
         run.measuredSeconds = 5.0;
-        bool dipped = false;
+        double lowest = std::numeric_limits<double>::max();
         double sounding = -1.0;
         int playOnUntil = -1;
+        double longestCallback = 0.0;
 
         runPaced (run, [&] (int block)
                   {
+                      const auto callStart = std::chrono::steady_clock::now();
                       instance.process (noise, blockSize, block == 0 ? change : noEvents);
+                      const std::chrono::duration<double> call = std::chrono::steady_clock::now() - callStart;
+                      longestCallback = std::max (longestCallback, call.count());
 
-                      for (int start = 0; start + window <= blockSize && sounding < 0.0; start += window)
+                      for (int start = 0; start + window <= blockSize; start += window)
                       {
                           const double level = windowLevel (instance.output(), start, window);
-                          dipped = dipped || level < silentLevel;
 
-                          if (dipped && level > soundingLevel)
+                          // The switch's trough: the old unit faded out and the new one not yet
+                          // up. A switch whose new unit fades in as soon as the old one is silent
+                          // has no silent window (below -80 dB); its lowest window counts instead.
+                          if (level < lowest)
+                          {
+                              lowest = level;
+                              sounding = -1.0;
+                              playOnUntil = -1;
+                          }
+                          else if (sounding < 0.0 && lowest < soundingLevel && level > soundingLevel)
                           {
                               sounding = (static_cast<double> (block) * blockSize + start) / settings.sampleRate;
-                              // The unit plays on a little, so the next switch starts from a settled one.
+                              // The unit plays on a little, so the next switch starts from a settled
+                              // one; a lower window meanwhile would start the count again.
                               playOnUntil = block + static_cast<int> (0.3 * settings.sampleRate / blockSize);
                           }
                       }
@@ -95,7 +109,7 @@ std::vector<SwitchTime> measureSwitches (const host::PluginLibrary& library, con
                   },
                   [&] { instance.pump(); });
 
-        times.push_back ({ current, target.name, sounding });
+        times.push_back ({ current, target.name, sounding, longestCallback });
         current = target.name;
     }
 

@@ -104,7 +104,9 @@ SwitchResult measureSwitch (PacedHost& host, juce::AudioProcessorParameter& spri
         else if (state == TolvaneAudioProcessor::SwitchState::fadingIn)
             ++result.blocksFadingIn;
 
-        dipped = dipped || level < 1.0e-4;
+        // A switch whose new unit fades in as soon as the old one is silent may have no silent
+        // block: reaching the fade-in counts as the dip then.
+        dipped = dipped || level < 1.0e-4 || state == TolvaneAudioProcessor::SwitchState::fadingIn;
         if (trace)
             std::printf ("  block %3d  switch state %d  output RMS %.6f\n", block, (int) state, level);
 

@@ -1,7 +1,9 @@
 #include "framework/convolution/ConvolverEngine.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
+#include <vector>
 
 namespace halvex
 {
@@ -355,6 +357,61 @@ bool ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples,
         applyLoadFades (buffer, numSamples);
 
     return true;
+}
+
+void ConvolverEngine::StagedResponse::prime (const juce::AudioBuffer<float>& signal, int numSamples)
+{
+    numSamples = std::min (numSamples, signal.getNumSamples());
+
+    if (! isValid() || numSamples <= 0 || signal.getNumChannels() < 2)
+        return;
+
+    try
+    {
+        std::vector<float> dropped (static_cast<size_t> (numSamples));
+        left->process (signal.getReadPointer (0), dropped.data(), numSamples);
+        right->process (signal.getReadPointer (1), dropped.data(), numSamples);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No memory to prime with: the convolvers start from silence, as they would unprimed.
+    }
+}
+
+void ConvolverEngine::primeConvolvers (const juce::AudioBuffer<float>& signal, int numSamples)
+{
+    numSamples = std::min (numSamples, signal.getNumSamples());
+
+    if (numSamples <= 0 || signal.getNumChannels() < 2)
+        return;
+
+    ScopedBlock use (*this);
+
+    if (use.pairIsBeingReplaced() || isRebuildPending() || ! isActive.load())
+        return;
+
+    // The same hand-over with a reset from another thread as the per-block step's.
+    audioInside = true;
+
+    if (isResetting.load() || ! convolversAreReady())
+    {
+        audioInside = false;
+        return;
+    }
+
+    const int chunk = wetBuffer.getNumSamples();
+
+    for (int done = 0; done < numSamples; done += chunk)
+    {
+        const int count = std::min (chunk, numSamples - done);
+        const auto tailWait = TailWait::forBlock (renderingOffline.load(), count, hostSampleRate.load());
+        leftConvolver->setTailWait (tailWait);
+        rightConvolver->setTailWait (tailWait);
+        leftConvolver->process (signal.getReadPointer (0, done), wetBuffer.getWritePointer (0), count);
+        rightConvolver->process (signal.getReadPointer (1, done), wetBuffer.getWritePointer (1), count);
+    }
+
+    audioInside = false;
 }
 
 void ConvolverEngine::waitForPreparation()

@@ -92,6 +92,11 @@ public:
         bool preparedSharesRaw = false;
 
         bool isValid() const noexcept { return left != nullptr && right != nullptr; }
+
+        /** Runs numSamples of signal (two channels) through the staged convolvers and drops
+            their output, so they start out ringing with it. Allocates (out of memory, it primes
+            nothing); never while they play. */
+        void prime (const juce::AudioBuffer<float>& signal, int numSamples);
     };
 
     /** Decodes an image as loadImpulseResponse does and stages it with the given gain stage; an
@@ -142,6 +147,11 @@ public:
     /** Clears the convolvers' signal history (keeping the response) and abandons a load in
         progress. From any thread; waits for a running block to finish. */
     void resetConvolvers();
+
+    /** Audio thread: runs numSamples of signal (two channels) through the installed convolvers
+        and drops their output, as if they had been played; for a pair installed primed up to a
+        few blocks ago. Does nothing while they cannot convolve. Allocates nothing. */
+    void primeConvolvers (const juce::AudioBuffer<float>& signal, int numSamples);
 
     /** The per-block step on the audio thread. Blocks longer than the wet buffer are run in
         pieces. Returns false when the step could not convolve this block (a rebuild is pending

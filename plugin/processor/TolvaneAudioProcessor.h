@@ -24,6 +24,7 @@
 #include "plugin/dsp/WidthStage.h"
 #include "plugin/processor/SharedData.h"
 #include "plugin/processor/TolvaneImpulseEdits.h"
+#include "plugin/processor/TolvaneSpringHistory.h"
 #include "plugin/processor/TolvaneSpringStage.h"
 #include "plugin/processor/TolvaneThread.h"
 
@@ -32,6 +33,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 
@@ -56,6 +58,8 @@ public:
     static constexpr int numNoisePlayers = 30;
     static constexpr int numCaseSounds = 6;
     static constexpr int engineTimerId = 1;
+    /** "GR-1 (stereo sum)": its hardware sums the input and feeds the left tank inverted. */
+    static constexpr int stereoSumModelIndex = 18;
 
     TolvaneAudioProcessor();
     ~TolvaneAudioProcessor() override;
@@ -93,11 +97,16 @@ public:
     void updateModelSwitch();
     /** Prepares and installs a model into both slots on the calling thread. */
     void loadSpringImpulse (int modelIndex);
-    /** A model's responses prepared without touching the slots; from any thread. */
-    TolvaneSpringStage stageSpringImpulse (int modelIndex) const;
+    /** A model's responses prepared without touching the slots; from any thread. With
+        deferShort, the short response is only cropped: its convolvers are built at the install,
+        after the long slot plays. */
+    TolvaneSpringStage stageSpringImpulse (int modelIndex, bool deferShort = false) const;
     /** Installs a staged model into both slots (preparing it again when it was staged for
-        another model or format), then its noise recording and the editor's values. */
-    void installSpringImpulse (int modelIndex, TolvaneSpringStage& stage);
+        another model or format), then its noise recording and the editor's values. Once the
+        adopted slot plays, calls adoptedSlotPlays (when given) before it finishes a short
+        response whose building was deferred. */
+    void installSpringImpulse (int modelIndex, TolvaneSpringStage& stage,
+                               const std::function<void()>& adoptedSlotPlays = {});
     /** Hands the impulse-response editor's values to a slot's engine when they differ from the
         values its response was prepared with. */
     void applyImpulseEdits (int slot);
@@ -180,6 +189,8 @@ public:
     halvex::RampedFloat modelOutputGain;
 
     TolvaneThread loaderThread { *this };
+    /** What the spring convolution was fed lately, for a switch to prime the new unit with. */
+    TolvaneSpringHistory springHistory;
     std::array<halvex::ConvolverEngine, 2> springEngines;
     std::array<TolvaneAppliedImpulseEdits, 2> appliedImpulseEdits;
 
@@ -194,6 +205,13 @@ public:
     std::atomic<bool> reduceCPUload { false };
     /** Raised by setReduceCPUload; the idle switch configures its fades again and lowers it. */
     std::atomic<bool> switchFadesChanged { false };
+    /** Set with a snapshot of the history by the switch that starts a load; the load's install
+        primes the adopted slot with it and takes the flag down. */
+    std::atomic<bool> primeNextInstall { false };
+    /** The history position up to which the adopted slot was primed, -1 when it was not; the
+        fade-in feeds it the rest. With the history's generation at the snapshot. */
+    std::atomic<int64_t> primedUpTo { -1 };
+    std::atomic<uint32_t> primedGeneration { 0 };
 
     halvex::BiquadFilter emphasisFilter;
     std::array<float, numSpringTypeChoices> modelToneFrequencies {};
@@ -277,6 +295,8 @@ private:
     void processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples, int ins, int outs);
     void processChainChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples, int ins, int outs);
     void processSwitchedOff (int numSamples);
+    /** The active slot's convolution, or silence while a switch holds the adopted slot back. */
+    void processSpringSlot (juce::AudioBuffer<float>& buffer, int numSamples);
     /** Offline rendering: waits for the loader thread and the engines' preparations to end. */
     void finishBackgroundWork();
     void takeCaseSoundTrigger() noexcept;
@@ -302,6 +322,14 @@ private:
     /** Adopts the selection and has its load made; false when it has to wait a block. */
     bool startSpringLoad (int modelIndex, int slot);
     bool isStageFor (int modelIndex, const TolvaneSpringStage& stage) const;
+    /** Builds the short response of a stage whose short one was deferred. */
+    void stageShortResponse (TolvaneSpringStage& stage) const;
+    /** Snapshots the history for the load about to start, as the adopted model will hear it. */
+    void snapshotForAdoptedModel();
+    /** Primes the staged response of the adopted slot from the snapshot, when this load asked. */
+    void primeAdoptedStage (TolvaneSpringStage& stage);
+    /** Feeds the adopted slot what was played since it was primed, before it fades in. */
+    void catchUpAdoptedSlot();
 
     juce::String getSettingsTag() const;
     void applyStoredValues (const juce::XmlElement& xml, bool isPresetLoad);

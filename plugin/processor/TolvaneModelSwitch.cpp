@@ -1,5 +1,6 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 
@@ -66,6 +67,7 @@ void TolvaneAudioProcessor::updateModelSwitch()
             if (springEngines[(size_t) activeSlot.load()].isBusy
                 || (loaderThread.isThreadRunning() && ! loaderThread.hasInstalled()))
                 return;
+            catchUpAdoptedSlot();
             switchFadeIn.restart();
             switchState = SwitchState::fadingIn;
             return;
@@ -96,17 +98,22 @@ bool TolvaneAudioProcessor::startSpringLoad (int modelIndex, int slot)
         }
 
         adoptSelection (modelIndex, slot);
+        snapshotForAdoptedModel();
         loadSpringImpulse (modelIndex);
         return true;
     }
 
     const bool staging = loaderThread.isThreadRunning();
     adoptSelection (modelIndex, slot);
+    snapshotForAdoptedModel();
 
     if (staging)
     {
         if (! loaderThread.proceed())
+        {
+            primeNextInstall = false;
             return false; // an abandoned preparation is still ending
+        }
 
         // The hand-over itself is quick: wait for it for a quarter of the block rather than a
         // whole block, as the convolvers wait for a late tail job.
@@ -117,6 +124,68 @@ bool TolvaneAudioProcessor::startSpringLoad (int modelIndex, int slot)
 
     loaderThread.startLoad();
     return true;
+}
+
+void TolvaneAudioProcessor::snapshotForAdoptedModel()
+{
+    springHistory.takeSnapshot (currentModelIndex.load() == stereoSumModelIndex);
+    primeNextInstall = true;
+}
+
+void TolvaneAudioProcessor::primeAdoptedStage (TolvaneSpringStage& stage)
+{
+    // A load that no switch asked to prime (a host-state load, an option) plays from silence.
+    if (! primeNextInstall.exchange (false))
+    {
+        primedUpTo = -1;
+        return;
+    }
+
+    // The new unit starts out ringing with what was just played, as if it had been listening:
+    // the fade-in then brings up a reverb that already sounds, not the unit's own onset.
+    auto& response = activeSlot.load() == longSlot ? stage.longResponse : stage.shortResponse;
+    response.prime (springHistory.getSnapshot(), springHistory.getPrimedLength());
+    primedGeneration = springHistory.getSnapshotGeneration();
+    primedUpTo = springHistory.getSnapshotEnd();
+}
+
+void TolvaneAudioProcessor::catchUpAdoptedSlot()
+{
+    const int64_t from = primedUpTo.exchange (-1);
+
+    if (from < 0)
+        return;
+
+    auto& engine = springEngines[(size_t) activeSlot.load()];
+
+    // A reset since the snapshot silenced what the slot was primed with.
+    if (primedGeneration.load() != springHistory.getGeneration())
+    {
+        engine.resetConvolvers();
+        return;
+    }
+
+    // The blocks played while the loader primed and installed; when it was held up for long,
+    // the newest of them only, so the block stays cheap.
+    const int count = springHistory.copySince (from, currentModelIndex.load() == stereoSumModelIndex);
+    engine.primeConvolvers (springHistory.getCatchUp(), count);
+}
+
+void TolvaneAudioProcessor::processSpringSlot (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto state = switchState.load();
+
+    // From its adoption until its fade-in, the adopted slot is silent and kept out of the chain:
+    // its new convolvers must not play a block before they have been fed the rest of the history.
+    if (state == SwitchState::loading || state == SwitchState::waitingForImpulse)
+    {
+        for (int channel = 0; channel < std::min (2, buffer.getNumChannels()); ++channel)
+            buffer.clear (channel, 0, numSamples);
+
+        return;
+    }
+
+    springEngines[(size_t) activeSlot.load()].process (buffer, numSamples, halvex::ConvolverEngine::Variant::main);
 }
 
 void TolvaneAudioProcessor::adoptSelection (int modelIndex, int slot)
@@ -135,7 +204,7 @@ void TolvaneAudioProcessor::adoptSelection (int modelIndex, int slot)
     markParametersChanged();
 }
 
-TolvaneSpringStage TolvaneAudioProcessor::stageSpringImpulse (int modelIndex) const
+TolvaneSpringStage TolvaneAudioProcessor::stageSpringImpulse (int modelIndex, bool deferShort) const
 {
     TolvaneSpringStage stage;
     stage.modelIndex = modelIndex;
@@ -157,19 +226,33 @@ TolvaneSpringStage TolvaneAudioProcessor::stageSpringImpulse (int modelIndex) co
     // Cropped from this load's own long response, which no other thread can replace.
     try
     {
-        const auto shortResponse = halvex::ConvolverEngine::cropWithFades (stage.longResponse.prepared, 0.0f,
-                                                                           model.shortDecayLength, 0.0f, 0.5f,
-                                                                           model.shortDecayFadeOutLength,
-                                                                           model.shortDecayFadeOutCurve);
-        stage.shortResponse = springEngines[shortSlot].stageImpulseResponse (shortResponse, 0, sampleRate, sampleRate,
-                                                                             (double) blockSize, -1.0f);
+        stage.shortSource = halvex::ConvolverEngine::cropWithFades (stage.longResponse.prepared, 0.0f,
+                                                                    model.shortDecayLength, 0.0f, 0.5f,
+                                                                    model.shortDecayFadeOutLength,
+                                                                    model.shortDecayFadeOutCurve);
+        stage.shortDeferred = true;
     }
     catch (const std::bad_alloc&)
     {
         // Out of memory for the short response: the short slot's load fails, nothing more.
+        return stage;
     }
 
+    if (! deferShort)
+        stageShortResponse (stage);
+
     return stage;
+}
+
+void TolvaneAudioProcessor::stageShortResponse (TolvaneSpringStage& stage) const
+{
+    if (! stage.shortDeferred)
+        return;
+
+    stage.shortResponse = springEngines[shortSlot].stageImpulseResponse (stage.shortSource, 0, stage.sampleRate,
+                                                                         stage.sampleRate, (double) stage.blockSize, -1.0f);
+    stage.shortSource = juce::AudioBuffer<float>();
+    stage.shortDeferred = false;
 }
 
 bool TolvaneAudioProcessor::isStageFor (int modelIndex, const TolvaneSpringStage& stage) const
@@ -182,20 +265,35 @@ bool TolvaneAudioProcessor::isStageFor (int modelIndex, const TolvaneSpringStage
 void TolvaneAudioProcessor::loadSpringImpulse (int modelIndex)
 {
     if (modelIndex == loadedModelIndex.load() && activeSlot.load() == loadedSlot.load())
+    {
+        primeNextInstall = false;
         return;
+    }
 
     auto stage = stageSpringImpulse (modelIndex);
     installSpringImpulse (modelIndex, stage);
 }
 
-void TolvaneAudioProcessor::installSpringImpulse (int modelIndex, TolvaneSpringStage& stage)
+void TolvaneAudioProcessor::installSpringImpulse (int modelIndex, TolvaneSpringStage& stage,
+                                                  const std::function<void()>& adoptedSlotPlays)
 {
     if (modelIndex == loadedModelIndex.load() && activeSlot.load() == loadedSlot.load())
+    {
+        primeNextInstall = false;
         return;
+    }
 
     // Prepared for another model or format (the selection or an option changed meanwhile).
     if (! isStageFor (modelIndex, stage))
         stage = stageSpringImpulse (modelIndex);
+
+    // Only a switch to the long slot may finish the short response after the long one plays.
+    const bool finishShortLater = stage.shortDeferred && activeSlot.load() == longSlot && adoptedSlotPlays;
+
+    if (! finishShortLater)
+        stageShortResponse (stage);
+
+    primeAdoptedStage (stage);
 
     loadedSlot = activeSlot.load();
     loadedModelIndex = modelIndex;
@@ -217,7 +315,10 @@ void TolvaneAudioProcessor::installSpringImpulse (int modelIndex, TolvaneSpringS
     if (! stage.longResponse.isValid())
         longEngine.deactivate();
 
-    if (longInstalled && stage.shortResponse.isValid())
+    // The short slot keeps the previous model until its own response is built: out of play.
+    if (finishShortLater)
+        shortEngine.deactivate();
+    else if (longInstalled && stage.shortResponse.isValid())
         shortEngine.installImpulseResponse (stage.shortResponse);
     else if (longInstalled)
         shortEngine.deactivate();
@@ -237,6 +338,17 @@ void TolvaneAudioProcessor::installSpringImpulse (int modelIndex, TolvaneSpringS
         applied.store (TolvaneImpulseEdits::neutral());
 
     applyImpulseEdits (activeSlot.load());
+
+    if (! finishShortLater)
+        return;
+
+    // The switch fades in the long slot meanwhile; the short one only plays after another switch,
+    // which waits for this load to end.
+    adoptedSlotPlays();
+    stageShortResponse (stage);
+
+    if (longInstalled && stage.shortResponse.isValid())
+        shortEngine.installImpulseResponse (stage.shortResponse);
 }
 
 TolvaneImpulseEdits TolvaneAudioProcessor::getImpulseEdits() const

@@ -78,6 +78,7 @@ void TolvaneAudioProcessor::reloadForNewFormat()
     // Responses, partitions and noise increments all depend on the rate and block size: a slot
     // or player left at the old format would play at the wrong pitch or overrun its buffers.
     loaderThread.finishRunningLoad();
+    springHistory.prepare (sampleRate, blockSize);
 
     for (auto& player : noisePlayers)
         player.prepare (sampleRate);
@@ -121,6 +122,7 @@ void TolvaneAudioProcessor::resetState()
     inputHighPass.clearHistory();
     compressor.resetEnvelope();
     preDelayLine.clear();
+    springHistory.reset();
 
     for (auto& engine : springEngines)
         engine.resetConvolvers();

@@ -4,9 +4,6 @@
 
 namespace
 {
-/** "GR-1 (stereo sum)": its hardware sums the input and feeds the left tank inverted. */
-constexpr int stereoSumModelIndex = 18;
-
 /** +15 dB in single precision: the hard ceiling of the output before the power switch. */
 constexpr float outputLimit = 5.6234131f;
 
@@ -193,6 +190,7 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
     }
 
     updateModelSwitch();
+    springHistory.write (left, right, numSamples);
 
     if (currentModelIndex.load() == stereoSumModelIndex)
     {
@@ -204,7 +202,7 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
         }
     }
 
-    springEngines[(size_t) activeSlot.load()].process (buffer, numSamples, halvex::ConvolverEngine::Variant::main);
+    processSpringSlot (buffer, numSamples);
 
     switch (switchState.load())
     {

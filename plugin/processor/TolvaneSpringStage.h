@@ -12,4 +12,9 @@ struct TolvaneSpringStage
     int blockSize = 0;
     int tailBlockSizes[2] = { 0, 0 }; // the slots' requests it was built for
     halvex::ConvolverEngine::StagedResponse longResponse, shortResponse;
+
+    // A switch to the long slot stages the short response after the long one plays: until then
+    // only its cropped source is held here.
+    bool shortDeferred = false;
+    juce::AudioBuffer<float> shortSource;
 };

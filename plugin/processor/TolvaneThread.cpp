@@ -61,7 +61,8 @@ void TolvaneThread::run()
         return;
     }
 
-    auto stage = owner.stageSpringImpulse (stagingModel.load());
+    // A switch to the long slot (the usual decay) needs only the long response to fade in.
+    auto stage = owner.stageSpringImpulse (stagingModel.load(), owner.getSelectedSlot() == 1);
 
     while (go.load() == Go::waiting && ! threadShouldExit())
         wait (-1);
@@ -69,7 +70,7 @@ void TolvaneThread::run()
     if (go.load() != Go::install || threadShouldExit())
         return;
 
-    owner.installSpringImpulse (owner.currentModelIndex.load(), stage);
+    owner.installSpringImpulse (owner.currentModelIndex.load(), stage, [this] { markInstalled(); });
     markInstalled();
     // The stage now holds the replaced convolvers: they are freed here, after the switch may
     // already fade the new model in.

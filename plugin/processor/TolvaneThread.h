@@ -39,8 +39,8 @@ public:
         Never waits. */
     void abandonStaging();
 
-    /** True once the load of this start has filled the slots: the old convolvers may still be
-        being freed, but the new ones play. */
+    /** True once the load of this start has filled the adopted slot: the old convolvers may
+        still be being freed, and the other slot still be being filled, but the new ones play. */
     bool hasInstalled() const noexcept { return installed.load(); }
 
     /** Waits at most `limit` for the running load to fill the slots; true when it has. The

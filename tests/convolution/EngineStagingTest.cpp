@@ -151,3 +151,69 @@ TEST_F (EngineStaging, ATailBlockSizeBeyondAnyPartitionIsLimited)
     }
 }
 } // namespace
+
+namespace
+{
+/** Runs `signal` (both channels) through the engine in blocks of `blockSize`; returns channel 0
+    and channel 1 of the output one after the other. */
+std::vector<float> playThrough (ConvolverEngine& engine, const juce::AudioBuffer<float>& signal, int blockSize)
+{
+    std::vector<float> played;
+    juce::AudioBuffer<float> block (2, blockSize);
+
+    for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+    {
+        const int count = std::min (blockSize, signal.getNumSamples() - start);
+        block.copyFrom (0, 0, signal, 0, start, count);
+        block.copyFrom (1, 0, signal, 1, start, count);
+        engine.process (block, count);
+        played.insert (played.end(), block.getReadPointer (0), block.getReadPointer (0) + count);
+        played.insert (played.end(), block.getReadPointer (1), block.getReadPointer (1) + count);
+    }
+
+    return played;
+}
+
+juce::AudioBuffer<float> section (const juce::AudioBuffer<float>& signal, int start, int count)
+{
+    juce::AudioBuffer<float> part (2, count);
+    part.copyFrom (0, 0, signal, 0, start, count);
+    part.copyFrom (1, 0, signal, 1, start, count);
+    return part;
+}
+} // namespace
+
+TEST_F (EngineStaging, PrimedConvolversPlayOnAsIfTheyHadHeardTheSignal)
+{
+    // What a switch does: the loader primes the staged pair with most of the recent input, the
+    // audio thread feeds the installed pair the rest; from then on it plays what an engine that
+    // had heard all of it plays. A response long enough for every stage, at a split-head block.
+    constexpr int blockSize = 64;
+    const auto response = toBuffer ({ decayingResponse (40000, 3) });
+    const auto heard = toBuffer ({ noise (2160, 4), noise (2160, 5) });
+    const auto next = toBuffer ({ noise (8192, 6), noise (8192, 7) });
+
+    ConvolverEngine listening, primed;
+    for (auto* engine : { &listening, &primed })
+        engine->setNonRealtime (true); // every rest-tail job is waited for: the comparison is exact
+
+    load (listening, response, { 48000.0, 48000.0, blockSize, 1.0f });
+    playThrough (listening, heard, blockSize);
+    const auto expected = playThrough (listening, next, blockSize);
+
+    auto staged = primed.stageImpulseResponse (response, 0, 48000.0, 48000.0, blockSize, 1.0f);
+    ASSERT_TRUE (staged.isValid());
+    staged.prime (section (heard, 0, 1500), 1500);
+    ASSERT_TRUE (primed.installImpulseResponse (staged));
+    primed.primeConvolvers (section (heard, 1500, 660), 660);
+    const auto played = playThrough (primed, next, blockSize);
+
+    ASSERT_EQ (played.size(), expected.size());
+    double level = 0.0;
+    for (const float sample : expected)
+        level = std::max (level, (double) std::abs (sample));
+    ASSERT_GT (level, 0.01);
+
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_NEAR (played[i], expected[i], 1.0e-5 * level) << "at " << i;
+}
