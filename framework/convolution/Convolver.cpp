@@ -231,6 +231,23 @@ void DoubleConvolver::startHandedOverJob() noexcept
 
 void DoubleConvolver::runTailJob() noexcept
 {
+    catchUpTailStage();
+    tailStage.process (backgroundInput.get(), tailOutput.get(), tailBlock);
+}
+
+void DoubleConvolver::runTailJobsTogether (DoubleConvolver& one, DoubleConvolver& two) noexcept
+{
+    one.catchUpTailStage();
+    two.catchUpTailStage();
+    // The expensive part, the older blocks against the response, for both at once; each
+    // process call then transforms its own block alone.
+    SingleConvolver::prepareHistoryTogether (one.tailStage, two.tailStage);
+    one.tailStage.process (one.backgroundInput.get(), one.tailOutput.get(), one.tailBlock);
+    two.tailStage.process (two.backgroundInput.get(), two.tailOutput.get(), two.tailBlock);
+}
+
+void DoubleConvolver::catchUpTailStage() noexcept
+{
     const int T = tailBlock;
 
     if (jobRestartsStage)
@@ -245,8 +262,6 @@ void DoubleConvolver::runTailJob() noexcept
         for (int i = 0; i < jobSilentBlocks; ++i)
             tailStage.process (tailOutput.get(), tailOutput.get(), T);
     }
-
-    tailStage.process (backgroundInput.get(), tailOutput.get(), T);
 }
 
 void DoubleConvolver::startTailConvolution()
@@ -347,31 +362,49 @@ void ConvolverBackgroundThread::run()
         wait (-1);
 
         // A job asked for while another ran is served before the thread sleeps again.
-        for (bool ran = true; ran && ! threadShouldExit();)
+        while (! threadShouldExit() && runRequestedJobs())
         {
-            ran = runRequestedJob (*owner);
-            ran = runPartnerJob() || ran;
         }
     }
 }
 
-bool ConvolverBackgroundThread::runRequestedJob (Convolver& convolver)
+bool ConvolverBackgroundThread::runRequestedJobs()
 {
-    if (! convolver.jobRequested.exchange (false, std::memory_order_acq_rel))
+    const std::lock_guard<std::mutex> lock (partnerLock);
+    const bool lone = lonePermitted.exchange (false, std::memory_order_acq_rel);
+
+    // Woken before the second of a pair asked (a wake left over from an earlier round): the
+    // second request wakes the thread again for both.
+    if (partner != nullptr && ! lone && owner->jobRequested.load() != partner->jobRequested.load())
         return false;
 
-    if (convolver.beforeTailJob)
-        convolver.beforeTailJob();
+    const auto take = [] (Convolver* c) { return c != nullptr && c->jobRequested.exchange (false, std::memory_order_acq_rel) ? c : nullptr; };
+    Convolver* const first = take (owner);
+    Convolver* const second = take (partner);
 
-    convolver.runTailJob();
-    convolver.tailDone.signal();
+    if (first == nullptr && second == nullptr)
+        return false;
+
+    for (auto* c : { first, second })
+        if (c != nullptr && c->beforeTailJob)
+            c->beforeTailJob();
+
+    if (first != nullptr && second != nullptr)
+        DoubleConvolver::runTailJobsTogether (*first, *second);
+    else
+        (first != nullptr ? first : second)->runTailJob();
+
+    for (auto* c : { first, second })
+        if (c != nullptr)
+            c->tailDone.signal();
+
     return true;
 }
 
-bool ConvolverBackgroundThread::runPartnerJob()
+void ConvolverBackgroundThread::runLoneJobNow()
 {
-    const std::lock_guard<std::mutex> lock (partnerLock);
-    return partner != nullptr && runRequestedJob (*partner);
+    lonePermitted.store (true, std::memory_order_release);
+    notify();
 }
 
 void ConvolverBackgroundThread::setPartner (Convolver* other)
@@ -379,9 +412,13 @@ void ConvolverBackgroundThread::setPartner (Convolver* other)
     const std::lock_guard<std::mutex> lock (partnerLock);
 
     if (partner != nullptr && partner != other && partner->jobRequested.load())
-        partner->backgroundThread->notify();
+        partner->backgroundThread->runLoneJobNow();
 
     partner = other;
+
+    // A job of the owner that was waiting for the dropped partner's runs now.
+    if (owner->jobRequested.load())
+        runLoneJobNow();
 }
 
 Convolver::Convolver (std::function<void()> beforeEachTailJob)
@@ -457,12 +494,23 @@ void Convolver::setTailWait (const TailWait& howLong) noexcept
 void Convolver::startTailConvolution()
 {
     tailDone.reset();
-    jobRequested.store (true, std::memory_order_release);
-    jobThread.load (std::memory_order_acquire)->notify();
+    jobRequested.store (true, std::memory_order_seq_cst);
+
+    // Of two convolvers sharing a thread, the second to ask wakes it for both; both ask in the
+    // same block. Whichever asks first sees the other's flag down and leaves the waking to it.
+    const auto* other = sharesJobsWith();
+
+    if (other == nullptr || other->jobRequested.load (std::memory_order_seq_cst))
+        jobThread.load (std::memory_order_acquire)->notify();
 }
 
 bool Convolver::waitForTailConvolution()
 {
+    // A job still waiting for its partner's (which never came, as when the two are not
+    // processed in the same blocks) is started now.
+    if (jobRequested.load (std::memory_order_acquire))
+        jobThread.load (std::memory_order_acquire)->runLoneJobNow();
+
     const TailWait howLong { waitUntilDone.load (std::memory_order_relaxed),
                              std::chrono::microseconds (waitLimitMicroseconds.load (std::memory_order_relaxed)) };
     return tailDone.wait (howLong);
