@@ -359,13 +359,66 @@ void ConvolverBackgroundThread::run()
 {
     while (! threadShouldExit())
     {
-        wait (-1);
+        awaitRequest();
 
         // A job asked for while another ran is served before the thread sleeps again.
         while (! threadShouldExit() && runRequestedJobs())
         {
         }
     }
+}
+
+void ConvolverBackgroundThread::awaitRequest()
+{
+    // A steady pace is two like intervals in a row (a host's real-time callbacks); anything else
+    // (offline, a pause, a reset) sleeps until woken.
+    const bool steady = requestIntervalMs > 4.0 * minimumWatchLeadMs && requestIntervalMs < 2000.0
+                        && std::abs (requestIntervalMs - previousIntervalMs) < 0.125 * requestIntervalMs;
+
+    if (steady)
+    {
+        const double lead = std::clamp (requestIntervalMs / watchLeadShare, minimumWatchLeadMs, maximumWatchLeadMs);
+        const double due = lastStartMs + requestIntervalMs;
+        const double untilWatch = due - lead - juce::Time::getMillisecondCounterHiRes();
+
+        // A request before then (early, or offline) wakes the thread as usual.
+        if (untilWatch >= 1.0 && ! hasRunnableRequest())
+            wait (static_cast<int> (untilWatch));
+
+        watching.store (true);
+        const double giveUp = due + 0.5 * requestIntervalMs;
+
+        while (! threadShouldExit() && ! hasRunnableRequest() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+            wait (watchPeriodMs);
+
+        // Seen by a request made from now on, which then wakes the thread; one made before is
+        // found by the check below.
+        watching.store (false);
+
+        if (hasRunnableRequest())
+            return;
+
+        requestIntervalMs = 0.0; // the pace broke: measure it again
+    }
+
+    // The waits above may have taken the wake that came with a request to exit.
+    if (! threadShouldExit())
+        wait (-1);
+}
+
+bool ConvolverBackgroundThread::hasRunnableRequest()
+{
+    if (lonePermitted.load())
+        return true;
+
+    const std::lock_guard<std::mutex> lock (partnerLock);
+    return owner->jobRequested.load() && (partner == nullptr || partner->jobRequested.load());
+}
+
+void ConvolverBackgroundThread::jobsRequested (bool wakeInAnyCase)
+{
+    if (wakeInAnyCase || ! watching.load())
+        notify();
 }
 
 bool ConvolverBackgroundThread::runRequestedJobs()
@@ -384,6 +437,11 @@ bool ConvolverBackgroundThread::runRequestedJobs()
 
     if (first == nullptr && second == nullptr)
         return false;
+
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    previousIntervalMs = requestIntervalMs;
+    requestIntervalMs = lastStartMs > 0.0 ? now - lastStartMs : 0.0;
+    lastStartMs = now;
 
     for (auto* c : { first, second })
         if (c != nullptr && c->beforeTailJob)
@@ -500,8 +558,9 @@ void Convolver::startTailConvolution()
     // same block. Whichever asks first sees the other's flag down and leaves the waking to it.
     const auto* other = sharesJobsWith();
 
+    // An offline render wakes it in any case: it runs faster than real time, at no steady pace.
     if (other == nullptr || other->jobRequested.load (std::memory_order_seq_cst))
-        jobThread.load (std::memory_order_acquire)->notify();
+        jobThread.load (std::memory_order_acquire)->jobsRequested (waitUntilDone.load (std::memory_order_relaxed));
 }
 
 bool Convolver::waitForTailConvolution()

@@ -183,8 +183,25 @@ public:
     /** Wakes the thread and lets it run a job whose partner's has not been asked for. */
     void runLoneJobNow();
 
+    /** Asks for the job(s) just requested to be run: wakes the thread, unless it is already
+        watching for them (see awaitRequest) and waking it can be left out. */
+    void jobsRequested (bool wakeInAnyCase);
+
 private:
     bool runRequestedJobs();
+    bool hasRunnableRequest();
+
+    /** Sleeps until jobs are asked for. In real time the requests come at a steady pace, and
+        waking a sleeping thread costs the audio thread a system call and more (tens of
+        microseconds on a virtual machine, the slowest part of the callback that makes it): so
+        once the pace is known, the thread sleeps until shortly before the next request is due
+        and then watches for it in short timed waits, and the audio thread only raises a flag. */
+    void awaitRequest();
+
+    /** Watching starts this share of the pace before a request is due, within the limits below. */
+    static constexpr int watchLeadShare = 32;
+    static constexpr double minimumWatchLeadMs = 2.0, maximumWatchLeadMs = 10.0;
+    static constexpr int watchPeriodMs = 1;
 
     Convolver* owner;
     std::mutex partnerLock; // held while jobs run and while the partner changes
@@ -192,6 +209,9 @@ private:
     // With a partner, a wake that finds only one of the two jobs asked for leaves it to the
     // second request, unless this is set.
     std::atomic<bool> lonePermitted { false };
+    std::atomic<bool> watching { false }; // in timed waits for the next request: no need to wake it
+    // The pace of the requests, measured by this thread only.
+    double lastStartMs = 0.0, requestIntervalMs = 0.0, previousIntervalMs = 0.0;
 };
 
 /** The DoubleConvolver that the engine uses: its rest tail runs on its own

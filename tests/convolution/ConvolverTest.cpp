@@ -825,3 +825,40 @@ TEST (Convolver, AChannelWhosePartnerIsNotProcessedStillPlaysExactly)
                std::vector<float> (pair.secondAloneOut.begin(), pair.secondAloneOut.begin() + 3000));
     EXPECT_EQ (pair.first.getSkippedTailBlocks(), 0);
 }
+
+// Paced like a host, the rest-tail thread learns the pace and watches for the next request
+// instead of being woken: every job must still run in time, the output stay exact, and the
+// convolvers go away at once whatever the thread is doing.
+TEST (Convolver, PacedRealTimeBlocksStayExactWhileTheThreadWatchesForRequests)
+{
+    const int block = 256;
+    const auto h = decayingResponse (3 * 1024 + 500, 37);
+    const auto x = noise (30 * 1024, 38);
+    const auto y = noise (30 * 1024, 39);
+
+    halvex::Convolver first, second;
+    first.init (block, 1024, h.data(), static_cast<int> (h.size()));
+    second.initSharingResponse (first);
+
+    // Real time (the thread is not woken when it watches), with a wait long enough for a
+    // loaded machine: a late job is waited for, so any miss shows as a wrong sample.
+    const halvex::TailWait generous { false, std::chrono::seconds (2) };
+    first.setTailWait (generous);
+    second.setTailWait (generous);
+
+    std::vector<float> firstOut (x.size()), secondOut (y.size());
+    auto due = std::chrono::steady_clock::now();
+
+    for (size_t position = 0; position < x.size(); position += block)
+    {
+        due += std::chrono::microseconds (1000000 * block / 48000);
+        std::this_thread::sleep_until (due);
+        first.process (x.data() + position, firstOut.data() + position, block);
+        second.process (y.data() + position, secondOut.data() + position, block);
+    }
+
+    const auto sum = sumOfMagnitudes (h);
+    EXPECT_LT (maxError (firstOut, directConvolution (x, h)), 2e-6 * sum);
+    EXPECT_LT (maxError (secondOut, directConvolution (y, h)), 2e-6 * sum);
+    EXPECT_EQ (first.getSkippedTailBlocks() + second.getSkippedTailBlocks(), 0);
+}
