@@ -77,7 +77,8 @@ private:
 };
 } // namespace details
 
-/** The transform each convolver stage owns; one front end serves one thread at a time. */
+/** The transform each convolver stage owns (the single-precision one); one front end serves one
+    thread at a time. */
 class FftFrontEnd
 {
 public:
