@@ -20,8 +20,8 @@ int DoubleConvolver::firstTailPartitionFor (int headPartitionSize, int tailBlock
     // Per sample, the head multiplies M / P partitions and the first tail about 2T / M: M near
     // the square root of 2PT makes their sum smallest. A quarter of that, and at most
     // largestFirstTailPartition, keeps the transforms of the call that completes an M block
-    // short (they are double precision), hence the slowest callbacks, while both stages still
-    // multiply far fewer partitions than with M = P.
+    // short, hence the slowest callbacks, while both stages still multiply far fewer
+    // partitions than with M = P.
     const auto product = 2.0 * headPartitionSize * tailBlockSize;
     const int balanced = juce::nextPowerOfTwo (static_cast<int> (std::sqrt (product)));
     return std::clamp (std::min (balanced / 4, largestFirstTailPartition), headPartitionSize, tailBlockSize);
