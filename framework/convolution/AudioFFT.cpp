@@ -658,7 +658,7 @@ void OouraFFT::realBackwardPreProcess (int n, double* a, int nc, const double* c
 }
 } // namespace details
 
-FftFrontEnd::FftFrontEnd() : impl (std::make_unique<details::OouraFFT>()) {}
+FftFrontEnd::FftFrontEnd() : impl (std::make_unique<details::SinglePrecisionFFT>()) {}
 
 FftFrontEnd::~FftFrontEnd() = default;
 } // namespace halvex

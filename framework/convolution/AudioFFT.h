@@ -1,5 +1,8 @@
 #pragma once
 
+#include "framework/convolution/Buffer.h"
+#include "framework/convolution/StockhamPlan.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,9 +54,31 @@ private:
     std::vector<double> cosSinTable;
     std::vector<double> workBuffer;
 };
+/** The same transform contract in single precision: a self-sorting radix-2 complex transform of
+    half the length over split real and imaginary arrays, wrapped for real data. Its loops are
+    vector code (AVX where the CPU has it, chosen at run time, otherwise SSE) and give the same
+    numbers on either. Within float rounding of the double-precision transform, at a fraction of
+    its cost: every convolver stage transforms each block twice. Tables and work arrays are
+    built by init only; lengths other than powers of two from 2 up leave it inert. */
+class SinglePrecisionFFT final : public AudioFFTImpl
+{
+public:
+    void init (uint64_t newSize) override;
+    void fft (const float* data, float* re, float* im) override;
+    void ifft (float* data, const float* re, const float* im) override;
+
+private:
+    uint64_t size = 0;
+    Buffer<float> twiddles;  // re then im, points entries each (points - 1 used)
+    Buffer<float> postTable; // re then im, points entries each
+    Buffer<float> work;      // four arrays of points floats
+    StockhamPlan plan;
+    bool useAvx = false;
+};
 } // namespace details
 
-/** The transform each convolver stage owns; one front end serves one thread at a time. */
+/** The transform each convolver stage owns (the single-precision one); one front end serves one
+    thread at a time. */
 class FftFrontEnd
 {
 public:

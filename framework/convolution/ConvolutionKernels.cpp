@@ -21,6 +21,8 @@ void complexMultiplyAccumulateAvx (float* rr, float* ri, const float* ar, const 
 void complexMultiplyAccumulateInterleavedAvx (float* resultRe, float* resultIm, size_t runs,
                                               InterleavedSpectra a, size_t aFirst,
                                               InterleavedSpectra b, size_t bFirst, size_t pairs) noexcept;
+void complexMultiplyAccumulateInterleavedTwiceAvx (AccumulationTarget one, AccumulationTarget two, size_t runs,
+                                                   InterleavedSpectra a, size_t aFirst, size_t pairs) noexcept;
 float dotProductAvx (const float* a, const float* b, size_t n) noexcept;
 } // namespace details
 
@@ -80,6 +82,23 @@ void complexMultiplyAccumulateInterleaved (float* resultRe, float* resultIm, siz
 #endif
 
     accumulateInterleaved<BaselineOps> (resultRe, resultIm, runs, a, aFirst, b, bFirst, pairs);
+}
+
+void complexMultiplyAccumulateInterleavedTwice (AccumulationTarget one, AccumulationTarget two, size_t runs,
+                                                InterleavedSpectra a, size_t aFirst, size_t pairs) noexcept
+{
+    if (pairs == 0 || runs == 0)
+        return;
+
+#if HALVEX_X86_KERNELS
+    if (cpuHasAvx)
+    {
+        details::complexMultiplyAccumulateInterleavedTwiceAvx (one, two, runs, a, aFirst, pairs);
+        return;
+    }
+#endif
+
+    accumulateInterleavedTwice<BaselineOps> (one, two, runs, a, aFirst, pairs);
 }
 
 void storeInterleaved (float* storage, size_t spectra, size_t slot, const float* re, const float* im, size_t runs) noexcept

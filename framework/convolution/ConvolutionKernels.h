@@ -35,6 +35,21 @@ void complexMultiplyAccumulateInterleaved (float* resultRe, float* resultIm, siz
                                            InterleavedSpectra a, size_t aFirst,
                                            InterleavedSpectra b, size_t bFirst, size_t pairs) noexcept;
 
+/** One result of the two-result kernel below: plain arrays, and the interleaved ring its pairs
+    take from (starting at `first`). */
+struct AccumulationTarget
+{
+    float* re;
+    float* im;
+    InterleavedSpectra b;
+    size_t first;
+};
+
+/** Two complexMultiplyAccumulateInterleaved calls that share `a` (two channels against one
+    response), with exactly their numbers, reading each run of `a` once for both. */
+void complexMultiplyAccumulateInterleavedTwice (AccumulationTarget one, AccumulationTarget two, size_t runs,
+                                                InterleavedSpectra a, size_t aFirst, size_t pairs) noexcept;
+
 /** Copies a spectrum held as plain arrays of runs * spectrumChunk bins into one slot of
     interleaved storage of `spectra` spectra. */
 void storeInterleaved (float* storage, size_t spectra, size_t slot, const float* re, const float* im, size_t runs) noexcept;

@@ -37,6 +37,12 @@ void complexMultiplyAccumulateInterleavedAvx (float* resultRe, float* resultIm, 
     accumulateInterleaved<AvxOps> (resultRe, resultIm, runs, a, aFirst, b, bFirst, pairs);
 }
 
+void complexMultiplyAccumulateInterleavedTwiceAvx (AccumulationTarget one, AccumulationTarget two, size_t runs,
+                                                   InterleavedSpectra a, size_t aFirst, size_t pairs) noexcept
+{
+    accumulateInterleavedTwice<AvxOps> (one, two, runs, a, aFirst, pairs);
+}
+
 float dotProductAvx (const float* a, const float* b, size_t n) noexcept
 {
     return dotProductInLanes<AvxOps> (a, b, n);

@@ -107,6 +107,81 @@ inline void accumulateInterleaved (float* resultRe, float* resultIm, size_t runs
         }
     }
 }
+/** accumulateRunPairs for two results that share a: the same steps for each result. */
+template <typename Ops, typename Vector, size_t vectors>
+inline void accumulateRunPairsTwice (Vector (&re1)[vectors], Vector (&im1)[vectors], Vector (&re2)[vectors], Vector (&im2)[vectors],
+                                     const float* a, const float* b1, const float* b2, size_t pairs) noexcept
+{
+    constexpr size_t width = Ops::width;
+    constexpr size_t step = 2 * spectrumChunk;
+
+    for (size_t i = 0; i < pairs; ++i, a += step, b1 += step, b2 += step)
+    {
+        for (size_t v = 0; v < vectors; ++v)
+        {
+            const auto ar = Ops::load (a + v * width);
+            const auto ai = Ops::load (a + spectrumChunk + v * width);
+            multiplyAccumulate<Ops> (re1[v], im1[v], ar, ai, Ops::load (b1 + v * width), Ops::load (b1 + spectrumChunk + v * width));
+            multiplyAccumulate<Ops> (re2[v], im2[v], ar, ai, Ops::load (b2 + v * width), Ops::load (b2 + spectrumChunk + v * width));
+        }
+    }
+}
+
+template <typename Ops>
+inline void accumulateInterleavedTwice (AccumulationTarget one, AccumulationTarget two, size_t runs,
+                                        InterleavedSpectra a, size_t aFirst, size_t pairs) noexcept
+{
+    constexpr size_t width = Ops::width;
+    constexpr size_t vectors = spectrumChunk / width;
+    static_assert (vectors * width == spectrumChunk, "a run must be whole vectors");
+    using Vector = decltype (Ops::load (one.re));
+
+    const size_t aRun = InterleavedSpectra::floatsPerRun (a.count);
+    const size_t oneRun = InterleavedSpectra::floatsPerRun (one.b.count);
+    const size_t twoRun = InterleavedSpectra::floatsPerRun (two.b.count);
+    const size_t step = 2 * spectrumChunk;
+
+    for (size_t r = 0; r < runs; ++r)
+    {
+        float* rr1 = one.re + r * spectrumChunk;
+        float* ri1 = one.im + r * spectrumChunk;
+        float* rr2 = two.re + r * spectrumChunk;
+        float* ri2 = two.im + r * spectrumChunk;
+        Vector re1[vectors], im1[vectors], re2[vectors], im2[vectors];
+
+        for (size_t v = 0; v < vectors; ++v)
+        {
+            re1[v] = Ops::load (rr1 + v * width);
+            im1[v] = Ops::load (ri1 + v * width);
+            re2[v] = Ops::load (rr2 + v * width);
+            im2[v] = Ops::load (ri2 + v * width);
+        }
+
+        // Both rings wrap, each at its own pair: go in stretches where neither does.
+        const float* aRunStart = a.data + r * aRun + aFirst * step;
+        size_t slot1 = one.first, slot2 = two.first;
+
+        for (size_t done = 0; done < pairs;)
+        {
+            const size_t stretch = std::min ({ pairs - done, one.b.count - slot1, two.b.count - slot2 });
+            accumulateRunPairsTwice<Ops> (re1, im1, re2, im2, aRunStart + done * step,
+                                          one.b.data + r * oneRun + slot1 * step,
+                                          two.b.data + r * twoRun + slot2 * step, stretch);
+            done += stretch;
+            slot1 = (slot1 + stretch) % one.b.count;
+            slot2 = (slot2 + stretch) % two.b.count;
+        }
+
+        for (size_t v = 0; v < vectors; ++v)
+        {
+            Ops::store (rr1 + v * width, re1[v]);
+            Ops::store (ri1 + v * width, im1[v]);
+            Ops::store (rr2 + v * width, re2[v]);
+            Ops::store (ri2 + v * width, im2[v]);
+        }
+    }
+}
+
 template <typename Ops>
 inline float dotProductInLanes (const float* a, const float* b, size_t n) noexcept
 {

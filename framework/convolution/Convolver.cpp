@@ -20,8 +20,8 @@ int DoubleConvolver::firstTailPartitionFor (int headPartitionSize, int tailBlock
     // Per sample, the head multiplies M / P partitions and the first tail about 2T / M: M near
     // the square root of 2PT makes their sum smallest. A quarter of that, and at most
     // largestFirstTailPartition, keeps the transforms of the call that completes an M block
-    // short (they are double precision), hence the slowest callbacks, while both stages still
-    // multiply far fewer partitions than with M = P.
+    // short, hence the slowest callbacks, while both stages still multiply far fewer
+    // partitions than with M = P.
     const auto product = 2.0 * headPartitionSize * tailBlockSize;
     const int balanced = juce::nextPowerOfTwo (static_cast<int> (std::sqrt (product)));
     return std::clamp (std::min (balanced / 4, largestFirstTailPartition), headPartitionSize, tailBlockSize);
@@ -231,6 +231,23 @@ void DoubleConvolver::startHandedOverJob() noexcept
 
 void DoubleConvolver::runTailJob() noexcept
 {
+    catchUpTailStage();
+    tailStage.process (backgroundInput.get(), tailOutput.get(), tailBlock);
+}
+
+void DoubleConvolver::runTailJobsTogether (DoubleConvolver& one, DoubleConvolver& two) noexcept
+{
+    one.catchUpTailStage();
+    two.catchUpTailStage();
+    // The expensive part, the older blocks against the response, for both at once; each
+    // process call then transforms its own block alone.
+    SingleConvolver::prepareHistoryTogether (one.tailStage, two.tailStage);
+    one.tailStage.process (one.backgroundInput.get(), one.tailOutput.get(), one.tailBlock);
+    two.tailStage.process (two.backgroundInput.get(), two.tailOutput.get(), two.tailBlock);
+}
+
+void DoubleConvolver::catchUpTailStage() noexcept
+{
     const int T = tailBlock;
 
     if (jobRestartsStage)
@@ -245,8 +262,6 @@ void DoubleConvolver::runTailJob() noexcept
         for (int i = 0; i < jobSilentBlocks; ++i)
             tailStage.process (tailOutput.get(), tailOutput.get(), T);
     }
-
-    tailStage.process (backgroundInput.get(), tailOutput.get(), T);
 }
 
 void DoubleConvolver::startTailConvolution()
@@ -344,34 +359,110 @@ void ConvolverBackgroundThread::run()
 {
     while (! threadShouldExit())
     {
-        wait (-1);
+        awaitRequest();
 
         // A job asked for while another ran is served before the thread sleeps again.
-        for (bool ran = true; ran && ! threadShouldExit();)
+        while (! threadShouldExit() && runRequestedJobs())
         {
-            ran = runRequestedJob (*owner);
-            ran = runPartnerJob() || ran;
         }
     }
 }
 
-bool ConvolverBackgroundThread::runRequestedJob (Convolver& convolver)
+void ConvolverBackgroundThread::awaitRequest()
 {
-    if (! convolver.jobRequested.exchange (false, std::memory_order_acq_rel))
+    // A steady pace is two like intervals in a row (a host's real-time callbacks); anything else
+    // (offline, a pause, a reset) sleeps until woken.
+    const bool steady = requestIntervalMs > 4.0 * minimumWatchLeadMs && requestIntervalMs < 2000.0
+                        && std::abs (requestIntervalMs - previousIntervalMs) < 0.125 * requestIntervalMs;
+
+    if (steady)
+    {
+        const double lead = std::clamp (requestIntervalMs / watchLeadShare, minimumWatchLeadMs, maximumWatchLeadMs);
+        const double due = lastStartMs + requestIntervalMs;
+        const double untilWatch = due - lead - juce::Time::getMillisecondCounterHiRes();
+
+        // A request before then (early, or offline) wakes the thread as usual.
+        if (untilWatch >= 1.0 && ! hasRunnableRequest())
+            wait (static_cast<int> (untilWatch));
+
+        watching.store (true);
+        const double giveUp = due + 0.5 * requestIntervalMs;
+
+        while (! threadShouldExit() && ! hasRunnableRequest() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+            wait (watchPeriodMs);
+
+        // Seen by a request made from now on, which then wakes the thread; one made before is
+        // found by the check below.
+        watching.store (false);
+
+        if (hasRunnableRequest())
+            return;
+
+        requestIntervalMs = 0.0; // the pace broke: measure it again
+    }
+
+    // The waits above may have taken the wake that came with a request to exit.
+    if (! threadShouldExit())
+        wait (-1);
+}
+
+bool ConvolverBackgroundThread::hasRunnableRequest()
+{
+    if (lonePermitted.load())
+        return true;
+
+    const std::lock_guard<std::mutex> lock (partnerLock);
+    return owner->jobRequested.load() && (partner == nullptr || partner->jobRequested.load());
+}
+
+void ConvolverBackgroundThread::jobsRequested (bool wakeInAnyCase)
+{
+    if (wakeInAnyCase || ! watching.load())
+        notify();
+}
+
+bool ConvolverBackgroundThread::runRequestedJobs()
+{
+    const std::lock_guard<std::mutex> lock (partnerLock);
+    const bool lone = lonePermitted.exchange (false, std::memory_order_acq_rel);
+
+    // Woken before the second of a pair asked (a wake left over from an earlier round): the
+    // second request wakes the thread again for both.
+    if (partner != nullptr && ! lone && owner->jobRequested.load() != partner->jobRequested.load())
         return false;
 
-    if (convolver.beforeTailJob)
-        convolver.beforeTailJob();
+    const auto take = [] (Convolver* c) { return c != nullptr && c->jobRequested.exchange (false, std::memory_order_acq_rel) ? c : nullptr; };
+    Convolver* const first = take (owner);
+    Convolver* const second = take (partner);
 
-    convolver.runTailJob();
-    convolver.tailDone.signal();
+    if (first == nullptr && second == nullptr)
+        return false;
+
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    previousIntervalMs = requestIntervalMs;
+    requestIntervalMs = lastStartMs > 0.0 ? now - lastStartMs : 0.0;
+    lastStartMs = now;
+
+    for (auto* c : { first, second })
+        if (c != nullptr && c->beforeTailJob)
+            c->beforeTailJob();
+
+    if (first != nullptr && second != nullptr)
+        DoubleConvolver::runTailJobsTogether (*first, *second);
+    else
+        (first != nullptr ? first : second)->runTailJob();
+
+    for (auto* c : { first, second })
+        if (c != nullptr)
+            c->tailDone.signal();
+
     return true;
 }
 
-bool ConvolverBackgroundThread::runPartnerJob()
+void ConvolverBackgroundThread::runLoneJobNow()
 {
-    const std::lock_guard<std::mutex> lock (partnerLock);
-    return partner != nullptr && runRequestedJob (*partner);
+    lonePermitted.store (true, std::memory_order_release);
+    notify();
 }
 
 void ConvolverBackgroundThread::setPartner (Convolver* other)
@@ -379,9 +470,13 @@ void ConvolverBackgroundThread::setPartner (Convolver* other)
     const std::lock_guard<std::mutex> lock (partnerLock);
 
     if (partner != nullptr && partner != other && partner->jobRequested.load())
-        partner->backgroundThread->notify();
+        partner->backgroundThread->runLoneJobNow();
 
     partner = other;
+
+    // A job of the owner that was waiting for the dropped partner's runs now.
+    if (owner->jobRequested.load())
+        runLoneJobNow();
 }
 
 Convolver::Convolver (std::function<void()> beforeEachTailJob)
@@ -457,12 +552,24 @@ void Convolver::setTailWait (const TailWait& howLong) noexcept
 void Convolver::startTailConvolution()
 {
     tailDone.reset();
-    jobRequested.store (true, std::memory_order_release);
-    jobThread.load (std::memory_order_acquire)->notify();
+    jobRequested.store (true, std::memory_order_seq_cst);
+
+    // Of two convolvers sharing a thread, the second to ask wakes it for both; both ask in the
+    // same block. Whichever asks first sees the other's flag down and leaves the waking to it.
+    const auto* other = sharesJobsWith();
+
+    // An offline render wakes it in any case: it runs faster than real time, at no steady pace.
+    if (other == nullptr || other->jobRequested.load (std::memory_order_seq_cst))
+        jobThread.load (std::memory_order_acquire)->jobsRequested (waitUntilDone.load (std::memory_order_relaxed));
 }
 
 bool Convolver::waitForTailConvolution()
 {
+    // A job still waiting for its partner's (which never came, as when the two are not
+    // processed in the same blocks) is started now.
+    if (jobRequested.load (std::memory_order_acquire))
+        jobThread.load (std::memory_order_acquire)->runLoneJobNow();
+
     const TailWait howLong { waitUntilDone.load (std::memory_order_relaxed),
                              std::chrono::microseconds (waitLimitMicroseconds.load (std::memory_order_relaxed)) };
     return tailDone.wait (howLong);

@@ -114,10 +114,15 @@ protected:
         backgroundInput into tailOutput. */
     void runTailJob() noexcept;
 
+    /** The rest-tail jobs of two convolvers that share one response, as one job: the same
+        numbers as running each, with each response partition read once for both. */
+    static void runTailJobsTogether (DoubleConvolver& one, DoubleConvolver& two) noexcept;
+
 private:
     /** Builds the stages for irLength, headBlock and tailBlock: from ir, or sharing the
         response spectra of sharedWith's stages when it is given. */
     void buildStages (const float* ir, const DoubleConvolver* sharedWith);
+    void catchUpTailStage() noexcept;
     void handOverTailBlock() noexcept;
     void startHandedOverJob() noexcept;
 
@@ -161,7 +166,8 @@ private:
 class Convolver;
 
 /** Runs the rest-tail jobs of one Convolver, and those of a second one that shares its response
-    (the other channel of a mono response): one thread, woken once per T block for both. */
+    (the other channel of a mono response): one thread, woken once per T block for both, which
+    runs the two jobs as one when both are asked for. */
 class ConvolverBackgroundThread final : public juce::Thread
 {
 public:
@@ -174,13 +180,38 @@ public:
         handed to the partner's own thread. */
     void setPartner (Convolver* other);
 
+    /** Wakes the thread and lets it run a job whose partner's has not been asked for. */
+    void runLoneJobNow();
+
+    /** Asks for the job(s) just requested to be run: wakes the thread, unless it is already
+        watching for them (see awaitRequest) and waking it can be left out. */
+    void jobsRequested (bool wakeInAnyCase);
+
 private:
-    static bool runRequestedJob (Convolver& convolver);
-    bool runPartnerJob();
+    bool runRequestedJobs();
+    bool hasRunnableRequest();
+
+    /** Sleeps until jobs are asked for. In real time the requests come at a steady pace, and
+        waking a sleeping thread costs the audio thread a system call and more (tens of
+        microseconds on a virtual machine, the slowest part of the callback that makes it): so
+        once the pace is known, the thread sleeps until shortly before the next request is due
+        and then watches for it in short timed waits, and the audio thread only raises a flag. */
+    void awaitRequest();
+
+    /** Watching starts this share of the pace before a request is due, within the limits below. */
+    static constexpr int watchLeadShare = 32;
+    static constexpr double minimumWatchLeadMs = 2.0, maximumWatchLeadMs = 10.0;
+    static constexpr int watchPeriodMs = 1;
 
     Convolver* owner;
-    std::mutex partnerLock; // held while a partner's job runs and while the partner changes
+    std::mutex partnerLock; // held while jobs run and while the partner changes
     Convolver* partner = nullptr;
+    // With a partner, a wake that finds only one of the two jobs asked for leaves it to the
+    // second request, unless this is set.
+    std::atomic<bool> lonePermitted { false };
+    std::atomic<bool> watching { false }; // in timed waits for the next request: no need to wake it
+    // The pace of the requests, measured by this thread only.
+    double lastStartMs = 0.0, requestIntervalMs = 0.0, previousIntervalMs = 0.0;
 };
 
 /** The DoubleConvolver that the engine uses: its rest tail runs on its own
@@ -196,10 +227,12 @@ public:
     using DoubleConvolver::initSharingResponse;
 
     /** As DoubleConvolver::initSharingResponse, and this convolver's rest-tail jobs then run on
-        `other`'s thread right after `other`'s own: the audio thread wakes one thread per T block
-        for both channels, and the two jobs read the shared spectra while they are still in
-        cache. Either may be destroyed first; neither may be destroyed while the other is being
-        processed. */
+        `other`'s thread together with `other`'s own, as one job that reads the shared spectra
+        once for both: the audio thread wakes one thread per T block for both channels. The two
+        are meant to be processed in the same blocks (as the engine's pair is): the job starts
+        when the second of them asks for it, and a job whose partner never asks is started by
+        its own next hand-over instead. Either may be destroyed first; neither may be destroyed
+        while the other is being processed. */
     void initSharingResponse (Convolver& other);
 
     /** How long a hand-over may wait for the job still running; until it ends unless told
@@ -216,6 +249,7 @@ private:
     void startTailConvolution() override;
     bool waitForTailConvolution() override;
     void leaveSharedThread();
+    Convolver* sharesJobsWith() const noexcept { return jobPartner != nullptr ? jobPartner : jobThreadOwner; }
 
     std::function<void()> beforeTailJob;
     std::unique_ptr<ConvolverBackgroundThread> backgroundThread;

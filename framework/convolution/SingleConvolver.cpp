@@ -191,23 +191,56 @@ void SingleConvolver::accumulateHistoryUpTo (int pairs) noexcept
 {
     // The older blocks, newest first, meet the response's second segment onwards; in slices,
     // each going on where the last ended, so the sum is the same whatever the slices.
-    if (historyPairsDone < 0)
-    {
-        historySum.clear();
-        historyPairsDone = 0;
-    }
+    beginHistory();
 
     if (pairs <= historyPairsDone)
         return;
 
     const auto segments = static_cast<size_t> (segmentCount);
-    const auto first = static_cast<size_t> (historyPairsDone);
     complexMultiplyAccumulateInterleaved (historySum.re.get(), historySum.im.get(), runCount,
-                                          { response->later.get(), segments - 1 }, first,
-                                          { inputRing.get(), segments },
-                                          (static_cast<size_t> (currentSegment) + 1 + first) % segments,
+                                          { response->later.get(), segments - 1 }, static_cast<size_t> (historyPairsDone),
+                                          { inputRing.get(), segments }, historyRingSlot(),
                                           static_cast<size_t> (pairs - historyPairsDone));
     historyPairsDone = pairs;
+}
+
+void SingleConvolver::beginHistory() noexcept
+{
+    if (historyPairsDone < 0)
+    {
+        historySum.clear();
+        historyPairsDone = 0;
+    }
+}
+
+size_t SingleConvolver::historyRingSlot() const noexcept
+{
+    // The older block that meets the response's segment historyPairsDone + 1.
+    return (static_cast<size_t> (currentSegment) + 1 + static_cast<size_t> (historyPairsDone)) % static_cast<size_t> (segmentCount);
+}
+
+void SingleConvolver::prepareHistoryTogether (SingleConvolver& one, SingleConvolver& two) noexcept
+{
+    const auto atBoundary = [] (const SingleConvolver& stage)
+    { return stage.segmentCount > 0 && stage.inputFill == 0 && stage.ready.load (std::memory_order_relaxed); };
+
+    if (! atBoundary (one) || ! atBoundary (two) || one.response == nullptr || one.response != two.response)
+        return;
+
+    one.beginHistory();
+    two.beginHistory();
+    const int pairs = one.segmentCount - 1;
+
+    if (one.historyPairsDone != two.historyPairsDone || pairs <= one.historyPairsDone)
+        return;
+
+    const auto segments = static_cast<size_t> (one.segmentCount);
+    complexMultiplyAccumulateInterleavedTwice (
+        { one.historySum.re.get(), one.historySum.im.get(), { one.inputRing.get(), segments }, one.historyRingSlot() },
+        { two.historySum.re.get(), two.historySum.im.get(), { two.inputRing.get(), segments }, two.historyRingSlot() },
+        one.runCount, { one.response->later.get(), segments - 1 }, static_cast<size_t> (one.historyPairsDone),
+        static_cast<size_t> (pairs - one.historyPairsDone));
+    one.historyPairsDone = two.historyPairsDone = pairs;
 }
 
 void SingleConvolver::reset() noexcept

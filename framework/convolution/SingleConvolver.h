@@ -43,6 +43,13 @@ public:
         already started, or while not ready. */
     void prepareHistory (int filled, int blockLength) noexcept;
 
+    /** For two stages that share one response (the two channels of a mono response), both at a
+        block boundary: forms the older blocks' sum for each block about to start, reading each
+        response spectrum once for both; the next process call of each then goes straight to
+        its transforms. The numbers are those each stage would form alone. Does nothing for
+        stages that do not share a response, are within a block, or are not ready. */
+    static void prepareHistoryTogether (SingleConvolver& one, SingleConvolver& two) noexcept;
+
     /** Clears the signal history; the response and the block phase stay. */
     void reset() noexcept;
 
@@ -77,6 +84,8 @@ private:
 
     void prepareSignalBuffers();
     void accumulateHistoryUpTo (int pairs) noexcept;
+    void beginHistory() noexcept;
+    size_t historyRingSlot() const noexcept;
 
     std::atomic<bool> ready { false };
     std::atomic<bool> busy { false };

@@ -751,3 +751,114 @@ TEST (Convolver, SecondChannelOutlivesTheThreadItSharedAndStaysExact)
     EXPECT_EQ (run.secondOut, run.separateOut);
     EXPECT_EQ (run.second.getSkippedTailBlocks(), 0);
 }
+
+namespace
+{
+/** Two channels that share one response, each beside a separately built convolver fed the same
+    input; `secondPlays` says which blocks the second channel is processed in. */
+struct SharedPair
+{
+    halvex::Convolver first, second, firstAlone, secondAlone;
+    std::vector<float> firstOut, secondOut, firstAloneOut, secondAloneOut;
+
+    SharedPair (const std::vector<float>& h, size_t length)
+        : firstOut (length), secondOut (length), firstAloneOut (length), secondAloneOut (length)
+    {
+        first.init (16, 64, h.data(), static_cast<int> (h.size()));
+        second.initSharingResponse (first);
+        firstAlone.init (16, 64, h.data(), static_cast<int> (h.size()));
+        secondAlone.init (16, 64, h.data(), static_cast<int> (h.size()));
+    }
+
+    void run (const std::vector<float>& x, const std::vector<float>& y, const std::function<bool (size_t)>& secondPlays)
+    {
+        const auto nextBlock = blockPattern ({ 0 });
+
+        for (size_t position = 0; position < x.size();)
+        {
+            const auto n = std::min (static_cast<size_t> (nextBlock()), x.size() - position);
+            const auto count = static_cast<int> (n);
+            first.process (x.data() + position, firstOut.data() + position, count);
+            firstAlone.process (x.data() + position, firstAloneOut.data() + position, count);
+
+            if (secondPlays (position))
+            {
+                second.process (y.data() + position, secondOut.data() + position, count);
+                secondAlone.process (y.data() + position, secondAloneOut.data() + position, count);
+            }
+
+            position += n;
+        }
+    }
+};
+} // namespace
+
+// Both channels of a mono response run their rest tails as one job on one thread: each must
+// still give exactly the samples of a convolver of its own.
+TEST (Convolver, TwoChannelsSharingOneTailJobGiveTheirOwnExactSamples)
+{
+    const auto h = decayingResponse (3000, 31);
+    const auto x = noise (12000, 32);
+    const auto y = noise (12000, 33);
+
+    SharedPair pair (h, x.size());
+    pair.run (x, y, [] (size_t) { return true; });
+
+    EXPECT_EQ (pair.firstOut, pair.firstAloneOut);
+    EXPECT_EQ (pair.secondOut, pair.secondAloneOut);
+    EXPECT_EQ (pair.first.getSkippedTailBlocks() + pair.second.getSkippedTailBlocks(), 0);
+}
+
+// A channel whose partner stops being processed (its job then waits for a request that never
+// comes) still plays exactly: its own hand-over starts the job, and an offline render never skips.
+TEST (Convolver, AChannelWhosePartnerIsNotProcessedStillPlaysExactly)
+{
+    const auto h = decayingResponse (3000, 34);
+    const auto x = noise (12000, 35);
+    const auto y = noise (12000, 36);
+
+    SharedPair pair (h, x.size());
+    pair.run (x, y, [] (size_t position) { return position < 4000; });
+
+    EXPECT_EQ (pair.firstOut, pair.firstAloneOut);
+    EXPECT_EQ (std::vector<float> (pair.secondOut.begin(), pair.secondOut.begin() + 3000),
+               std::vector<float> (pair.secondAloneOut.begin(), pair.secondAloneOut.begin() + 3000));
+    EXPECT_EQ (pair.first.getSkippedTailBlocks(), 0);
+}
+
+// Paced like a host, the rest-tail thread learns the pace and watches for the next request
+// instead of being woken: every job must still run in time, the output stay exact, and the
+// convolvers go away at once whatever the thread is doing.
+TEST (Convolver, PacedRealTimeBlocksStayExactWhileTheThreadWatchesForRequests)
+{
+    const int block = 256;
+    const auto h = decayingResponse (3 * 1024 + 500, 37);
+    const auto x = noise (30 * 1024, 38);
+    const auto y = noise (30 * 1024, 39);
+
+    halvex::Convolver first, second;
+    first.init (block, 1024, h.data(), static_cast<int> (h.size()));
+    second.initSharingResponse (first);
+
+    // Real time (the thread is not woken when it watches), with a wait long enough for a
+    // loaded machine: a late job is waited for, so any miss shows as a wrong sample.
+    const halvex::TailWait generous { false, std::chrono::seconds (2) };
+    first.setTailWait (generous);
+    second.setTailWait (generous);
+
+    std::vector<float> firstOut (x.size()), secondOut (y.size());
+    auto due = std::chrono::steady_clock::now();
+
+    for (size_t position = 0; position < x.size(); position += block)
+    {
+        due += std::chrono::microseconds (1000000 * block / 48000);
+        std::this_thread::sleep_until (due);
+        first.process (x.data() + position, firstOut.data() + position, block);
+        second.process (y.data() + position, secondOut.data() + position, block);
+    }
+
+    const auto sum = sumOfMagnitudes (h);
+    EXPECT_LT (maxError (firstOut, directConvolution (x, h)), 2e-6 * sum);
+    EXPECT_LT (maxError (secondOut, directConvolution (y, h)), 2e-6 * sum);
+    EXPECT_EQ (first.getSkippedTailBlocks() + second.getSkippedTailBlocks(), 0);
+}

@@ -221,3 +221,37 @@ TEST (Fft, ReinitialisingWithAnotherSizeTransformsAtTheNewSize)
     EXPECT_EQ (FftFrontEnd::complexSize (2), 2u);
 }
 } // namespace
+
+namespace
+{
+// The convolvers transform in single precision; the double-precision transform is the
+// reference. Up to the rest tail's length, every bin must agree within float rounding of the
+// spectrum's size, and so must the round trip of either.
+TEST (Fft, SinglePrecisionAgreesWithTheDoublePrecisionTransform)
+{
+    for (size_t n : { 2u, 8u, 64u, 1024u, 16384u })
+    {
+        halvex::details::OouraFFT reference;
+        halvex::details::SinglePrecisionFFT single;
+        reference.init (n);
+        single.init (n);
+        const auto x = randomSignal (n, static_cast<unsigned> (n) + 5);
+        const auto bins = n / 2 + 1;
+        std::vector<float> re1 (bins), im1 (bins), re2 (bins), im2 (bins), back (n);
+        reference.fft (x.data(), re1.data(), im1.data());
+        single.fft (x.data(), re2.data(), im2.data());
+        const double tolerance = 2e-7 * static_cast<double> (n);
+
+        for (size_t k = 0; k < bins; ++k)
+        {
+            ASSERT_NEAR (re2[k], re1[k], tolerance) << "n " << n << " bin " << k;
+            ASSERT_NEAR (im2[k], im1[k], tolerance) << "n " << n << " bin " << k;
+        }
+
+        single.ifft (back.data(), re1.data(), im1.data());
+
+        for (size_t j = 0; j < n; ++j)
+            ASSERT_NEAR (back[j], x[j], 1e-5f) << "n " << n << " sample " << j;
+    }
+}
+} // namespace

@@ -1,0 +1,117 @@
+#include "framework/convolution/AudioFFT.h"
+#include "framework/convolution/StockhamPasses.h"
+
+#include <cmath>
+
+namespace halvex
+{
+namespace details
+{
+namespace
+{
+#if defined(__x86_64__) || defined(__i386__)
+const bool cpuHasAvx = __builtin_cpu_supports ("avx");
+#else
+constexpr bool cpuHasAvx = false;
+#endif
+
+size_t paddedToVectors (size_t count) noexcept
+{
+    return (count + 15) / 16 * 16;
+}
+} // namespace
+
+void realForwardBaseline (const StockhamPlan& p, const float* data, float* re, float* im) noexcept
+{
+    realForward (p, data, re, im);
+}
+
+void realInverseBaseline (const StockhamPlan& p, float* data, const float* re, const float* im) noexcept
+{
+    realInverse (p, data, re, im);
+}
+
+void SinglePrecisionFFT::init (uint64_t newSize)
+{
+    if (newSize == size)
+        return;
+
+    size = 0;
+    plan = {};
+
+    if (newSize < 2 || (newSize & (newSize - 1)) != 0 || newSize > (uint64_t (1) << 30))
+    {
+        twiddles.release();
+        postTable.release();
+        work.release();
+        return;
+    }
+
+    const auto points = static_cast<size_t> (newSize / 2);
+    const size_t stride = paddedToVectors (points);
+    twiddles.resize (2 * stride);
+    postTable.resize (2 * stride);
+    work.resize (4 * stride);
+
+    // Tables in double, rounded once to float.
+    const double pi = 3.14159265358979323846;
+    float* twRe = twiddles.get();
+    float* twIm = twRe + stride;
+
+    for (size_t span = points; span >= 2; span /= 2)
+    {
+        for (size_t p = 0; p < span / 2; ++p)
+        {
+            const double angle = -2.0 * pi * static_cast<double> (p) / static_cast<double> (span);
+            *twRe++ = static_cast<float> (std::cos (angle));
+            *twIm++ = static_cast<float> (std::sin (angle));
+        }
+    }
+
+    float* postRe = postTable.get();
+    float* postIm = postRe + stride;
+
+    for (size_t k = 0; k < points; ++k)
+    {
+        const double angle = -pi * static_cast<double> (k) / static_cast<double> (points);
+        postRe[k] = static_cast<float> (std::cos (angle));
+        postIm[k] = static_cast<float> (std::sin (angle));
+    }
+
+    plan.points = points;
+    plan.twiddleRe = twiddles.get();
+    plan.twiddleIm = twiddles.get() + stride;
+    plan.postRe = postRe;
+    plan.postIm = postIm;
+    plan.aRe = work.get();
+    plan.aIm = work.get() + stride;
+    plan.bRe = work.get() + 2 * stride;
+    plan.bIm = work.get() + 3 * stride;
+    plan.inverseScale = static_cast<float> (1.0 / static_cast<double> (points));
+    useAvx = cpuHasAvx;
+    size = newSize;
+}
+
+void SinglePrecisionFFT::fft (const float* data, float* re, float* im)
+{
+    if (size < 2)
+        return;
+
+    if (useAvx)
+        realForwardAvx (plan, data, re, im);
+    else
+        realForwardBaseline (plan, data, re, im);
+}
+
+void SinglePrecisionFFT::ifft (float* data, const float* re, const float* im)
+{
+    if (size < 2)
+        return;
+
+    if (useAvx)
+        realInverseAvx (plan, data, re, im);
+    else
+        realInverseBaseline (plan, data, re, im);
+}
+} // namespace details
+} // namespace halvex
