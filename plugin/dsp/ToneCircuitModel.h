@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 /** One channel of the analog tone circuit: resistors, three 100 kOhm potentiometers and four
     capacitors. The controls move the wipers and scale the capacitors; the circuit's fourth-order
@@ -49,3 +50,25 @@ private:
     float q = 1.0f;
     float lambda = 1.0f;
 };
+
+// Inline: the equaliser runs it for every sample of both channels.
+inline double ToneCircuitModel::processSample (double x) noexcept
+{
+    if (! std::isfinite (x))
+        x = 0.0;
+
+    const double y = b0 * x + s1;
+    const double n1 = b1 * x - a1 * y + s2;
+    const double n2 = b2 * x - a2 * y + s3;
+    const double n3 = b3 * x - a3 * y + s4;
+    const double n4 = b4 * x - a4 * y;
+
+    if (! (std::isfinite (y) && std::isfinite (n1) && std::isfinite (n2) && std::isfinite (n3) && std::isfinite (n4)))
+    {
+        reset();
+        return 0.0;
+    }
+
+    s1 = n1, s2 = n2, s3 = n3, s4 = n4;
+    return y;
+}
