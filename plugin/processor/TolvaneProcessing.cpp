@@ -440,16 +440,34 @@ void TolvaneAudioProcessor::processNoise (float* left, float* right, int numSamp
     if (renderingOffline)
         player.finishPendingLoad();
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto addNoise = [&] (int i, float value)
     {
-        float value = player.getNextSample();
-
         if (followEnvelope)
             value *= 2.0f * noiseEnvelope.processSample (left[i] + right[i]);
 
         const float level = noiseLevel.getNextValue() * value;
         left[i] += level;
         right[i] += level;
+    };
+
+    if (! chainShortcuts)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            addNoise (i, player.getNextSample());
+
+        return;
+    }
+
+    constexpr int chunkSize = 256;
+    float samples[chunkSize];
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = juce::jmin (chunkSize, numSamples - start);
+        player.getNextSamples (samples, count);
+
+        for (int i = 0; i < count; ++i)
+            addNoise (start + i, samples[i]);
     }
 }
 
