@@ -35,6 +35,15 @@ public:
 
     void reset() noexcept;
 
+    /** True while processSample would return every finite sample exactly as it came and keep
+        the memory at zero: centred wipers give a numerator equal to the denominator, and a
+        memory at zero then stays at zero (each term cancels its twin exactly). */
+    bool passesUnchanged() const noexcept
+    {
+        return b0 == 1.0 && b1 == a1 && b2 == a2 && b3 == a3 && b4 == a4 && s1 == 0.0 && s2 == 0.0 && s3 == 0.0
+               && s4 == 0.0;
+    }
+
     Coefficients getCoefficients() const noexcept;
 
 private:
