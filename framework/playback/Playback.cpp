@@ -457,6 +457,37 @@ float Playback::getNextSample() noexcept
     return value;
 }
 
+void Playback::getNextSamples (float* destination, int numSamples) noexcept
+{
+    updateLoadState();
+
+    if (! ready.load() || numChannels == 0)
+    {
+        std::fill (destination, destination + numSamples, 0.0f);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gain = gainRamp.getNextValue();
+        Frame frame {};
+
+        if (gain <= 0.0f || ! nextFrame (position[0], frame))
+        {
+            destination[i] = 0.0f;
+            continue;
+        }
+
+        const float balance = panRamp.getNextValue();
+        float value = interpolate (0, frame, gain);
+
+        if (balance >= 0.5f)
+            value = value * (1.0f - balance) * 2.0f;
+
+        destination[i] = value;
+    }
+}
+
 float Playback::getChannelSample (int channel) noexcept
 {
     return playChannel (channel, false);

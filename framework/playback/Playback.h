@@ -77,6 +77,11 @@ public:
     /** One mono sample from channel 0, the chain's per-frame call. */
     float getNextSample() noexcept;
 
+    /** getNextSample for each of numSamples frames, with the load state and the requests taken
+        once at the block's start: a decode or request that lands meanwhile is heard from the
+        next block. */
+    void getNextSamples (float* destination, int numSamples) noexcept;
+
     /** One sample of a channel with its own read position; the gain and balance ramps advance
         with channel 0. A mono recording serves channel 1 from channel 0. */
     float getChannelSample (int channel) noexcept;

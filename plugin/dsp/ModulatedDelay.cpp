@@ -46,22 +46,18 @@ double ModulatedDelay::hermite (double y0, double y1, double y2, double y3, doub
     return ((c3 * f + c2) * f + c1) * f + c0;
 }
 
-float ModulatedDelay::readDelayed (const DelayRingBuffer& ring, float delay) const noexcept
+void ModulatedDelay::process (float& l, float& r) noexcept
 {
-    const auto size = (float) ring.getSize();
-    float position = (float) (ring.getWriteIndex() - 1) - delay;
-
-    while (position < 0.0f)
-        position += size;
-    while (position >= size)
-        position -= size;
-
-    const auto i = (int32_t) position;
-    const double f = position - (float) i;
-    return (float) hermite (ring.at (i), ring.at (i + 1), ring.at (i + 2), ring.at (i + 3), f);
+    processFrame (l, r);
 }
 
-void ModulatedDelay::process (float& l, float& r) noexcept
+void ModulatedDelay::processBlock (float* l, float* r, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        processFrame (l[i], r[i]);
+}
+
+inline void ModulatedDelay::processFrame (float& l, float& r) noexcept
 {
     const float amount = amountRamp.getNextValue();
 
@@ -80,9 +76,20 @@ void ModulatedDelay::process (float& l, float& r) noexcept
     const float depth = depthRamp.getNextValue();
     lastDelay = (float) maxModulation * (lastLfoValue * depth) + baseDelaySamples;
 
-    const float wetLeft = readDelayed (left, lastDelay);
+    // Both rings are written together, so one read position serves the two channels.
+    const auto size = (float) left.getSize();
+    float position = (float) (left.getWriteIndex() - 1) - lastDelay;
+
+    while (position < 0.0f)
+        position += size;
+    while (position >= size)
+        position -= size;
+
+    const auto i = (int32_t) position;
+    const double f = position - (float) i;
+    const auto wetLeft = (float) hermite (left.at (i), left.at (i + 1), left.at (i + 2), left.at (i + 3), f);
+    const auto wetRight = (float) hermite (right.at (i), right.at (i + 1), right.at (i + 2), right.at (i + 3), f);
     left.push (l);
-    const float wetRight = readDelayed (right, lastDelay);
     right.push (r);
 
     if (amount > 0.0f)

@@ -26,6 +26,9 @@ public:
         oscillators and the delay memory keep running. */
     void process (float& left, float& right) noexcept;
 
+    /** process over a block of frames, in place. */
+    void processBlock (float* left, float* right, int numSamples) noexcept;
+
     void clear() noexcept;
 
     int32_t getMaxModulation() const noexcept { return maxModulation; }
@@ -44,7 +47,7 @@ public:
     halvex::RampedFloat amountRamp;
 
 private:
-    float readDelayed (const DelayRingBuffer& ring, float delay) const noexcept;
+    void processFrame (float& left, float& right) noexcept;
 
     SineLfo sineLfo;
     DelayRingBuffer left, right;

@@ -78,6 +78,17 @@ void ToneCircuitEq::processBlock (float* left, float* right, int numSamples, hal
 {
     // Settled controls stay settled for the block (only a setter moves a target), so the
     // glides that processSample would try first can be left out.
+    if (controlsSettled() && leftModel.passesUnchanged() && rightModel.passesUnchanged())
+    {
+        // The circuit at rest with centred controls: only its refusal of non-finite input acts.
+        processWithSwitchCrossfade (left, right, numSamples, enableSmoother, [] (float& l, float& r)
+        {
+            l = std::isfinite (l) ? l : 0.0f;
+            r = std::isfinite (r) ? r : 0.0f;
+        });
+        return;
+    }
+
     if (controlsSettled())
     {
         processWithSwitchCrossfade (left, right, numSamples, enableSmoother, [this] (float& l, float& r)

@@ -152,27 +152,6 @@ void ToneCircuitModel::updateCoefficients() noexcept
     a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];
 }
 
-double ToneCircuitModel::processSample (double x) noexcept
-{
-    if (! std::isfinite (x))
-        x = 0.0;
-
-    const double y = b0 * x + s1;
-    const double n1 = b1 * x - a1 * y + s2;
-    const double n2 = b2 * x - a2 * y + s3;
-    const double n3 = b3 * x - a3 * y + s4;
-    const double n4 = b4 * x - a4 * y;
-
-    if (! (std::isfinite (y) && std::isfinite (n1) && std::isfinite (n2) && std::isfinite (n3) && std::isfinite (n4)))
-    {
-        reset();
-        return 0.0;
-    }
-
-    s1 = n1, s2 = n2, s3 = n3, s4 = n4;
-    return y;
-}
-
 void ToneCircuitModel::reset() noexcept
 {
     s1 = s2 = s3 = s4 = 0.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 /** One channel of the analog tone circuit: resistors, three 100 kOhm potentiometers and four
     capacitors. The controls move the wipers and scale the capacitors; the circuit's fourth-order
@@ -34,6 +35,15 @@ public:
 
     void reset() noexcept;
 
+    /** True while processSample would return every finite sample exactly as it came and keep
+        the memory at zero: centred wipers give a numerator equal to the denominator, and a
+        memory at zero then stays at zero (each term cancels its twin exactly). */
+    bool passesUnchanged() const noexcept
+    {
+        return b0 == 1.0 && b1 == a1 && b2 == a2 && b3 == a3 && b4 == a4 && s1 == 0.0 && s2 == 0.0 && s3 == 0.0
+               && s4 == 0.0;
+    }
+
     Coefficients getCoefficients() const noexcept;
 
 private:
@@ -49,3 +59,25 @@ private:
     float q = 1.0f;
     float lambda = 1.0f;
 };
+
+// Inline: the equaliser runs it for every sample of both channels.
+inline double ToneCircuitModel::processSample (double x) noexcept
+{
+    if (! std::isfinite (x))
+        x = 0.0;
+
+    const double y = b0 * x + s1;
+    const double n1 = b1 * x - a1 * y + s2;
+    const double n2 = b2 * x - a2 * y + s3;
+    const double n3 = b3 * x - a3 * y + s4;
+    const double n4 = b4 * x - a4 * y;
+
+    if (! (std::isfinite (y) && std::isfinite (n1) && std::isfinite (n2) && std::isfinite (n3) && std::isfinite (n4)))
+    {
+        reset();
+        return 0.0;
+    }
+
+    s1 = n1, s2 = n2, s3 = n3, s4 = n4;
+    return y;
+}

@@ -80,6 +80,12 @@ void WavetableLfo::refillRandomTable() noexcept
     std::fill (table.begin() + tableSize / 2, table.end(), second);
 }
 
+void WavetableLfo::seedRandomSteps (juce::int64 seed) noexcept
+{
+    random.setSeed (seed);
+    refillRandomTable();
+}
+
 void WavetableLfo::updateIncrements() noexcept
 {
     increment = (float) (tableSize * rate / sampleRate);
@@ -140,82 +146,6 @@ void WavetableLfo::sync (int32_t samples) noexcept
     const double cycles = (double) syncCountdown * increment / tableSize;
     const int phaseOfFraction = (int) ((cycles - std::floor (cycles)) * tableSize);
     phase = (float) ((tableSize - phaseOfFraction + startPhase) % tableSize);
-}
-
-bool WavetableLfo::isKnownWaveform (int waveform) noexcept
-{
-    return waveform >= sine && waveform <= invertedSawAlt;
-}
-
-float WavetableLfo::readTable (int waveform, int index, float fraction) const noexcept
-{
-    const auto interpolate = [&] (int table)
-    {
-        const auto& t = tables[(size_t) table];
-        return (1.0f - fraction) * t[(size_t) index] + fraction * t[(size_t) index + 1];
-    };
-
-    switch (waveform)
-    {
-        case sine: return interpolate (sine);
-        case triangle: return interpolate (triangle);
-        case saw:
-        case sawAlt: return interpolate (saw);
-        case square:
-        case squareAlt: return interpolate (square);
-        case randomSteps: return tables[randomSteps][(size_t) index];
-        case invertedSaw:
-        case invertedSawAlt: return -interpolate (saw);
-        case invertedTriangle: return -interpolate (triangle);
-        default: return 0.0f;
-    }
-}
-
-float WavetableLfo::startPosition() noexcept
-{
-    if (syncCountdown == 0)
-    {
-        syncCountdown = -1;
-        return (float) startPhase;
-    }
-
-    if (syncCountdown > 0)
-        --syncCountdown;
-
-    return phase;
-}
-
-bool WavetableLfo::step (int waveform, float p) noexcept
-{
-    if (p >= (float) tableSize)
-    {
-        if (waveform == randomSteps)
-            refillRandomTable();
-
-        // One subtraction for any sane rate; fmod keeps a rate above the sample rate in the table.
-        p = std::fmod (p, (float) tableSize);
-    }
-
-    const int i = (int) std::floor (p);
-    const float fraction = p - (float) i;
-    lastIndex = i;
-    lastFraction = fraction;
-    phase = p + increment;
-
-    if (! isKnownWaveform (waveform))
-        return false;
-
-    smoothState = smoothState * smoothFeedback + (double) readTable (waveform, i, fraction) * smoothInput;
-    return true;
-}
-
-float WavetableLfo::tick (int waveform) noexcept
-{
-    if (! step (waveform, startPosition()))
-        return lastOutput;
-
-    lastOutput = unipolarState() * amplitudeRamp.getNextValue();
-    return lastOutput;
 }
 
 float WavetableLfo::tickBipolar (int waveform) noexcept

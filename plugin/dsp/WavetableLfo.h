@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 /** Table LFO over 1024-point waveforms with a one-pole output smoother and an amplitude ramp.
@@ -59,6 +60,10 @@ public:
     /** Rebuilds one table: 0 sine, 1 triangle, 2 saw, 3 square, 4 two new random steps, 99 the
         constant table (-1 everywhere); any other type does nothing. */
     void generateTable (int type) noexcept;
+
+    /** Starts the random steps over from the given seed (fresh steps in the random table), so
+        that a render through the HQ stage can be repeated. */
+    void seedRandomSteps (juce::int64 seed) noexcept;
 
     /** Table position that sync lands on, 0..1023. */
     void setStartPhase (int newStartPhase) noexcept;
@@ -141,3 +146,81 @@ private:
     juce::Random random;
     int32_t syncCountdown = 0;
 };
+
+// The per-sample path, inline: the HQ stage ticks three of these for every frame.
+
+inline bool WavetableLfo::isKnownWaveform (int waveform) noexcept
+{
+    return waveform >= sine && waveform <= invertedSawAlt;
+}
+
+inline float WavetableLfo::readTable (int waveform, int index, float fraction) const noexcept
+{
+    const auto interpolate = [&] (int table)
+    {
+        const auto& t = tables[(size_t) table];
+        return (1.0f - fraction) * t[(size_t) index] + fraction * t[(size_t) index + 1];
+    };
+
+    switch (waveform)
+    {
+        case sine: return interpolate (sine);
+        case triangle: return interpolate (triangle);
+        case saw:
+        case sawAlt: return interpolate (saw);
+        case square:
+        case squareAlt: return interpolate (square);
+        case randomSteps: return tables[randomSteps][(size_t) index];
+        case invertedSaw:
+        case invertedSawAlt: return -interpolate (saw);
+        case invertedTriangle: return -interpolate (triangle);
+        default: return 0.0f;
+    }
+}
+
+inline float WavetableLfo::startPosition() noexcept
+{
+    if (syncCountdown == 0)
+    {
+        syncCountdown = -1;
+        return (float) startPhase;
+    }
+
+    if (syncCountdown > 0)
+        --syncCountdown;
+
+    return phase;
+}
+
+inline bool WavetableLfo::step (int waveform, float p) noexcept
+{
+    if (p >= (float) tableSize)
+    {
+        if (waveform == randomSteps)
+            refillRandomTable();
+
+        // One subtraction for any sane rate; fmod keeps a rate above the sample rate in the table.
+        p = std::fmod (p, (float) tableSize);
+    }
+
+    const int i = (int) std::floor (p);
+    const float fraction = p - (float) i;
+    lastIndex = i;
+    lastFraction = fraction;
+    phase = p + increment;
+
+    if (! isKnownWaveform (waveform))
+        return false;
+
+    smoothState = smoothState * smoothFeedback + (double) readTable (waveform, i, fraction) * smoothInput;
+    return true;
+}
+
+inline float WavetableLfo::tick (int waveform) noexcept
+{
+    if (! step (waveform, startPosition()))
+        return lastOutput;
+
+    lastOutput = unipolarState() * amplitudeRamp.getNextValue();
+    return lastOutput;
+}

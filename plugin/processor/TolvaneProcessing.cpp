@@ -1,11 +1,26 @@
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
+#include "plugin/dsp/VectorTanh.h"
+
 #include <cmath>
+#include <limits>
 
 namespace
 {
 /** +15 dB in single precision: the hard ceiling of the output before the power switch. */
 constexpr float outputLimit = 5.6234131f;
+
+/** Depth of the fresh random wobble that the HQ tremolo adds to each channel's LFO. */
+constexpr float tremoloJitterLeft = 0.0096f;
+constexpr float tremoloJitterRight = 0.0088f;
+
+/** The HQ stage's gentle tube-like saturation of v, given tanh ((9 v) * 0.1); 10.033311 is
+    1 / tanh (0.1), so small signals keep their slope. */
+float saturate (float v, float tanhOfScaled) noexcept
+{
+    const float y = v + 0.35f * (10.033311f * tanhOfScaled - v);
+    return (float) ((double) y * 0.2356);
+}
 
 bool isOn (const halvex::HalvexParameterBool* parameter)
 {
@@ -423,50 +438,113 @@ void TolvaneAudioProcessor::processNoise (float* left, float* right, int numSamp
     if (renderingOffline)
         player.finishPendingLoad();
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto addNoise = [&] (int i, float value)
     {
-        float value = player.getNextSample();
-
         if (followEnvelope)
             value *= 2.0f * noiseEnvelope.processSample (left[i] + right[i]);
 
         const float level = noiseLevel.getNextValue() * value;
         left[i] += level;
         right[i] += level;
+    };
+
+    if (! chainShortcuts)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            addNoise (i, player.getNextSample());
+
+        return;
+    }
+
+    constexpr int chunkSize = 256;
+    float samples[chunkSize];
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = juce::jmin (chunkSize, numSamples - start);
+        player.getNextSamples (samples, count);
+
+        for (int i = 0; i < count; ++i)
+            addNoise (start + i, samples[i]);
     }
 }
 
 void TolvaneAudioProcessor::processHighQuality (juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    constexpr int randomWaveform = 4;
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
 
-    for (int i = 0; i < numSamples; ++i)
+    if (chainShortcuts)
     {
-        hqGainLeft.setTarget (1.0f - (hqLfoLeft.tick (randomWaveform) + 0.0096f * hqRandom.nextFloat()));
-        hqGainRight.setTarget (1.0f - (hqLfoRight.tick (randomWaveform) + 0.0088f * hqRandom.nextFloat()));
-        left[i] *= hqGainLeft.getNextValue();
-        right[i] *= hqGainRight.getNextValue();
+        applyTremoloAndSaturation (left, right, numSamples);
+        modulatedDelay.processBlock (left, right, numSamples);
     }
-
-    // A gentle tube-like saturation; 10.033311 is 1 / tanh (0.1), so small signals keep their slope.
-    const auto saturate = [] (float v)
+    else
     {
-        const float y = v + 0.35f * (10.033311f * std::tanh ((9.0f * v) * 0.1f) - v);
-        return (float) ((double) y * 0.2356);
-    };
+        for (int i = 0; i < numSamples; ++i)
+        {
+            hqGainLeft.setTarget (1.0f - (hqLfoLeft.tick (WavetableLfo::randomSteps) + tremoloJitterLeft * hqRandom.nextFloat()));
+            hqGainRight.setTarget (1.0f - (hqLfoRight.tick (WavetableLfo::randomSteps) + tremoloJitterRight * hqRandom.nextFloat()));
+            left[i] *= hqGainLeft.getNextValue();
+            right[i] *= hqGainRight.getNextValue();
+        }
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] = saturate (left[i]);
-        right[i] = saturate (right[i]);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = saturate (left[i], std::tanh ((9.0f * left[i]) * 0.1f));
+            right[i] = saturate (right[i], std::tanh ((9.0f * right[i]) * 0.1f));
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            modulatedDelay.process (left[i], right[i]);
     }
-
-    for (int i = 0; i < numSamples; ++i)
-        modulatedDelay.process (left[i], right[i]);
 
     preampEngine.process (buffer, numSamples, halvex::ConvolverEngine::Variant::auxiliaryB);
+}
+
+void TolvaneAudioProcessor::applyTremoloAndSaturation (float* left, float* right, int numSamples) noexcept
+{
+    // The same draws, in the same order, as hqRandom.nextFloat() would make, without a call
+    // into the library for each.
+    juce::int64 seed = hqRandom.getSeed();
+    const auto nextRandom = [&seed]
+    {
+        seed = (juce::int64) ((((juce::uint64) seed) * 0x5deece66dULL + 11) & 0xffffffffffffULL);
+        const float value = (float) (juce::uint32) (seed >> 16) / ((float) std::numeric_limits<juce::uint32>::max() + 1.0f);
+        return value == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : value;
+    };
+
+    constexpr int chunkSize = 64;
+    float arguments[2][chunkSize];
+    float shaped[2][chunkSize];
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = juce::jmin (chunkSize, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+
+        for (int i = 0; i < count; ++i)
+        {
+            hqGainLeft.setTarget (1.0f - (hqLfoLeft.tick (WavetableLfo::randomSteps) + tremoloJitterLeft * nextRandom()));
+            hqGainRight.setTarget (1.0f - (hqLfoRight.tick (WavetableLfo::randomSteps) + tremoloJitterRight * nextRandom()));
+            l[i] *= hqGainLeft.getNextValue();
+            r[i] *= hqGainRight.getNextValue();
+            arguments[0][i] = (9.0f * l[i]) * 0.1f;
+            arguments[1][i] = (9.0f * r[i]) * 0.1f;
+        }
+
+        vector_tanh::tanhBlock (arguments[0], shaped[0], count);
+        vector_tanh::tanhBlock (arguments[1], shaped[1], count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            l[i] = saturate (l[i], shaped[0][i]);
+            r[i] = saturate (r[i], shaped[1][i]);
+        }
+    }
+
+    hqRandom.setSeed (seed);
 }
 
 void TolvaneAudioProcessor::processWidth (juce::AudioBuffer<float>& buffer, int numSamples)

@@ -210,6 +210,55 @@ TEST (Playback, BalanceAtCentrePassesAndAtThreeQuartersHalvesChannelZero)
     EXPECT_FLOAT_EQ (player->getNextSample(), 0.5f * recording.at (0, 442));
 }
 
+// The chain reads the noise a block at a time; the block read must give what a call per frame
+// gives, through glides, a fade to silence, loop points and the end of a one-shot recording.
+TEST (Playback, BlockReadEqualsAReadPerFrame)
+{
+    struct Case
+    {
+        const char* name;
+        double hostRate;
+        bool looping;
+        float balance;
+        float gain;
+    };
+
+    const Recording recording (44100.0, 1, 700, 9);
+    const Case cases[] = {
+        { "looping at the recording's rate", 44100.0, true, 0.5f, 1.0f },
+        { "looping at 48 kHz, balance gliding", 48000.0, true, 0.8f, 1.0f },
+        { "one-shot running out", 22050.0, false, 0.5f, 1.0f },
+        { "gain gliding to silence", 48000.0, true, 0.5f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto perFrame = loadedPlayer (recording, c.hostRate);
+        auto perBlock = loadedPlayer (recording, c.hostRate);
+
+        for (auto* player : { perFrame.get(), perBlock.get() })
+        {
+            player->setLooping (c.looping);
+            player->setBalance (c.balance);
+            player->setGain (c.gain);
+        }
+
+        std::vector<float> block (1000);
+        int frame = 0;
+
+        for (const int size : { 1, 7, 64, 333, 595 })
+        {
+            perBlock->getNextSamples (block.data(), size);
+
+            for (int i = 0; i < size; ++i, ++frame)
+                ASSERT_EQ (block[(size_t) i], perFrame->getNextSample()) << c.name << ", frame " << frame;
+        }
+
+        EXPECT_EQ (perBlock->getPosition (0), perFrame->getPosition (0)) << c.name;
+        EXPECT_EQ (perBlock->hasFinished(), perFrame->hasFinished()) << c.name;
+    }
+}
+
 TEST (Playback, StereoFrameAddsBothChannelsAndMonoServesBoth)
 {
     const Recording stereo (44100.0, 2, 500, 7);

@@ -1,4 +1,5 @@
 #include "plugin/dsp/ToneCircuitEq.h"
+#include "plugin/dsp/SwitchCrossfade.h"
 
 #include <gtest/gtest.h>
 
@@ -287,4 +288,89 @@ TEST (ToneCircuitEq, GainsBeyondTheTrackKeepTheWipersAtItsEnds)
     EXPECT_NEAR (gainDbAt (floored, 0.0), 20.0 * std::log10 (11000.0 / 111000.0), 1e-6);
     for (double c : floored)
         EXPECT_TRUE (std::isfinite (c));
+}
+
+// The block path passes the circuit by while it rests centred; what it gives must still be what
+// the circuit gives sample by sample: through a boost and back, the enable fade, and
+// non-finite input.
+TEST (ToneCircuitEq, BlockPathEqualsTheSamplePath)
+{
+    struct Case
+    {
+        const char* name;
+        EqSettings before, after;
+    };
+
+    const Case cases[] = {
+        { "centred throughout", { 0, 100, 0, 1000, 1, 0, 5000 }, { 0, 100, 0, 1000, 1, 0, 5000 } },
+        { "centred, then a boost", { 0, 100, 0, 1000, 1, 0, 5000 }, { 6, 150, -3, 900, 1.5f, 4, 4000 } },
+        { "a boost, then centred", { 6, 150, -3, 900, 1.5f, 4, 4000 }, { 0, 100, 0, 1000, 1, 0, 5000 } },
+    };
+
+    constexpr int blockSize = 256;
+    constexpr int length = 188 * blockSize;
+    juce::Random random (3);
+    std::vector<float> inputLeft (length), inputRight (length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        inputLeft[(size_t) i] = random.nextFloat() - 0.5f;
+        inputRight[(size_t) i] = i % 5000 == 17 ? std::numeric_limits<float>::infinity() : random.nextFloat() - 0.5f;
+    }
+
+    inputLeft[30001] = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto& c : cases)
+    {
+        ToneCircuitEq block, reference;
+        halvex::RampedFloat blockEnable, referenceEnable;
+
+        for (auto* eq : { &block, &reference })
+        {
+            eq->prepare (48000.0);
+            setAudio (*eq, c.before);
+        }
+
+        for (auto* enable : { &blockEnable, &referenceEnable })
+        {
+            enable->prepare (48000.0, 0.05);
+            enable->setCurrentAndTarget (1.0f);
+        }
+
+        auto left = inputLeft;
+        auto right = inputRight;
+        auto expectedLeft = inputLeft;
+        auto expectedRight = inputRight;
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            if (start == 12032)
+            {
+                // Centred, the circuit has come to rest as a pass-through by now.
+                EXPECT_EQ (block.getLeftModel().passesUnchanged(), c.before.bassGain == 0.0f) << c.name;
+                setAudio (block, c.after);
+                setAudio (reference, c.after);
+            }
+
+            if (start == 24064 || start == 36096)
+            {
+                blockEnable.setTarget (start == 24064 ? 0.0f : 1.0f);
+                referenceEnable.setTarget (start == 24064 ? 0.0f : 1.0f);
+            }
+
+            const auto at = (size_t) start;
+            block.processBlock (left.data() + at, right.data() + at, blockSize, blockEnable);
+            processWithSwitchCrossfade (expectedLeft.data() + at, expectedRight.data() + at, blockSize, referenceEnable,
+                                        [&reference] (float& l, float& r) { reference.processSample (l, r); });
+        }
+
+        // A NaN that the fade mixes back in from the input is a NaN on both paths.
+        const auto same = [] (float a, float b) { return a == b || (std::isnan (a) && std::isnan (b)); };
+
+        for (int i = 0; i < length; ++i)
+        {
+            ASSERT_TRUE (same (left[(size_t) i], expectedLeft[(size_t) i])) << c.name << ", frame " << i;
+            ASSERT_TRUE (same (right[(size_t) i], expectedRight[(size_t) i])) << c.name << ", frame " << i;
+        }
+    }
 }

@@ -102,6 +102,13 @@ protected:
             p.setNonRealtime (true);
             p.chainShortcuts = shortcuts;
 
+            // The HQ stage's random sources start alike in every render, so two renders can be
+            // compared sample by sample.
+            p.hqRandom.setSeed (17);
+            p.hqLfoLeft.seedRandomSteps (18);
+            p.hqLfoRight.seedRandomSteps (19);
+            p.modulatedDelay.rateModulator.seedRandomSteps (20);
+
             for (const auto& setting : scene.settings)
                 setParameter (p, setting.name, setting.value);
         });
@@ -127,7 +134,6 @@ protected:
     }
 };
 
-// "HQ" stays off: its tremolo draws fresh random numbers in every processor.
 TEST_F (ChainShortcuts, RendersEqualTheFrameByFrameChainForEverySettingsTable)
 {
     const std::vector<Scene> scenes {
@@ -157,6 +163,31 @@ TEST_F (ChainShortcuts, RendersEqualTheFrameByFrameChainForEverySettingsTable)
         const auto shortcut = renderScene (scene, input, true);
         EXPECT_GT (peakOf (forced), 0.01f) << scene.name;
         EXPECT_EQ (largestDifference (shortcut, forced, 0, input.getNumSamples()), 0.0f) << scene.name;
+    }
+}
+
+// The HQ stage's block path computes its saturation's tanh four samples at a time, within float
+// rounding of the library's; everything else in it is the same arithmetic in the same order.
+TEST_F (ChainShortcuts, HighQualityRendersEqualTheFrameByFrameChainWithinRounding)
+{
+    const std::vector<Scene> scenes {
+        { "HQ, EQ and noise", { { "HQ", 1.0f }, { "EQ Enable", 1.0f }, { "Noise", 0.5f } }, {} },
+        { "HQ with drive, width and soft clip",
+          { { "HQ", 1.0f }, { "Drive", 0.5f }, { "Stereo Width", 0.9f }, { "EQ Enable", 1.0f }, { "Soft Clip", 1.0f } }, {} },
+        { "HQ switched in and out", {}, { { 20000, { "HQ", 1.0f } }, { 70000, { "HQ", 0.0f } }, { 100000, { "HQ", 1.0f } } } },
+    };
+
+    const auto input = sceneInput (144000);
+
+    for (const auto& scene : scenes)
+    {
+        const auto forced = renderScene (scene, input, false);
+        const auto shortcut = renderScene (scene, input, true);
+        const float peak = peakOf (forced);
+        EXPECT_GT (peak, 0.01f) << scene.name;
+        EXPECT_LT (largestDifference (shortcut, forced, 0, input.getNumSamples()), 2.0e-6f * peak) << scene.name;
+        // A repeated render is the same to the bit.
+        EXPECT_EQ (largestDifference (shortcut, renderScene (scene, input, true), 0, input.getNumSamples()), 0.0f) << scene.name;
     }
 }
 
