@@ -40,7 +40,7 @@ bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* i
     irLength = newIrLength;
     headBlock = headBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (headBlockSize);
     tailBlock = tailBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (tailBlockSize);
-    splitHead = headBlock < minimumHeadPartition;
+    splitHead = headBlock < minimumHeadPartition || irLength <= longestDirectResponse;
     // Every partition divides T, so the phase within a P or M block is the fill of the T block
     // modulo that partition.
     headPartition = splitHead ? std::min (minimumHeadPartition, tailBlock) : std::min (headBlock, tailBlock);

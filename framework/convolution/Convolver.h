@@ -32,12 +32,16 @@ namespace halvex
     transform redone in every call of a few samples would cost far more than the samples are
     worth, so the head splits. Its first P samples run as direct-form taps in every call, and
     the rest of the head ([P, M), partitions of P) runs once per complete P block, its result
-    played during the next P samples. */
+    played during the next P samples. A response of at most longestDirectResponse samples
+    splits the head whatever the block: its taps alone cost less than one transform pair. */
 class DoubleConvolver
 {
 public:
     /** The shortest head partition: a head block below it splits the head (see above). */
     static constexpr int minimumHeadPartition = 128;
+
+    /** The longest response played by direct-form taps alone, at any block size. */
+    static constexpr int longestDirectResponse = 64;
 
     /** The longest first-tail partition: from a head partition of this size on, the head
         reaches 2T by itself. */

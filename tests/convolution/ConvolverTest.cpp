@@ -297,6 +297,29 @@ TEST (DoubleConvolver, ShortHeadBlocksSplitTheHeadAtTheMinimumPartition)
     }
 }
 
+// A response of a few dozen samples (the preamp's, the width's) costs less as taps than as one
+// transform pair per block, whatever the host block; one sample longer, the transforms return.
+TEST (DoubleConvolver, ShortResponsesPlayByTapsAloneAtAnyBlock)
+{
+    struct Case { int head, length; bool taps; };
+
+    for (const auto& c : { Case { 256, 24, true }, Case { 1024, 64, true }, Case { 4096, 33, true },
+                           Case { 256, 65, false }, Case { 64, 64, true } })
+    {
+        const auto h = decayingResponse (static_cast<size_t> (c.length), 44);
+        const auto x = noise (5000, 45);
+
+        Convolver convolver;
+        convolver.init (c.head, 4096, h.data(), c.length);
+        EXPECT_EQ (convolver.hasSplitHead(), c.taps) << c.head << " / " << c.length;
+        EXPECT_FALSE (convolver.hasFirstTail());
+        EXPECT_FALSE (convolver.hasRestTail());
+
+        const auto y = runInBlocks (convolver, x, blockPattern ({ c.head }));
+        EXPECT_LT (maxError (y, directConvolution (x, h)), 2e-6 * sumOfMagnitudes (h)) << c.head << " / " << c.length;
+    }
+}
+
 TEST (DoubleConvolver, UnitImpulseComesOutInTheSameCall)
 {
     const auto h = decayingResponse (3000, 4);
