@@ -15,13 +15,6 @@ namespace
 using namespace tolvane::test;
 using halvex::ConvolverEngine;
 
-juce::AudioBuffer<float> copyOfPrepared (const ConvolverEngine& engine)
-{
-    juce::AudioBuffer<float> copy;
-    engine.copyPreparedImpulseResponse (copy);
-    return copy;
-}
-
 bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())

@@ -17,13 +17,6 @@ namespace
 using namespace tolvane::test;
 using halvex::ConvolverEngine;
 
-juce::AudioBuffer<float> copyOfPrepared (const ConvolverEngine& engine)
-{
-    juce::AudioBuffer<float> copy;
-    engine.copyPreparedImpulseResponse (copy);
-    return copy;
-}
-
 /** The engine's output for a unit impulse over the first numSamples, channel 0. */
 std::vector<float> impulseResponseOf (ConvolverEngine& engine, int numSamples)
 {

@@ -73,4 +73,11 @@ inline juce::AudioBuffer<float> stereoBlock (const std::vector<float>& left, con
     buffer.copyFrom (1, 0, right.data() + from, n);
     return buffer;
 }
+/** The engine's prepared response, copied out under its lock. */
+inline juce::AudioBuffer<float> copyOfPrepared (const halvex::ConvolverEngine& engine)
+{
+    juce::AudioBuffer<float> copy;
+    engine.copyPreparedImpulseResponse (copy);
+    return copy;
+}
 } // namespace tolvane::test
