@@ -1,5 +1,7 @@
 #include "framework/convolution/ConvolverEngine.h"
 
+#include "framework/convolution/RunBoth.h"
+
 #include <algorithm>
 #include <new>
 #include <thread>
@@ -119,12 +121,22 @@ ConvolverEngine::ConvolverPair ConvolverEngine::makeConvolvers (const juce::Audi
 
     if (length > 0 && response.getNumChannels() > 0)
     {
-        pair.left->init (head, tail, response.getReadPointer (0), length);
+        // Most of a first load's time goes to page faults on freshly taken memory, and two
+        // threads take them at once: the right channel's memory is taken beside the left's.
+        const bool ownSpectra = channels >= 2 && response.getNumChannels() >= 2;
+        const float* leftResponse = response.getReadPointer (0);
+
+        runBoth ([&]
+                 {
+                     if (ownSpectra)
+                         pair.right->init (head, tail, response.getReadPointer (1), length);
+                     else
+                         pair.right->prepareToShare (head, tail, leftResponse, length);
+                 },
+                 [&] { pair.left->init (head, tail, leftResponse, length); });
 
         // A mono response plays on both channels from one set of spectra.
-        if (channels >= 2 && response.getNumChannels() >= 2)
-            pair.right->init (head, tail, response.getReadPointer (1), length);
-        else
+        if (! ownSpectra)
             pair.right->initSharingResponse (*pair.left);
     }
 

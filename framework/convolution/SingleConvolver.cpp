@@ -2,6 +2,7 @@
 
 #include "framework/convolution/BusyWait.h"
 #include "framework/convolution/ConvolutionKernels.h"
+#include "framework/convolution/RunBoth.h"
 #include "framework/convolution/SharedResponseStore.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -36,17 +37,55 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
     if (B <= 0 || irLength <= 0 || ir == nullptr)
         return true;
 
+    setShape (B, irLength);
+    prepareWorkBuffers();
+
+    // The ring is the stage's largest buffer: when it is large, its first touch runs on a thread
+    // of its own beside the spectra's, which need only the work buffers.
+    const auto prepareRing = [this] { inputRing.resize (ringFloats()); };
+    const auto buildResponse = [this, ir, irLength] { response = findOrBuildSpectra (ir, irLength); };
+
+    if (ringFloats() * sizeof (float) >= ringSizeWorthAThread)
+    {
+        runBoth (prepareRing, buildResponse);
+    }
+    else
+    {
+        prepareRing();
+        buildResponse();
+    }
+
+    ready = true;
+    return true;
+}
+
+void SingleConvolver::prepareToShare (int newBlockSize, int irLength)
+{
+    waitWhileBusy (busy);
+
+    if (blockSize > 0)
+        release();
+
+    if (newBlockSize > 0 && irLength > 0)
+    {
+        setShape (newBlockSize, irLength);
+        prepareSignalBuffers();
+    }
+}
+
+void SingleConvolver::setShape (int B, int irLength)
+{
     blockSize = B;
     segmentSize = 2 * B;
     // Integer ceiling: a float quotient can round up past the last segment for very long responses.
     segmentCount = (irLength + B - 1) / B;
     binCount = static_cast<int64_t> (FftFrontEnd::complexSize (static_cast<uint64_t> (segmentSize)));
     runCount = (static_cast<size_t> (binCount) + spectrumChunk - 1) / spectrumChunk;
-    prepareSignalBuffers();
+}
 
-    response = findOrBuildSpectra (ir, irLength);
-    ready = true;
-    return true;
+size_t SingleConvolver::ringFloats() const noexcept
+{
+    return InterleavedSpectra::floatsPerRun (static_cast<size_t> (segmentCount)) * runCount;
 }
 
 std::shared_ptr<const SingleConvolver::ResponseSpectra> SingleConvolver::findOrBuildSpectra (const float* ir, int irLength)
@@ -95,12 +134,15 @@ void SingleConvolver::initSharingResponse (const SingleConvolver& other)
 {
     waitWhileBusy (busy);
 
-    if (blockSize > 0)
-        release();
-
     if (other.response == nullptr)
+    {
+        release();
         return;
+    }
 
+    // Buffers already of the right sizes (taken by prepareToShare) are only cleared.
+    ready = false;
+    response.reset();
     blockSize = other.blockSize;
     segmentSize = other.segmentSize;
     segmentCount = other.segmentCount;
@@ -113,11 +155,16 @@ void SingleConvolver::initSharingResponse (const SingleConvolver& other)
 
 void SingleConvolver::prepareSignalBuffers()
 {
+    prepareWorkBuffers();
+    inputRing.resize (ringFloats());
+}
+
+void SingleConvolver::prepareWorkBuffers()
+{
     // Every spectrum array covers whole runs; the bins past binCount stay zero.
     const auto paddedBins = runCount * spectrumChunk;
     fft.init (static_cast<uint64_t> (segmentSize));
     fftBuffer.resize (static_cast<size_t> (segmentSize));
-    inputRing.resize (InterleavedSpectra::floatsPerRun (static_cast<size_t> (segmentCount)) * runCount);
     newestSpectrum.resize (paddedBins);
     historySum.resize (paddedBins);
     blockSpectrum.resize (paddedBins);

@@ -29,8 +29,14 @@ public:
 
     /** Builds this stage for the response `other` was built from, sharing its spectra (they
         are never written after init) instead of holding a copy: the two channels of a mono
-        response then read one set of spectra, half the memory traffic per block. */
+        response then read one set of spectra, half the memory traffic per block. Buffers of
+        the right sizes (taken by prepareToShare) are kept, not taken again. */
     void initSharingResponse (const SingleConvolver& other);
+
+    /** Takes and clears the signal buffers for a response of irLength in blocks of blockSize
+        (a power of two), as init without trimAndRound would, and builds no spectra: the stage
+        stays not ready until initSharingResponse. */
+    void prepareToShare (int blockSize, int irLength);
 
     /** output[0 .. numSamples) = the input stream convolved with the response. Leaves the
         output untouched while not ready. Input and output may be the same array. */
@@ -82,7 +88,18 @@ private:
     std::shared_ptr<const ResponseSpectra> findOrBuildSpectra (const float* ir, int irLength);
     std::shared_ptr<const ResponseSpectra> buildSpectra (const float* ir, int irLength);
 
+    /** Sets the sizes for a response of irLength in blocks of B (both positive). */
+    void setShape (int B, int irLength);
+    /** The input ring's size in floats, for the sizes set. */
+    size_t ringFloats() const noexcept;
+    /** Every signal buffer: the work buffers and the input ring. */
     void prepareSignalBuffers();
+    /** The FFT and the buffers besides the input ring (building the spectra needs only these). */
+    void prepareWorkBuffers();
+
+    /** A ring from this size on is first touched on a thread of its own while the spectra are
+        built: its page faults cost far more than starting the thread. */
+    static constexpr size_t ringSizeWorthAThread = 256 * 1024;
     void accumulateHistoryUpTo (int pairs) noexcept;
     void beginHistory() noexcept;
     size_t historyRingSlot() const noexcept;
