@@ -60,11 +60,12 @@ public:
         prepareToShare for the same response is used, not taken again. */
     void initSharingResponse (const DoubleConvolver& other);
 
-    /** Takes (and clears) the memory for this convolver's own signal history that
-        initSharingResponse would take for a convolver initialised with these arguments, and
-        builds nothing else: the convolver stays not ready. Freshly taken memory costs a page
-        fault per page on first touch, so a loader takes it on one thread while another builds
-        the response spectra. Meant for a newly constructed convolver. */
+    /** Takes the memory for this convolver's own signal history that initSharingResponse
+        would take for a convolver initialised with these arguments, and builds nothing else:
+        the convolver stays not ready. The largest buffers are left uncleared; reset clears
+        them. Freshly taken memory costs a page fault per page on first touch, so a loader
+        takes it here and lets reset on another thread touch it while this one builds the
+        response spectra. Meant for a newly constructed convolver. */
     void prepareToShare (int headBlockSize, int tailBlockSize, const float* ir, int irLength);
 
     /** output[0 .. numSamples) = the input stream convolved with the response. Does nothing

@@ -40,18 +40,19 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
     setShape (B, irLength);
     prepareWorkBuffers();
 
-    // The ring is the stage's largest buffer: when it is large, its first touch runs on a thread
-    // of its own beside the spectra's, which need only the work buffers.
-    const auto prepareRing = [this] { inputRing.resize (ringFloats()); };
+    // The ring is the stage's largest buffer: when it is large, it is cleared (its first touch)
+    // on a thread of its own beside the spectra, which need only the work buffers. It is taken
+    // here, so the memory comes from where this thread's allocations always come from.
     const auto buildResponse = [this, ir, irLength] { response = findOrBuildSpectra (ir, irLength); };
 
     if (ringFloats() * sizeof (float) >= ringSizeWorthAThread)
     {
-        runBoth (prepareRing, buildResponse);
+        inputRing.resizeUncleared (ringFloats());
+        runBoth ([this] { inputRing.clear(); }, buildResponse);
     }
     else
     {
-        prepareRing();
+        inputRing.resize (ringFloats());
         buildResponse();
     }
 
@@ -69,7 +70,8 @@ void SingleConvolver::prepareToShare (int newBlockSize, int irLength)
     if (newBlockSize > 0 && irLength > 0)
     {
         setShape (newBlockSize, irLength);
-        prepareSignalBuffers();
+        prepareWorkBuffers();
+        inputRing.resizeUncleared (ringFloats());
     }
 }
 

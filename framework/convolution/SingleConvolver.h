@@ -33,9 +33,11 @@ public:
         the right sizes (taken by prepareToShare) are kept, not taken again. */
     void initSharingResponse (const SingleConvolver& other);
 
-    /** Takes and clears the signal buffers for a response of irLength in blocks of blockSize
-        (a power of two), as init without trimAndRound would, and builds no spectra: the stage
-        stays not ready until initSharingResponse. */
+    /** Takes the signal buffers for a response of irLength in blocks of blockSize (a power of
+        two), as init without trimAndRound would, and builds no spectra: the stage stays not
+        ready until initSharingResponse. The input ring, the largest, is left uncleared for
+        reset or initSharingResponse to clear, so that its first touch can be taken on another
+        thread. */
     void prepareToShare (int blockSize, int irLength);
 
     /** output[0 .. numSamples) = the input stream convolved with the response. Leaves the
@@ -97,8 +99,8 @@ private:
     /** The FFT and the buffers besides the input ring (building the spectra needs only these). */
     void prepareWorkBuffers();
 
-    /** A ring from this size on is first touched on a thread of its own while the spectra are
-        built: its page faults cost far more than starting the thread. */
+    /** A ring from this size on is cleared on a thread of its own while the spectra are built:
+        its page faults cost far more than starting the thread. */
     static constexpr size_t ringSizeWorthAThread = 256 * 1024;
     void accumulateHistoryUpTo (int pairs) noexcept;
     void beginHistory() noexcept;

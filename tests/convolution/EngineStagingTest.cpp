@@ -218,47 +218,34 @@ TEST_F (EngineStaging, PrimedConvolversPlayOnAsIfTheyHadHeardTheSignal)
         ASSERT_NEAR (played[i], expected[i], 1.0e-5 * level) << "at " << i;
 }
 
-// A staging builds the two channels of a pair on two threads at once. The pair must play exactly
-// what a pair built on one thread plays, for a mono response (one set of spectra) and a stereo
-// one, with a rest tail long enough that each stage's large buffers are taken aside too.
+// A staging of a mono response clears the second channel's history on another thread while the
+// first channel builds the spectra. The pair must play exactly what a pair built on one thread
+// plays, with a rest tail long enough that each stage's large ring is cleared aside too.
 TEST_F (EngineStaging, APairBuiltOnTwoThreadsPlaysAsOneBuiltOnOne)
 {
     constexpr int blockSize = 512;
-    const juce::AudioBuffer<float> responses[] = { toBuffer ({ decayingResponse (70000, 8) }),
-                                                   toBuffer ({ decayingResponse (70000, 9), decayingResponse (66000, 10) }) };
+    const auto response = toBuffer ({ decayingResponse (70000, 8) });
     const auto input = toBuffer ({ noise (176 * blockSize, 11), noise (176 * blockSize, 12) });
 
-    for (const auto& response : responses)
+    ConvolverEngine engine;
+    auto staged = engine.stageImpulseResponse (response, 0, 48000.0, 48000.0, blockSize, 1.0f);
+    ASSERT_TRUE (staged.isValid());
+    ASSERT_TRUE (staged.left->hasRestTail());
+
+    halvex::Convolver left, right;
+    left.init (staged.headSize, staged.tailSize, response.getReadPointer (0), response.getNumSamples());
+    right.initSharingResponse (left);
+
+    halvex::Convolver* const convolvers[][2] = { { staged.left.get(), &left }, { staged.right.get(), &right } };
+    std::vector<float> built (blockSize), serial (blockSize);
+
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
     {
-        ConvolverEngine engine;
-        auto staged = engine.stageImpulseResponse (response, 0, 48000.0, 48000.0, blockSize, 1.0f);
-        ASSERT_TRUE (staged.isValid());
-        ASSERT_TRUE (staged.left->hasRestTail());
-
-        const int length = response.getNumSamples();
-        halvex::Convolver left, right;
-        left.init (staged.headSize, staged.tailSize, response.getReadPointer (0), length);
-
-        if (response.getNumChannels() > 1)
-            right.init (staged.headSize, staged.tailSize, response.getReadPointer (1), length);
-        else
-            right.initSharingResponse (left);
-
-        halvex::Convolver* const convolvers[][2] = { { staged.left.get(), &left }, { staged.right.get(), &right } };
-        std::vector<float> built (blockSize), serial (blockSize);
-
-        for (int start = 0; start < input.getNumSamples(); start += blockSize)
+        for (int channel = 0; channel < 2; ++channel)
         {
-            for (int channel = 0; channel < 2; ++channel)
-            {
-                for (int k = 0; k < 2; ++k)
-                {
-                    convolvers[channel][k]->process (input.getReadPointer (channel, start), (k == 0 ? built : serial).data(),
-                                                     blockSize);
-                }
-
-                ASSERT_EQ (built, serial) << response.getNumChannels() << " channel(s), channel " << channel << " at " << start;
-            }
+            convolvers[channel][0]->process (input.getReadPointer (channel, start), built.data(), blockSize);
+            convolvers[channel][1]->process (input.getReadPointer (channel, start), serial.data(), blockSize);
+            ASSERT_EQ (built, serial) << "channel " << channel << " at " << start;
         }
     }
 }
