@@ -38,23 +38,18 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
         return true;
 
     setShape (B, irLength);
-    prepareWorkBuffers();
 
     // The ring is the stage's largest buffer: when it is large, it is cleared (its first touch)
-    // on a thread of its own beside the spectra, which need only the work buffers. It is taken
-    // here, so the memory comes from where this thread's allocations always come from.
+    // on a thread of its own while the spectra are built, which need only the other buffers.
+    // It is taken here, so the memory comes from where this thread's allocations always come.
+    const bool ringAside = ringFloats() * sizeof (float) >= ringSizeWorthAThread;
     const auto buildResponse = [this, ir, irLength] { response = findOrBuildSpectra (ir, irLength); };
+    prepareSignalBuffers (! ringAside);
 
-    if (ringFloats() * sizeof (float) >= ringSizeWorthAThread)
-    {
-        inputRing.resizeUncleared (ringFloats());
+    if (ringAside)
         runBoth ([this] { inputRing.clear(); }, buildResponse);
-    }
     else
-    {
-        inputRing.resize (ringFloats());
         buildResponse();
-    }
 
     ready = true;
     return true;
@@ -70,8 +65,7 @@ void SingleConvolver::prepareToShare (int newBlockSize, int irLength)
     if (newBlockSize > 0 && irLength > 0)
     {
         setShape (newBlockSize, irLength);
-        prepareWorkBuffers();
-        inputRing.resizeUncleared (ringFloats());
+        prepareSignalBuffers (false);
     }
 }
 
@@ -155,18 +149,18 @@ void SingleConvolver::initSharingResponse (const SingleConvolver& other)
     ready = true;
 }
 
-void SingleConvolver::prepareSignalBuffers()
-{
-    prepareWorkBuffers();
-    inputRing.resize (ringFloats());
-}
-
-void SingleConvolver::prepareWorkBuffers()
+void SingleConvolver::prepareSignalBuffers (bool clearRing)
 {
     // Every spectrum array covers whole runs; the bins past binCount stay zero.
     const auto paddedBins = runCount * spectrumChunk;
     fft.init (static_cast<uint64_t> (segmentSize));
     fftBuffer.resize (static_cast<size_t> (segmentSize));
+
+    if (clearRing)
+        inputRing.resize (ringFloats());
+    else
+        inputRing.resizeUncleared (ringFloats());
+
     newestSpectrum.resize (paddedBins);
     historySum.resize (paddedBins);
     blockSpectrum.resize (paddedBins);

@@ -94,10 +94,8 @@ private:
     void setShape (int B, int irLength);
     /** The input ring's size in floats, for the sizes set. */
     size_t ringFloats() const noexcept;
-    /** Every signal buffer: the work buffers and the input ring. */
-    void prepareSignalBuffers();
-    /** The FFT and the buffers besides the input ring (building the spectra needs only these). */
-    void prepareWorkBuffers();
+    /** Every signal buffer; the input ring left uncleared unless clearRing. */
+    void prepareSignalBuffers (bool clearRing = true);
 
     /** A ring from this size on is cleared on a thread of its own while the spectra are built:
         its page faults cost far more than starting the thread. */
