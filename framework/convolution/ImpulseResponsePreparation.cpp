@@ -75,16 +75,21 @@ bool ConvolverEngine::decodeImage (const void* data, size_t sizeInBytes, juce::A
     const int channels = static_cast<int> (reader->numChannels);
     raw.setSize (channels, length);
 
-    // The buffer is fresh memory: its page faults are taken by two threads, a half each,
-    // before the decoder writes it.
-    const int half = length / 2;
-    const auto clearFrom = [&raw, channels] (int from, int count)
+    // The buffer is fresh memory: a large one has its page faults taken by two threads, a half
+    // each, before the decoder writes it.
+    float* const* samples = raw.getArrayOfWritePointers();
+    const auto clearFrom = [samples, channels] (int from, int count)
     {
         for (int ch = 0; ch < channels; ++ch)
-            juce::FloatVectorOperations::clear (raw.getWritePointer (ch, from), count);
+            juce::FloatVectorOperations::clear (samples[ch] + from, count);
     };
+    const int half = length / 2;
 
-    runBoth ([&clearFrom, half, length] { clearFrom (half, length - half); }, [&clearFrom, half] { clearFrom (0, half); });
+    if (static_cast<size_t> (channels) * static_cast<size_t> (length) * sizeof (float) >= bytesWorthAHelperThread)
+        runBoth ([&clearFrom, half, length] { clearFrom (half, length - half); }, [&clearFrom, half] { clearFrom (0, half); });
+    else
+        clearFrom (0, length);
+
     reader->read (&raw, 0, length, 0, true, true);
 
     for (int ch = 2; ch < raw.getNumChannels(); ++ch)

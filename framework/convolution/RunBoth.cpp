@@ -1,6 +1,5 @@
 #include "framework/convolution/RunBoth.h"
 
-#include <cstdlib>
 #include <exception>
 #include <system_error>
 #include <thread>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 namespace halvex
@@ -11,4 +12,8 @@ namespace halvex
     For building a response's memory: the first touch of freshly taken memory costs a page fault
     per page, and two threads take their faults at the same time. */
 void runBoth (const std::function<void()>& aside, const std::function<void()>& here);
+
+/** Fresh memory from this size on is worth a thread of its own for its first touch: its page
+    faults cost far more than starting the thread. */
+constexpr size_t bytesWorthAHelperThread = 256 * 1024;
 } // namespace halvex

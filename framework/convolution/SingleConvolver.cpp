@@ -42,7 +42,7 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
     // The ring is the stage's largest buffer: when it is large, it is cleared (its first touch)
     // on a thread of its own while the spectra are built, which need only the other buffers.
     // It is taken here, so the memory comes from where this thread's allocations always come.
-    const bool ringAside = ringFloats() * sizeof (float) >= ringSizeWorthAThread;
+    const bool ringAside = ringFloats() * sizeof (float) >= bytesWorthAHelperThread;
     const auto buildResponse = [this, ir, irLength] { response = findOrBuildSpectra (ir, irLength); };
     prepareSignalBuffers (! ringAside);
 

@@ -96,10 +96,6 @@ private:
     size_t ringFloats() const noexcept;
     /** Every signal buffer; the input ring left uncleared unless clearRing. */
     void prepareSignalBuffers (bool clearRing = true);
-
-    /** A ring from this size on is cleared on a thread of its own while the spectra are built:
-        its page faults cost far more than starting the thread. */
-    static constexpr size_t ringSizeWorthAThread = 256 * 1024;
     void accumulateHistoryUpTo (int pairs) noexcept;
     void beginHistory() noexcept;
     size_t historyRingSlot() const noexcept;
