@@ -29,6 +29,15 @@ public:
         whose byte count does not even fit a size_t is refused before anything changes. */
     void resize (size_t numElements)
     {
+        resizeUncleared (numElements);
+        clear();
+    }
+
+    /** As resize, but leaves the contents as they are (undefined in fresh storage): for a caller
+        that clears it before it is read, possibly on another thread (the first touch of fresh
+        storage costs a page fault per page, and two threads take them at once). */
+    void resizeUncleared (size_t numElements)
+    {
         if (numElements != size)
         {
             if (numElements > (std::numeric_limits<size_t>::max() - alignment) / sizeof (SampleType))
@@ -47,8 +56,6 @@ public:
                 size = numElements;
             }
         }
-
-        clear();
     }
 
     void release() noexcept

@@ -29,13 +29,29 @@ int DoubleConvolver::firstTailPartitionFor (int headPartitionSize, int tailBlock
 
 bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* ir, int newIrLength)
 {
+    if (planStages (headBlockSize, tailBlockSize, ir, newIrLength))
+        buildStages (ir, nullptr);
+
+    return true;
+}
+
+void DoubleConvolver::prepareToShare (int headBlockSize, int tailBlockSize, const float* ir, int newIrLength)
+{
+    if (planStages (headBlockSize, tailBlockSize, ir, newIrLength))
+        buildStages (ir, nullptr, true);
+
+    ready = false;
+}
+
+bool DoubleConvolver::planStages (int headBlockSize, int tailBlockSize, const float* ir, int newIrLength)
+{
     ready = false;
 
     while (newIrLength > 0 && std::abs (ir[newIrLength - 1]) < 0.000001f)
         --newIrLength;
 
     if (newIrLength <= 0)
-        return true;
+        return false;
 
     irLength = newIrLength;
     headBlock = headBlockSize <= 1 ? 1 : juce::nextPowerOfTwo (headBlockSize);
@@ -45,8 +61,6 @@ bool DoubleConvolver::init (int headBlockSize, int tailBlockSize, const float* i
     // modulo that partition.
     headPartition = splitHead ? std::min (minimumHeadPartition, tailBlock) : std::min (headBlock, tailBlock);
     firstTailPartition = firstTailPartitionFor (headPartition, tailBlock);
-
-    buildStages (ir, nullptr);
     return true;
 }
 
@@ -57,6 +71,14 @@ void DoubleConvolver::initSharingResponse (const DoubleConvolver& other)
     if (! other.isReady())
         return;
 
+    // Memory taken ahead by prepareToShare is kept only for the stages it was taken for.
+    const bool sameStages = irLength == other.irLength && headBlock == other.headBlock && tailBlock == other.tailBlock
+                            && headPartition == other.headPartition && firstTailPartition == other.firstTailPartition
+                            && splitHead == other.splitHead;
+
+    if (! sameStages)
+        release();
+
     irLength = other.irLength;
     headBlock = other.headBlock;
     tailBlock = other.tailBlock;
@@ -66,7 +88,7 @@ void DoubleConvolver::initSharingResponse (const DoubleConvolver& other)
     buildStages (nullptr, &other);
 }
 
-void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* sharedWith)
+void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* sharedWith, bool signalOnly)
 {
     const int L = irLength;
     const int P = headPartition;
@@ -76,7 +98,9 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
 
     const auto build = [&] (SingleConvolver DoubleConvolver::*stage, int blockSize, int offset, int length)
     {
-        if (sharedWith != nullptr)
+        if (signalOnly)
+            (this->*stage).prepareToShare (blockSize, length);
+        else if (sharedWith != nullptr)
             (this->*stage).initSharingResponse (sharedWith->*stage);
         else
             (this->*stage).init (blockSize, ir + offset, length, false);
@@ -92,9 +116,10 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
     }
     else
     {
+        // The direct taps are few: memory taken ahead leaves them to the response.
         if (sharedWith != nullptr)
             headTaps.initSharingResponse (sharedWith->headTaps);
-        else
+        else if (! signalOnly)
             headTaps.init (ir, std::min (P, L));
 
         if (headEnd > P)
@@ -122,7 +147,7 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
         tailInput.resize (tSize);
 
     tailFill = 0;
-    ready = true;
+    ready = ! signalOnly;
 }
 
 void DoubleConvolver::process (const float* input, float* output, int numSamples) noexcept

@@ -60,8 +60,17 @@ public:
 
     /** Builds the same stages as `other` (already initialised) for the same response, sharing
         its response spectra rather than computing and holding a copy; the signal history is
-        this convolver's own. For the second channel of a mono response. */
+        this convolver's own. For the second channel of a mono response. Memory taken ahead by
+        prepareToShare for the same response is used, not taken again. */
     void initSharingResponse (const DoubleConvolver& other);
+
+    /** Takes the memory for this convolver's own signal history that initSharingResponse
+        would take for a convolver initialised with these arguments, and builds nothing else:
+        the convolver stays not ready. The largest buffers are left uncleared; reset clears
+        them. Freshly taken memory costs a page fault per page on first touch, so a loader
+        takes it here and lets reset on another thread touch it while this one builds the
+        response spectra. Meant for a newly constructed convolver. */
+    void prepareToShare (int headBlockSize, int tailBlockSize, const float* ir, int irLength);
 
     /** output[0 .. numSamples) = the input stream convolved with the response. Does nothing
         while not ready. Input and output must be separate arrays. */
@@ -123,9 +132,12 @@ protected:
     static void runTailJobsTogether (DoubleConvolver& one, DoubleConvolver& two) noexcept;
 
 private:
+    /** Trims the response and sets the sizes init builds for; false when nothing is left. */
+    bool planStages (int headBlockSize, int tailBlockSize, const float* ir, int irLength);
     /** Builds the stages for irLength, headBlock and tailBlock: from ir, or sharing the
-        response spectra of sharedWith's stages when it is given. */
-    void buildStages (const float* ir, const DoubleConvolver* sharedWith);
+        response spectra of sharedWith's stages when it is given; with signalOnly, only the
+        memory for the signal history. */
+    void buildStages (const float* ir, const DoubleConvolver* sharedWith, bool signalOnly = false);
     void catchUpTailStage() noexcept;
     void handOverTailBlock() noexcept;
     void startHandedOverJob() noexcept;

@@ -1,5 +1,7 @@
 #include "framework/convolution/ConvolverEngine.h"
 
+#include "framework/convolution/RunBoth.h"
+
 #include <algorithm>
 #include <new>
 #include <thread>
@@ -119,13 +121,24 @@ ConvolverEngine::ConvolverPair ConvolverEngine::makeConvolvers (const juce::Audi
 
     if (length > 0 && response.getNumChannels() > 0)
     {
-        pair.left->init (head, tail, response.getReadPointer (0), length);
+        const float* leftResponse = response.getReadPointer (0);
+
+        if (channels >= 2 && response.getNumChannels() >= 2)
+        {
+            pair.left->init (head, tail, leftResponse, length);
+            pair.right->init (head, tail, response.getReadPointer (1), length);
+            return pair;
+        }
+
+        // Most of a first load's time goes to page faults on freshly taken memory, and two
+        // threads take them at once: the right channel's history is first touched (cleared)
+        // on a thread of its own while the left builds. The memory itself is taken here, so
+        // it comes from where this thread's allocations always come from.
+        pair.right->prepareToShare (head, tail, leftResponse, length);
+        runBoth ([&pair] { pair.right->reset(); }, [&] { pair.left->init (head, tail, leftResponse, length); });
 
         // A mono response plays on both channels from one set of spectra.
-        if (channels >= 2 && response.getNumChannels() >= 2)
-            pair.right->init (head, tail, response.getReadPointer (1), length);
-        else
-            pair.right->initSharingResponse (*pair.left);
+        pair.right->initSharingResponse (*pair.left);
     }
 
     return pair;

@@ -2,6 +2,7 @@
 // decoding, the gain stage and the fast path of a load, and the full preparation pipeline.
 
 #include "framework/convolution/ConvolverEngine.h"
+#include "framework/convolution/RunBoth.h"
 #include "framework/convolution/SharedResponseStore.h"
 
 #include <algorithm>
@@ -71,8 +72,24 @@ bool ConvolverEngine::decodeImage (const void* data, size_t sizeInBytes, juce::A
     // Decoded straight into the raw response: no decode copy outlives the load. Channels past
     // the second are carried as silence.
     const int length = static_cast<int> (reader->lengthInSamples);
-    raw.setSize (static_cast<int> (reader->numChannels), length);
-    raw.clear();
+    const int channels = static_cast<int> (reader->numChannels);
+    raw.setSize (channels, length);
+
+    // The buffer is fresh memory: a large one has its page faults taken by two threads, a half
+    // each, before the decoder writes it.
+    float* const* samples = raw.getArrayOfWritePointers();
+    const auto clearFrom = [samples, channels] (int from, int count)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            juce::FloatVectorOperations::clear (samples[ch] + from, count);
+    };
+    const int half = length / 2;
+
+    if (static_cast<size_t> (channels) * static_cast<size_t> (length) * sizeof (float) >= bytesWorthAHelperThread)
+        runBoth ([&clearFrom, half, length] { clearFrom (half, length - half); }, [&clearFrom, half] { clearFrom (0, half); });
+    else
+        clearFrom (0, length);
+
     reader->read (&raw, 0, length, 0, true, true);
 
     for (int ch = 2; ch < raw.getNumChannels(); ++ch)

@@ -2,6 +2,7 @@
 
 #include "framework/convolution/BusyWait.h"
 #include "framework/convolution/ConvolutionKernels.h"
+#include "framework/convolution/RunBoth.h"
 #include "framework/convolution/SharedResponseStore.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -36,17 +37,51 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
     if (B <= 0 || irLength <= 0 || ir == nullptr)
         return true;
 
+    setShape (B, irLength);
+
+    // The ring is the stage's largest buffer: when it is large, it is cleared (its first touch)
+    // on a thread of its own while the spectra are built, which need only the other buffers.
+    // It is taken here, so the memory comes from where this thread's allocations always come.
+    const bool ringAside = ringFloats() * sizeof (float) >= bytesWorthAHelperThread;
+    const auto buildResponse = [this, ir, irLength] { response = findOrBuildSpectra (ir, irLength); };
+    prepareSignalBuffers (! ringAside);
+
+    if (ringAside)
+        runBoth ([this] { inputRing.clear(); }, buildResponse);
+    else
+        buildResponse();
+
+    ready = true;
+    return true;
+}
+
+void SingleConvolver::prepareToShare (int newBlockSize, int irLength)
+{
+    waitWhileBusy (busy);
+
+    if (blockSize > 0)
+        release();
+
+    if (newBlockSize > 0 && irLength > 0)
+    {
+        setShape (newBlockSize, irLength);
+        prepareSignalBuffers (false);
+    }
+}
+
+void SingleConvolver::setShape (int B, int irLength)
+{
     blockSize = B;
     segmentSize = 2 * B;
     // Integer ceiling: a float quotient can round up past the last segment for very long responses.
     segmentCount = (irLength + B - 1) / B;
     binCount = static_cast<int64_t> (FftFrontEnd::complexSize (static_cast<uint64_t> (segmentSize)));
     runCount = (static_cast<size_t> (binCount) + spectrumChunk - 1) / spectrumChunk;
-    prepareSignalBuffers();
+}
 
-    response = findOrBuildSpectra (ir, irLength);
-    ready = true;
-    return true;
+size_t SingleConvolver::ringFloats() const noexcept
+{
+    return InterleavedSpectra::floatsPerRun (static_cast<size_t> (segmentCount)) * runCount;
 }
 
 std::shared_ptr<const SingleConvolver::ResponseSpectra> SingleConvolver::findOrBuildSpectra (const float* ir, int irLength)
@@ -95,12 +130,15 @@ void SingleConvolver::initSharingResponse (const SingleConvolver& other)
 {
     waitWhileBusy (busy);
 
-    if (blockSize > 0)
-        release();
-
     if (other.response == nullptr)
+    {
+        release();
         return;
+    }
 
+    // Buffers already of the right sizes (taken by prepareToShare) are only cleared.
+    ready = false;
+    response.reset();
     blockSize = other.blockSize;
     segmentSize = other.segmentSize;
     segmentCount = other.segmentCount;
@@ -111,13 +149,18 @@ void SingleConvolver::initSharingResponse (const SingleConvolver& other)
     ready = true;
 }
 
-void SingleConvolver::prepareSignalBuffers()
+void SingleConvolver::prepareSignalBuffers (bool clearRing)
 {
     // Every spectrum array covers whole runs; the bins past binCount stay zero.
     const auto paddedBins = runCount * spectrumChunk;
     fft.init (static_cast<uint64_t> (segmentSize));
     fftBuffer.resize (static_cast<size_t> (segmentSize));
-    inputRing.resize (InterleavedSpectra::floatsPerRun (static_cast<size_t> (segmentCount)) * runCount);
+
+    if (clearRing)
+        inputRing.resize (ringFloats());
+    else
+        inputRing.resizeUncleared (ringFloats());
+
     newestSpectrum.resize (paddedBins);
     historySum.resize (paddedBins);
     blockSpectrum.resize (paddedBins);

@@ -29,8 +29,16 @@ public:
 
     /** Builds this stage for the response `other` was built from, sharing its spectra (they
         are never written after init) instead of holding a copy: the two channels of a mono
-        response then read one set of spectra, half the memory traffic per block. */
+        response then read one set of spectra, half the memory traffic per block. Buffers of
+        the right sizes (taken by prepareToShare) are kept, not taken again. */
     void initSharingResponse (const SingleConvolver& other);
+
+    /** Takes the signal buffers for a response of irLength in blocks of blockSize (a power of
+        two), as init without trimAndRound would, and builds no spectra: the stage stays not
+        ready until initSharingResponse. The input ring, the largest, is left uncleared for
+        reset or initSharingResponse to clear, so that its first touch can be taken on another
+        thread. */
+    void prepareToShare (int blockSize, int irLength);
 
     /** output[0 .. numSamples) = the input stream convolved with the response. Leaves the
         output untouched while not ready. Input and output may be the same array. */
@@ -82,7 +90,12 @@ private:
     std::shared_ptr<const ResponseSpectra> findOrBuildSpectra (const float* ir, int irLength);
     std::shared_ptr<const ResponseSpectra> buildSpectra (const float* ir, int irLength);
 
-    void prepareSignalBuffers();
+    /** Sets the sizes for a response of irLength in blocks of B (both positive). */
+    void setShape (int B, int irLength);
+    /** The input ring's size in floats, for the sizes set. */
+    size_t ringFloats() const noexcept;
+    /** Every signal buffer; the input ring left uncleared unless clearRing. */
+    void prepareSignalBuffers (bool clearRing = true);
     void accumulateHistoryUpTo (int pairs) noexcept;
     void beginHistory() noexcept;
     size_t historyRingSlot() const noexcept;

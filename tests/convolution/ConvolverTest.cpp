@@ -704,6 +704,55 @@ TEST (DoubleConvolver, SharingTheResponseGivesTheSameSamplesWithItsOwnHistory)
     EXPECT_EQ (sharedOut, separateOut);
 }
 
+// A loader takes the second channel's memory ahead, on another thread, while the first channel
+// builds the spectra: that channel then plays exactly as one whose memory was taken with the
+// spectra shared. Memory taken for a different response is not kept and changes nothing.
+TEST (DoubleConvolver, MemoryTakenAheadForTheSecondChannelChangesNoSample)
+{
+    struct Case
+    {
+        int head, tail, length, aheadLength;
+    };
+
+    const Case cases[] = {
+        { 16, 256, 1900, 1900 },   // split head, both tails
+        { 256, 1024, 6000, 6000 }, // head to the first tail, rest tail
+        { 64, 256, 1900, 700 },    // taken ahead for a shorter response: fewer stages
+        { 64, 256, 400, 1900 },    // and for a longer one: more stages
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto h = decayingResponse (static_cast<size_t> (c.length), 41);
+        const auto other = decayingResponse (static_cast<size_t> (c.aheadLength), 41);
+        const auto x = noise (static_cast<size_t> (3 * c.length), 42);
+
+        DoubleConvolver first, takenAhead, plain;
+        takenAhead.prepareToShare (c.head, c.tail, other.data(), c.aheadLength);
+        EXPECT_FALSE (takenAhead.isReady()) << "taking memory builds nothing to play";
+
+        first.init (c.head, c.tail, h.data(), c.length);
+        takenAhead.initSharingResponse (first);
+        plain.initSharingResponse (first);
+        ASSERT_TRUE (takenAhead.isReady());
+        EXPECT_EQ (takenAhead.hasFirstTail(), plain.hasFirstTail()) << c.length << " after " << c.aheadLength;
+        EXPECT_EQ (takenAhead.hasRestTail(), plain.hasRestTail()) << c.length << " after " << c.aheadLength;
+
+        std::vector<float> aheadOut (x.size()), plainOut (x.size());
+        const auto nextBlock = blockPattern ({ 0 });
+
+        for (size_t position = 0; position < x.size();)
+        {
+            const auto n = static_cast<int> (std::min (static_cast<size_t> (nextBlock()), x.size() - position));
+            takenAhead.process (x.data() + position, aheadOut.data() + position, n);
+            plain.process (x.data() + position, plainOut.data() + position, n);
+            position += static_cast<size_t> (n);
+        }
+
+        EXPECT_EQ (aheadOut, plainOut) << c.length << " after " << c.aheadLength;
+    }
+}
+
 namespace
 {
 /** Feeds `x` in blocks of 37 through the second channel and a separately built convolver, and

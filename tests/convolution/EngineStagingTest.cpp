@@ -210,3 +210,35 @@ TEST_F (EngineStaging, PrimedConvolversPlayOnAsIfTheyHadHeardTheSignal)
     for (size_t i = 0; i < played.size(); ++i)
         ASSERT_NEAR (played[i], expected[i], 1.0e-5 * level) << "at " << i;
 }
+
+// A staging of a mono response clears the second channel's history on another thread while the
+// first channel builds the spectra. The pair must play exactly what a pair built on one thread
+// plays, with a rest tail long enough that each stage's large ring is cleared aside too.
+TEST_F (EngineStaging, APairBuiltOnTwoThreadsPlaysAsOneBuiltOnOne)
+{
+    constexpr int blockSize = 512;
+    const auto response = toBuffer ({ decayingResponse (70000, 8) });
+    const auto input = toBuffer ({ noise (176 * blockSize, 11), noise (176 * blockSize, 12) });
+
+    ConvolverEngine engine;
+    auto staged = engine.stageImpulseResponse (response, 0, 48000.0, 48000.0, blockSize, 1.0f);
+    ASSERT_TRUE (staged.isValid());
+    ASSERT_TRUE (staged.left->hasRestTail());
+
+    halvex::Convolver left, right;
+    left.init (staged.headSize, staged.tailSize, response.getReadPointer (0), response.getNumSamples());
+    right.initSharingResponse (left);
+
+    halvex::Convolver* const convolvers[][2] = { { staged.left.get(), &left }, { staged.right.get(), &right } };
+    std::vector<float> built (blockSize), serial (blockSize);
+
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            convolvers[channel][0]->process (input.getReadPointer (channel, start), built.data(), blockSize);
+            convolvers[channel][1]->process (input.getReadPointer (channel, start), serial.data(), blockSize);
+            ASSERT_EQ (built, serial) << "channel " << channel << " at " << start;
+        }
+    }
+}
