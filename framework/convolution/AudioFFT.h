@@ -59,7 +59,7 @@ private:
     vector code (AVX where the CPU has it, chosen at run time, otherwise SSE) and give the same
     numbers on either. Within float rounding of the double-precision transform, at a fraction of
     its cost: every convolver stage transforms each block twice. Tables and work arrays are
-    built by init only; lengths other than powers of two from 2 up leave it inert. */
+    built by init only (the tables once per length in the process); lengths other than powers of two from 2 up leave it inert. */
 class SinglePrecisionFFT final : public AudioFFTImpl
 {
 public:
@@ -67,11 +67,20 @@ public:
     void fft (const float* data, float* re, float* im) override;
     void ifft (float* data, const float* re, const float* im) override;
 
+    /** The tables of one length: never written after they are built, so every transform of
+        that length in the process reads the same ones. */
+    struct Tables
+    {
+        Buffer<float> twiddles;  // re then im, points entries each (points - 1 used)
+        Buffer<float> postTable; // re then im, points entries each
+    };
+
 private:
+    static std::shared_ptr<const Tables> tablesFor (size_t points, size_t stride);
+
     uint64_t size = 0;
-    Buffer<float> twiddles;  // re then im, points entries each (points - 1 used)
-    Buffer<float> postTable; // re then im, points entries each
-    Buffer<float> work;      // four arrays of points floats
+    std::shared_ptr<const Tables> tables;
+    Buffer<float> work; // four arrays of points floats
     StockhamPlan plan;
     bool useAvx = false;
 };

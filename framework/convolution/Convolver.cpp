@@ -137,7 +137,13 @@ void DoubleConvolver::buildStages (const float* ir, const DoubleConvolver* share
 
     if (L > 2 * T)
     {
-        build (&DoubleConvolver::tailStage, T, 2 * T, L - 2 * T);
+        if (signalOnly)
+            tailStage.prepareToShare (T, L - 2 * T);
+        else if (sharedWith != nullptr)
+            tailStage.initSharingResponse (sharedWith->tailStage);
+        else
+            tailStage.init (T, ir + 2 * T, L - 2 * T);
+
         tailOutput.resize (tSize);
         tailSum.resize (tSize);
         backgroundInput.resize (tSize);
@@ -234,7 +240,7 @@ void DoubleConvolver::handOverTailBlock() noexcept
     backgroundInput.swapWith (tailInput);
 
     // Owing more silent blocks than the stage remembers is the same as starting it over.
-    jobRestartsStage = restartTailStage || silentBlocksOwed >= tailStage.getSegmentCount();
+    jobRestartsStage = restartTailStage || silentBlocksOwed >= tailStage.getBlocksRemembered();
     jobSilentBlocks = jobRestartsStage ? 0 : silentBlocksOwed;
     discardPendingResult = restartTailStage = false;
     silentBlocksOwed = 0;
@@ -257,7 +263,7 @@ void DoubleConvolver::startHandedOverJob() noexcept
 void DoubleConvolver::runTailJob() noexcept
 {
     catchUpTailStage();
-    tailStage.process (backgroundInput.get(), tailOutput.get(), tailBlock);
+    tailStage.process (backgroundInput.get(), tailOutput.get());
 }
 
 void DoubleConvolver::runTailJobsTogether (DoubleConvolver& one, DoubleConvolver& two) noexcept
@@ -266,15 +272,13 @@ void DoubleConvolver::runTailJobsTogether (DoubleConvolver& one, DoubleConvolver
     two.catchUpTailStage();
     // The expensive part, the older blocks against the response, for both at once; each
     // process call then transforms its own block alone.
-    SingleConvolver::prepareHistoryTogether (one.tailStage, two.tailStage);
-    one.tailStage.process (one.backgroundInput.get(), one.tailOutput.get(), one.tailBlock);
-    two.tailStage.process (two.backgroundInput.get(), two.tailOutput.get(), two.tailBlock);
+    RestTailStage::prepareHistoryTogether (one.tailStage, two.tailStage);
+    one.tailStage.process (one.backgroundInput.get(), one.tailOutput.get());
+    two.tailStage.process (two.backgroundInput.get(), two.tailOutput.get());
 }
 
 void DoubleConvolver::catchUpTailStage() noexcept
 {
-    const int T = tailBlock;
-
     if (jobRestartsStage)
         tailStage.reset();
 
@@ -285,7 +289,7 @@ void DoubleConvolver::catchUpTailStage() noexcept
         tailOutput.clear();
 
         for (int i = 0; i < jobSilentBlocks; ++i)
-            tailStage.process (tailOutput.get(), tailOutput.get(), T);
+            tailStage.process (tailOutput.get(), tailOutput.get());
     }
 }
 

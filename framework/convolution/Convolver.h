@@ -2,6 +2,7 @@
 
 #include "framework/convolution/Buffer.h"
 #include "framework/convolution/DirectFir.h"
+#include "framework/convolution/RestTailStage.h"
 #include "framework/convolution/SingleConvolver.h"
 #include "framework/convolution/TailJobSignal.h"
 
@@ -158,7 +159,7 @@ private:
     Buffer<float> tailInput;
 
     // The rest tail: the audio thread touches these only between jobs.
-    SingleConvolver tailStage;
+    RestTailStage tailStage;
     Buffer<float> tailOutput;
     Buffer<float> tailSum;
     Buffer<float> backgroundInput;

@@ -163,9 +163,19 @@ void SingleConvolver::prepareSignalBuffers (bool clearRing)
 
     newestSpectrum.resize (paddedBins);
     historySum.resize (paddedBins);
-    blockSpectrum.resize (paddedBins);
     overlap.resize (static_cast<size_t> (blockSize));
-    inputBuffer.resize (static_cast<size_t> (blockSize));
+
+    if (wholeBlocksOnly)
+    {
+        blockSpectrum.release();
+        inputBuffer.release();
+    }
+    else
+    {
+        blockSpectrum.resize (paddedBins);
+        inputBuffer.resize (static_cast<size_t> (blockSize));
+    }
+
     currentSegment = 0;
     inputFill = 0;
     historyPairsDone = -1;
@@ -186,6 +196,18 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
     while (done < numSamples)
     {
         const int pos = inputFill;
+
+        if (pos == 0 && numSamples - done >= B)
+        {
+            processWholeBlock (input + done, output + done);
+            done += B;
+            continue;
+        }
+
+        // Without the buffers for pieces (a broken promise), the output stays untouched.
+        if (wholeBlocksOnly)
+            return;
+
         const int piece = std::min (numSamples - done, B - pos);
 
         std::memcpy (inputBuffer.get() + pos, input + done, static_cast<size_t> (piece) * sizeof (float));
@@ -218,6 +240,28 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
 
         done += piece;
     }
+}
+
+void SingleConvolver::processWholeBlock (const float* input, float* output) noexcept
+{
+    // As a block in pieces would end, without the copies that let a block end later: the
+    // history sum is not needed after this block, so the newest block's share goes into it.
+    const int B = blockSize;
+    float* fftData = fftBuffer.get();
+    std::memcpy (fftData, input, static_cast<size_t> (B) * sizeof (float));
+    std::fill (fftData + B, fftData + segmentSize, 0.0f);
+    fft.fft (fftData, newestSpectrum.re.get(), newestSpectrum.im.get());
+
+    accumulateHistoryUpTo (segmentCount - 1);
+    complexMultiplyAccumulate (historySum, newestSpectrum, response->first);
+    fft.ifft (fftData, historySum.re.get(), historySum.im.get());
+    sumBuffers (output, fftData, overlap.get(), static_cast<size_t> (B));
+
+    storeInterleaved (inputRing.get(), static_cast<size_t> (segmentCount), static_cast<size_t> (currentSegment),
+                      newestSpectrum.re.get(), newestSpectrum.im.get(), runCount);
+    std::memcpy (overlap.get(), fftData + B, static_cast<size_t> (B) * sizeof (float));
+    currentSegment = currentSegment > 0 ? currentSegment - 1 : segmentCount - 1;
+    historyPairsDone = -1;
 }
 
 void SingleConvolver::prepareHistory (int filled, int blockLength) noexcept

@@ -40,6 +40,10 @@ public:
         thread. */
     void prepareToShare (int blockSize, int irLength);
 
+    /** A promise for every process call from the next init (or prepareToShare) on: each passes
+        whole blocks. The buffers that collect and finish a block in pieces are then not taken. */
+    void takeWholeBlocksOnly() noexcept { wholeBlocksOnly = true; }
+
     /** output[0 .. numSamples) = the input stream convolved with the response. Leaves the
         output untouched while not ready. Input and output may be the same array. */
     void process (const float* input, float* output, int numSamples) noexcept;
@@ -96,12 +100,15 @@ private:
     size_t ringFloats() const noexcept;
     /** Every signal buffer; the input ring left uncleared unless clearRing. */
     void prepareSignalBuffers (bool clearRing = true);
+    /** One whole block from the block boundary: the history sum is finished in place. */
+    void processWholeBlock (const float* input, float* output) noexcept;
     void accumulateHistoryUpTo (int pairs) noexcept;
     void beginHistory() noexcept;
     size_t historyRingSlot() const noexcept;
 
     std::atomic<bool> ready { false };
     std::atomic<bool> busy { false };
+    bool wholeBlocksOnly = false;
     int blockSize = 0;
     int segmentSize = 0;
     int segmentCount = 0;

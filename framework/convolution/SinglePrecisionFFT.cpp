@@ -2,6 +2,8 @@
 #include "framework/convolution/StockhamPasses.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace halvex
 {
@@ -31,31 +33,24 @@ void realInverseBaseline (const StockhamPlan& p, float* data, const float* re, c
     realInverse (p, data, re, im);
 }
 
-void SinglePrecisionFFT::init (uint64_t newSize)
+std::shared_ptr<const SinglePrecisionFFT::Tables> SinglePrecisionFFT::tablesFor (size_t points, size_t stride)
 {
-    if (newSize == size)
-        return;
+    // Every convolver stage owns a transform, and the long ones are the same few lengths in every
+    // instance: held weakly, so a length goes with its last transform.
+    static std::mutex lock;
+    static std::map<size_t, std::weak_ptr<const Tables>> built;
+    const std::lock_guard<std::mutex> guard (lock);
 
-    size = 0;
-    plan = {};
+    if (auto existing = built[points].lock())
+        return existing;
 
-    if (newSize < 2 || (newSize & (newSize - 1)) != 0 || newSize > (uint64_t (1) << 30))
-    {
-        twiddles.release();
-        postTable.release();
-        work.release();
-        return;
-    }
-
-    const auto points = static_cast<size_t> (newSize / 2);
-    const size_t stride = paddedToVectors (points);
-    twiddles.resize (2 * stride);
-    postTable.resize (2 * stride);
-    work.resize (4 * stride);
+    auto made = std::make_shared<Tables>();
+    made->twiddles.resize (2 * stride);
+    made->postTable.resize (2 * stride);
 
     // Tables in double, rounded once to float.
     const double pi = 3.14159265358979323846;
-    float* twRe = twiddles.get();
+    float* twRe = made->twiddles.get();
     float* twIm = twRe + stride;
 
     for (size_t span = points; span >= 2; span /= 2)
@@ -68,7 +63,7 @@ void SinglePrecisionFFT::init (uint64_t newSize)
         }
     }
 
-    float* postRe = postTable.get();
+    float* postRe = made->postTable.get();
     float* postIm = postRe + stride;
 
     for (size_t k = 0; k < points; ++k)
@@ -78,11 +73,35 @@ void SinglePrecisionFFT::init (uint64_t newSize)
         postIm[k] = static_cast<float> (std::sin (angle));
     }
 
+    built[points] = made;
+    return made;
+}
+
+void SinglePrecisionFFT::init (uint64_t newSize)
+{
+    if (newSize == size)
+        return;
+
+    size = 0;
+    plan = {};
+    tables.reset();
+
+    if (newSize < 2 || (newSize & (newSize - 1)) != 0 || newSize > (uint64_t (1) << 30))
+    {
+        work.release();
+        return;
+    }
+
+    const auto points = static_cast<size_t> (newSize / 2);
+    const size_t stride = paddedToVectors (points);
+    tables = tablesFor (points, stride);
+    work.resize (4 * stride);
+
     plan.points = points;
-    plan.twiddleRe = twiddles.get();
-    plan.twiddleIm = twiddles.get() + stride;
-    plan.postRe = postRe;
-    plan.postIm = postIm;
+    plan.twiddleRe = tables->twiddles.get();
+    plan.twiddleIm = tables->twiddles.get() + stride;
+    plan.postRe = tables->postTable.get();
+    plan.postIm = tables->postTable.get() + stride;
     plan.aRe = work.get();
     plan.aIm = work.get() + stride;
     plan.bRe = work.get() + 2 * stride;

@@ -4,8 +4,8 @@
 
 namespace halvex::details
 {
-/** What the single-precision transform's loops need: its tables and work arrays, all owned by
-    the transform object (see SingleFFT). */
+/** What the single-precision transform's loops need: its tables, shared by every transform of
+    its length, and its work arrays, the transform object's own (see SinglePrecisionFFT). */
 struct StockhamPlan
 {
     size_t points = 0;         // complex points: half the real length
