@@ -217,6 +217,15 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
     }
 }
 
+void DoubleConvolver::prepareHeadsTogether (DoubleConvolver& one, DoubleConvolver& two) noexcept
+{
+    // A split head's transform stage runs on complete P blocks inside process; only a whole
+    // head meets its block at the start of a call.
+    if (one.ready.load (std::memory_order_relaxed) && two.ready.load (std::memory_order_relaxed) && ! one.splitHead
+        && ! two.splitHead)
+        SingleConvolver::prepareHistoryTogether (one.headStage, two.headStage);
+}
+
 void DoubleConvolver::handOverTailBlock() noexcept
 {
     if (! waitForTailConvolution())

@@ -113,6 +113,12 @@ public:
         enough that the transforms of the call completing an M block stay short. */
     static int firstTailPartitionFor (int headPartitionSize, int tailBlockSize) noexcept;
 
+    /** For the two channels of a mono response, each about to be called with the same block:
+        forms both heads' sums of older blocks at once, reading each head partition once (the
+        calls that follow then only transform). Does nothing unless both heads stand at a
+        block boundary and share their response. */
+    static void prepareHeadsTogether (DoubleConvolver& one, DoubleConvolver& two) noexcept;
+
     /** Rest-tail blocks that were left out because their job had not finished in time. */
     int getSkippedTailBlocks() const noexcept { return skippedTailBlocks.load(); }
 
@@ -216,7 +222,7 @@ private:
     void awaitRequest();
 
     /** Watching starts this share of the pace before a request is due, within the limits below. */
-    static constexpr int watchLeadShare = 32;
+    static constexpr int watchLeadShare = 64;
     static constexpr double minimumWatchLeadMs = 2.0, maximumWatchLeadMs = 10.0;
     static constexpr int watchPeriodMs = 1;
 

@@ -286,6 +286,7 @@ void ConvolverEngine::convolveInto (juce::AudioBuffer<float>& buffer, int offset
         const auto tailWait = TailWait::forBlock (renderingOffline.load(), count, hostSampleRate.load());
         leftConvolver->setTailWait (tailWait);
         rightConvolver->setTailWait (tailWait);
+        DoubleConvolver::prepareHeadsTogether (*leftConvolver, *rightConvolver);
         leftConvolver->process (inLeft, wetLeft, count);
         rightConvolver->process (inRight, wetRight, count);
     }

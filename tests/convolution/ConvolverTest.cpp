@@ -833,23 +833,29 @@ struct SharedPair
     halvex::Convolver first, second, firstAlone, secondAlone;
     std::vector<float> firstOut, secondOut, firstAloneOut, secondAloneOut;
 
-    SharedPair (const std::vector<float>& h, size_t length)
+    SharedPair (const std::vector<float>& h, size_t length, int headBlock = 16, int tailBlock = 64)
         : firstOut (length), secondOut (length), firstAloneOut (length), secondAloneOut (length)
     {
-        first.init (16, 64, h.data(), static_cast<int> (h.size()));
+        first.init (headBlock, tailBlock, h.data(), static_cast<int> (h.size()));
         second.initSharingResponse (first);
-        firstAlone.init (16, 64, h.data(), static_cast<int> (h.size()));
-        secondAlone.init (16, 64, h.data(), static_cast<int> (h.size()));
+        firstAlone.init (headBlock, tailBlock, h.data(), static_cast<int> (h.size()));
+        secondAlone.init (headBlock, tailBlock, h.data(), static_cast<int> (h.size()));
     }
 
-    void run (const std::vector<float>& x, const std::vector<float>& y, const std::function<bool (size_t)>& secondPlays)
+    void run (const std::vector<float>& x, const std::vector<float>& y, const std::function<bool (size_t)>& secondPlays,
+              std::vector<int> blocks = { 0 })
     {
-        const auto nextBlock = blockPattern ({ 0 });
+        const auto nextBlock = blockPattern (std::move (blocks));
 
         for (size_t position = 0; position < x.size();)
         {
             const auto n = std::min (static_cast<size_t> (nextBlock()), x.size() - position);
             const auto count = static_cast<int> (n);
+
+            // As the engine does before every block of a mono response.
+            if (secondPlays (position))
+                halvex::DoubleConvolver::prepareHeadsTogether (first, second);
+
             first.process (x.data() + position, firstOut.data() + position, count);
             firstAlone.process (x.data() + position, firstAloneOut.data() + position, count);
 
@@ -879,6 +885,24 @@ TEST (Convolver, TwoChannelsSharingOneTailJobGiveTheirOwnExactSamples)
     EXPECT_EQ (pair.firstOut, pair.firstAloneOut);
     EXPECT_EQ (pair.secondOut, pair.secondAloneOut);
     EXPECT_EQ (pair.first.getSkippedTailBlocks() + pair.second.getSkippedTailBlocks(), 0);
+}
+
+// A head of whole blocks forms both channels' sums of older blocks at once, whatever the calls'
+// sizes; each channel must still give exactly its own samples.
+TEST (Convolver, TwoChannelsSharingOneHeadGiveTheirOwnExactSamples)
+{
+    const auto h = decayingResponse (5000, 37);
+    const auto x = noise (20000, 38);
+    const auto y = noise (20000, 39);
+
+    SharedPair pair (h, x.size(), 256, 1024);
+    ASSERT_EQ (pair.first.getHeadPartitionSize(), 256);
+    ASSERT_FALSE (pair.first.hasFirstTail());
+    // Calls that start at a head block boundary and calls that start within one.
+    pair.run (x, y, [] (size_t) { return true; }, { 256, 512, 100, 156, 256, 1000, 24 });
+
+    EXPECT_EQ (pair.firstOut, pair.firstAloneOut);
+    EXPECT_EQ (pair.secondOut, pair.secondAloneOut);
 }
 
 // A channel whose partner stops being processed (its job then waits for a request that never
