@@ -467,6 +467,13 @@ void Playback::getNextSamples (float* destination, int numSamples) noexcept
         return;
     }
 
+    if (looping.load (std::memory_order_relaxed) && ! gainRamp.isRamping() && ! panRamp.isRamping()
+        && gainRamp.getNextValue() > 0.0f && lengthInSamples > 0)
+    {
+        loopSettled (destination, numSamples);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float gain = gainRamp.getNextValue();
@@ -486,6 +493,51 @@ void Playback::getNextSamples (float* destination, int numSamples) noexcept
 
         destination[i] = value;
     }
+}
+
+void Playback::loopSettled (float* destination, int numSamples) noexcept
+{
+    // The steady state of a looping player (its usual one): the per-sample path's numbers, with
+    // the gain, balance and loop checks taken once for the block.
+    const int length = lengthInSamples;
+    const double gain = gainRamp.getNextValue();
+    const float balance = panRamp.getNextValue();
+    const bool attenuate = balance >= 0.5f;
+    const float* data = channelData[0];
+    double pos = position[0];
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const double p = pos;
+        int i = std::max (0, (int) p);
+        int j;
+
+        if (i >= length)
+        {
+            i = length - 1;
+            j = 0;
+        }
+        else
+        {
+            j = i + 1 >= length ? i + 1 - length : i + 1;
+        }
+
+        pos += increment;
+
+        if (pos >= length)
+            pos -= length;
+
+        const double f = (float) (p - i);
+        float value = (float) (((1.0 - f) * data[i] + f * data[j]) * gain);
+
+        if (attenuate)
+            value = value * (1.0f - balance) * 2.0f;
+
+        destination[n] = value;
+    }
+
+    position[0] = pos;
+    finished = false;
 }
 
 float Playback::getChannelSample (int channel) noexcept

@@ -190,6 +190,8 @@ private:
     /** The loop-crossfaded read of a channel's data at the read position c, before the gain. */
     double crossfadeSample (int channel, int c) noexcept;
 
+    /** getNextSamples for a looping player whose gain (above 0) and balance are settled. */
+    void loopSettled (float* destination, int numSamples) noexcept;
     /** Indices and fraction for the read at `pos`, advancing it; false for silence. */
     bool nextFrame (double& pos, Frame& frame) noexcept;
     float interpolate (int channel, const Frame& frame, double gain) const noexcept;

@@ -221,6 +221,7 @@ TEST (Playback, BlockReadEqualsAReadPerFrame)
         bool looping;
         float balance;
         float gain;
+        int settlingFrames = 0; // read frame by frame by both first, so the glides have ended
     };
 
     const Recording recording (44100.0, 1, 700, 9);
@@ -229,6 +230,7 @@ TEST (Playback, BlockReadEqualsAReadPerFrame)
         { "looping at 48 kHz, balance gliding", 48000.0, true, 0.8f, 1.0f },
         { "one-shot running out", 22050.0, false, 0.5f, 1.0f },
         { "gain gliding to silence", 48000.0, true, 0.5f, 0.0f },
+        { "looping at 48 kHz, balance and gain settled", 48000.0, true, 0.8f, 0.7f, 48000 },
     };
 
     for (const auto& c : cases)
@@ -241,6 +243,9 @@ TEST (Playback, BlockReadEqualsAReadPerFrame)
             player->setLooping (c.looping);
             player->setBalance (c.balance);
             player->setGain (c.gain);
+
+            for (int i = 0; i < c.settlingFrames; ++i)
+                player->getNextSample();
         }
 
         std::vector<float> block (1000);
