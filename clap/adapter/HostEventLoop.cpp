@@ -54,7 +54,13 @@ void HostEventLoop::onTimer (clap_id id)
     if (id != timerId || ! isDrivenByHost())
         return;
 
-    runtime.dispatchPendingMessages();
+    // Where the host watches every descriptor of JUCE's, it has dispatched whatever arrived; asking
+    // JUCE as well would only cost another poll of the same descriptors.
+    if (hostWatchesEveryFd)
+        runtime.claimMessageThread();
+    else
+        runtime.dispatchPendingMessages();
+
     mainThreadWork();
 }
 
@@ -85,5 +91,7 @@ void HostEventLoop::fdCallbacksChanged()
     for (int fd : wanted)
         if (registeredFds.count (fd) == 0 && fds->register_fd (&host, fd, CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR))
             registeredFds.insert (fd);
+
+    hostWatchesEveryFd = registeredFds == wanted;
 }
 } // namespace halvex::clap

@@ -11,8 +11,9 @@
 namespace halvex::clap
 {
 /** One instance's link between JUCE's message loop and its host's main thread: a 20 ms host
-    timer dispatches JUCE's messages and runs the instance's own main-thread work, and JUCE's file
-    descriptors are watched by the host. A host without timer support leaves the messages to our
+    timer runs the instance's own main-thread work, and JUCE's file descriptors are watched by the
+    host, which dispatches JUCE's messages as they arrive; the timer dispatches them where the host
+    does not watch every descriptor. A host without timer support leaves the messages to our
     own message thread. Created and destroyed on the main thread. */
 class HostEventLoop final : private juce::LinuxEventLoopInternal::Listener
 {
@@ -37,5 +38,6 @@ private:
     const clap_host_posix_fd_support* fds = nullptr;
     clap_id timerId = CLAP_INVALID_ID;
     std::set<int> registeredFds;
+    bool hostWatchesEveryFd = false;
 };
 } // namespace halvex::clap

@@ -85,12 +85,18 @@ void JuceRuntime::chooseDispatchingThread()
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 }
 
+void JuceRuntime::claimMessageThread()
+{
+    if (ownThread == nullptr)
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+}
+
 void JuceRuntime::dispatchPendingMessages()
 {
     if (ownThread != nullptr)
         return;
 
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    claimMessageThread();
 
     // Bounded, so a message that keeps posting new ones cannot hold the host's main thread.
     for (int round = 0; round < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++round)

@@ -23,6 +23,9 @@ public:
 
     /** Main thread, from a host timer or callback: runs every pending JUCE message. */
     void dispatchPendingMessages();
+    /** Makes the calling thread JUCE's message thread, as dispatchPendingMessages does, where no
+        thread of our own dispatches. */
+    void claimMessageThread();
 
     /** Runs one file descriptor's JUCE callback after the host saw it become ready. */
     static void dispatchFileDescriptor (int fd);
