@@ -19,18 +19,6 @@ void ModulatedDelay::prepare (double newSampleRate) noexcept
     depthRamp.setTarget (depthRequest);
 }
 
-void ModulatedDelay::setRate (float hz) noexcept
-{
-    rateRequest = hz;
-    rateRamp.setTarget (hz);
-}
-
-void ModulatedDelay::setDepth (float depth) noexcept
-{
-    depthRequest = depth;
-    depthRamp.setTarget (depth);
-}
-
 void ModulatedDelay::clear() noexcept
 {
     left.clear();
@@ -48,37 +36,26 @@ double ModulatedDelay::hermite (double y0, double y1, double y2, double y3, doub
 
 void ModulatedDelay::process (float& l, float& r) noexcept
 {
-    processFrame (l, r);
+    delayFrame (l, r, nextControl());
 }
 
 void ModulatedDelay::processBlock (float* l, float* r, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        processFrame (l[i], r[i]);
+        delayFrame (l[i], r[i], nextControl());
 }
 
-inline void ModulatedDelay::processFrame (float& l, float& r) noexcept
+void ModulatedDelay::processBlockWith (float* l, float* r, int numSamples, const Control* controls) noexcept
 {
-    const float amount = amountRamp.getNextValue();
+    for (int i = 0; i < numSamples; ++i)
+        delayFrame (l[i], r[i], controls[i]);
+}
 
-    if (amount > 0.0f)
-    {
-        setDepth (0.05f * amount);
-        setRate (rateModulator.tick (WavetableLfo::randomSteps) + 0.2f);
-    }
-
-    // The rate target moves every frame, so the ramp restarts each time: the sine's frequency
-    // follows the random rate through a one-pole glide.
-    if (rateRamp.isRamping())
-        sineLfo.setFrequency (rateRamp.getNextValue());
-
-    lastLfoValue = sineLfo.tick();
-    const float depth = depthRamp.getNextValue();
-    lastDelay = (float) maxModulation * (lastLfoValue * depth) + baseDelaySamples;
-
+inline void ModulatedDelay::delayFrame (float& l, float& r, Control control) noexcept
+{
     // Both rings are written together, so one read position serves the two channels.
     const auto size = (float) left.getSize();
-    float position = (float) (left.getWriteIndex() - 1) - lastDelay;
+    float position = (float) (left.getWriteIndex() - 1) - control.delay;
 
     while (position < 0.0f)
         position += size;
@@ -92,7 +69,7 @@ inline void ModulatedDelay::processFrame (float& l, float& r) noexcept
     left.push (l);
     right.push (r);
 
-    if (amount > 0.0f)
+    if (control.wet)
     {
         l = wetLeft;
         r = wetRight;

@@ -29,6 +29,22 @@ public:
     /** process over a block of frames, in place. */
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
+    /** What one frame's oscillators give: the read position's distance behind the last write,
+        and whether the delayed signal replaces the frame. */
+    struct Control
+    {
+        float delay;
+        bool wet;
+    };
+
+    /** The first half of process: advances the ramps and oscillators one frame. It does not
+        depend on the signal, so a caller may run it beside other per-frame work and apply the
+        controls afterwards, in the same order, with processBlockWith. */
+    Control nextControl() noexcept;
+
+    /** The second half of process over a block, one control per frame. */
+    void processBlockWith (float* left, float* right, int numSamples, const Control* controls) noexcept;
+
     void clear() noexcept;
 
     int32_t getMaxModulation() const noexcept { return maxModulation; }
@@ -47,7 +63,7 @@ public:
     halvex::RampedFloat amountRamp;
 
 private:
-    void processFrame (float& left, float& right) noexcept;
+    void delayFrame (float& left, float& right, Control control) noexcept;
 
     SineLfo sineLfo;
     DelayRingBuffer left, right;
@@ -60,3 +76,36 @@ private:
     float lastLfoValue = 0.0f;
     float lastDelay = 0.0f;
 };
+
+inline void ModulatedDelay::setRate (float hz) noexcept
+{
+    rateRequest = hz;
+    rateRamp.setTarget (hz);
+}
+
+inline void ModulatedDelay::setDepth (float depth) noexcept
+{
+    depthRequest = depth;
+    depthRamp.setTarget (depth);
+}
+
+inline ModulatedDelay::Control ModulatedDelay::nextControl() noexcept
+{
+    const float amount = amountRamp.getNextValue();
+
+    if (amount > 0.0f)
+    {
+        setDepth (0.05f * amount);
+        setRate (rateModulator.tick (WavetableLfo::randomSteps) + 0.2f);
+    }
+
+    // The rate target moves every frame, so the ramp restarts each time: the sine's frequency
+    // follows the random rate through a one-pole glide.
+    if (rateRamp.isRamping())
+        sineLfo.setFrequency (rateRamp.getNextValue());
+
+    lastLfoValue = sineLfo.tick();
+    const float depth = depthRamp.getNextValue();
+    lastDelay = (float) maxModulation * (lastLfoValue * depth) + baseDelaySamples;
+    return { lastDelay, amount > 0.0f };
+}

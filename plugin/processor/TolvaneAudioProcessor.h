@@ -307,7 +307,7 @@ private:
     void mixDryAndWet (float* left, float* right, const float* dryLeft, const float* dryRight, int numSamples);
     void processNoise (float* left, float* right, int numSamples);
     void processHighQuality (juce::AudioBuffer<float>& buffer, int numSamples);
-    void applyTremoloAndSaturation (float* left, float* right, int numSamples) noexcept;
+    void processHighQualityBlock (float* left, float* right, int numSamples) noexcept;
     void processWidth (juce::AudioBuffer<float>& buffer, int numSamples);
     void blendStereoResponse (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& response, int startSample,
                               int numSamples) noexcept;

@@ -476,8 +476,7 @@ void TolvaneAudioProcessor::processHighQuality (juce::AudioBuffer<float>& buffer
 
     if (chainShortcuts)
     {
-        applyTremoloAndSaturation (left, right, numSamples);
-        modulatedDelay.processBlock (left, right, numSamples);
+        processHighQualityBlock (left, right, numSamples);
     }
     else
     {
@@ -502,7 +501,7 @@ void TolvaneAudioProcessor::processHighQuality (juce::AudioBuffer<float>& buffer
     preampEngine.process (buffer, numSamples, halvex::ConvolverEngine::Variant::auxiliaryB);
 }
 
-void TolvaneAudioProcessor::applyTremoloAndSaturation (float* left, float* right, int numSamples) noexcept
+void TolvaneAudioProcessor::processHighQualityBlock (float* left, float* right, int numSamples) noexcept
 {
     // The same draws, in the same order, as hqRandom.nextFloat() would make, without a call
     // into the library for each.
@@ -517,6 +516,7 @@ void TolvaneAudioProcessor::applyTremoloAndSaturation (float* left, float* right
     constexpr int chunkSize = 64;
     float arguments[2][chunkSize];
     float shaped[2][chunkSize];
+    ModulatedDelay::Control wobble[chunkSize];
 
     for (int start = 0; start < numSamples; start += chunkSize)
     {
@@ -532,6 +532,10 @@ void TolvaneAudioProcessor::applyTremoloAndSaturation (float* left, float* right
             r[i] *= hqGainRight.getNextValue();
             arguments[0][i] = (9.0f * l[i]) * 0.1f;
             arguments[1][i] = (9.0f * r[i]) * 0.1f;
+
+            // The delay's oscillators do not depend on the signal: stepping them here lets their
+            // chain of glides run beside the tremolo's instead of after it.
+            wobble[i] = modulatedDelay.nextControl();
         }
 
         vector_tanh::tanhBlock (arguments[0], shaped[0], count);
@@ -542,6 +546,8 @@ void TolvaneAudioProcessor::applyTremoloAndSaturation (float* left, float* right
             l[i] = saturate (l[i], shaped[0][i]);
             r[i] = saturate (r[i], shaped[1][i]);
         }
+
+        modulatedDelay.processBlockWith (l, r, count, wobble);
     }
 
     hqRandom.setSeed (seed);
