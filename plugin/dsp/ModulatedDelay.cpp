@@ -39,12 +39,6 @@ void ModulatedDelay::process (float& l, float& r) noexcept
     delayFrame (l, r, nextControl());
 }
 
-void ModulatedDelay::processBlock (float* l, float* r, int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-        delayFrame (l[i], r[i], nextControl());
-}
-
 void ModulatedDelay::processBlockWith (float* l, float* r, int numSamples, const Control* controls) noexcept
 {
     for (int i = 0; i < numSamples; ++i)

@@ -26,9 +26,6 @@ public:
         oscillators and the delay memory keep running. */
     void process (float& left, float& right) noexcept;
 
-    /** process over a block of frames, in place. */
-    void processBlock (float* left, float* right, int numSamples) noexcept;
-
     /** What one frame's oscillators give: the read position's distance behind the last write,
         and whether the delayed signal replaces the frame. */
     struct Control

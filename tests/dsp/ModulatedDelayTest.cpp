@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 TEST (DelayRingBuffer, FirstThreeSamplesAreMirroredBehindTheEnd)
 {
@@ -26,6 +27,52 @@ TEST (DelayRingBuffer, FirstThreeSamplesAreMirroredBehindTheEnd)
         ring.pushPlain (9.0f);
     EXPECT_EQ (ring.at (1), 9.0f);
     EXPECT_EQ (ring.at (9), 2.0f);
+}
+
+// The HQ block path steps the oscillators for a chunk first and delays the chunk afterwards; the
+// frames must come out exactly as one frame at a time, while the amount glides in and out too.
+TEST (ModulatedDelay, ControlsSteppedAheadDelayExactlyAsFrameByFrame)
+{
+    ModulatedDelay frameByFrame, ahead;
+
+    for (auto* delay : { &frameByFrame, &ahead })
+    {
+        delay->prepare (48000.0);
+        delay->rateModulator.prepare (48000.0);
+        delay->rateModulator.seedRandomSteps (5);
+        delay->amountRamp.prepare (48000.0, 0.01);
+        delay->amountRamp.setTarget (1.0f);
+    }
+
+    constexpr int chunk = 64;
+    std::vector<float> left (chunk), right (chunk);
+
+    for (int block = 0; block < 200; ++block)
+    {
+        if (block == 120)
+            for (auto* delay : { &frameByFrame, &ahead })
+                delay->amountRamp.setTarget (0.0f);
+
+        for (int i = 0; i < chunk; ++i)
+        {
+            left[(size_t) i] = std::sin (0.01f * (float) (block * chunk + i));
+            right[(size_t) i] = std::cos (0.013f * (float) (block * chunk + i));
+        }
+
+        auto expectedLeft = left, expectedRight = right;
+
+        for (int i = 0; i < chunk; ++i)
+            frameByFrame.process (expectedLeft[(size_t) i], expectedRight[(size_t) i]);
+
+        ModulatedDelay::Control controls[chunk];
+
+        for (auto& control : controls)
+            control = ahead.nextControl();
+
+        ahead.processBlockWith (left.data(), right.data(), chunk, controls);
+        ASSERT_EQ (left, expectedLeft) << "block " << block;
+        ASSERT_EQ (right, expectedRight) << "block " << block;
+    }
 }
 
 TEST (ModulatedDelay, PrepareScalesTheSwingAndTheDepthGlide)
