@@ -23,8 +23,9 @@ namespace halvex
       played during the next M samples. Its sum over older blocks is formed a share at a time
       while the M block is collected, so the call that completes the block costs little more
       than its two transforms;
-    - the rest tail ([2T, end), partitions of T) runs once per T block through
-      startTailConvolution and is collected one T block later. The job is started one P block
+    - the rest tail ([2T, end): partitions of T up to 4T, of 2T beyond when it is long, see
+      RestTailStage) runs once per T block through startTailConvolution and is collected one T
+      block later. The job is started one P block
       after the T block is handed over, away from the call that also completes an M block.
     M follows P and T (firstTailPartitionFor); where it would equal P there is no first tail
     and the head reaches 2T itself.
