@@ -81,8 +81,7 @@ void JuceRuntime::chooseDispatchingThread()
     else if (! needOwnThread && ownThread != nullptr)
         ownThread.reset();
 
-    if (ownThread == nullptr)
-        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    claimMessageThread();
 }
 
 void JuceRuntime::claimMessageThread()

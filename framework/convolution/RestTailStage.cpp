@@ -27,14 +27,9 @@ void RestTailStage::init (int tailBlockSize, const float* ir, int irLength)
     near.init (blockSize, ir, nearLength, false);
 
     if (farLength > 0)
-    {
         far.init (farPartition(), ir + nearLength, farLength, false);
-        takeFarBuffers();
-    }
-    else
-    {
-        releaseFarBuffers();
-    }
+
+    fitFarBuffers();
 }
 
 void RestTailStage::prepareToShare (int tailBlockSize, int irLength)
@@ -43,14 +38,9 @@ void RestTailStage::prepareToShare (int tailBlockSize, int irLength)
     near.prepareToShare (blockSize, nearLength);
 
     if (farLength > 0)
-    {
         far.prepareToShare (farPartition(), farLength);
-        takeFarBuffers();
-    }
-    else
-    {
-        releaseFarBuffers();
-    }
+
+    fitFarBuffers();
 }
 
 void RestTailStage::initSharingResponse (const RestTailStage& other)
@@ -62,27 +52,24 @@ void RestTailStage::initSharingResponse (const RestTailStage& other)
     near.initSharingResponse (other.near);
 
     if (farLength > 0)
-    {
         far.initSharingResponse (other.far);
-        takeFarBuffers();
+
+    fitFarBuffers();
+}
+
+void RestTailStage::fitFarBuffers()
+{
+    if (farLength > 0)
+    {
+        farInput.resize (static_cast<size_t> (farPartition()));
+        farOutput.resize (static_cast<size_t> (farPartition()));
     }
     else
     {
-        releaseFarBuffers();
+        far.release();
+        farInput.release();
+        farOutput.release();
     }
-}
-
-void RestTailStage::takeFarBuffers()
-{
-    farInput.resize (static_cast<size_t> (farPartition()));
-    farOutput.resize (static_cast<size_t> (farPartition()));
-}
-
-void RestTailStage::releaseFarBuffers()
-{
-    far.release();
-    farInput.release();
-    farOutput.release();
 }
 
 void RestTailStage::process (const float* input, float* output) noexcept
@@ -140,8 +127,8 @@ void RestTailStage::reset() noexcept
 void RestTailStage::release()
 {
     near.release();
-    releaseFarBuffers();
     blockSize = nearLength = farLength = farFill = 0;
+    fitFarBuffers();
 }
 
 int RestTailStage::getBlocksRemembered() const noexcept

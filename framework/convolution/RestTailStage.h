@@ -58,8 +58,9 @@ private:
 
     /** Sets the block size and the near and far lengths for a rest tail of irLength. */
     void setShape (int tailBlockSize, int irLength);
-    void takeFarBuffers();
-    void releaseFarBuffers();
+    /** The far stage's collecting and playing buffers for the lengths set; without a far
+        stage, frees them and the stage. */
+    void fitFarBuffers();
     int farPartition() const noexcept { return blocksPerFarPartition * blockSize; }
 
     int blockSize = 0;

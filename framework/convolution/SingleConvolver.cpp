@@ -189,7 +189,6 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
         return;
 
     const int B = blockSize;
-    const auto segments = static_cast<size_t> (segmentCount);
     float* fftData = fftBuffer.get();
     int done = 0;
 
@@ -228,14 +227,9 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
 
         if (inputFill == B)
         {
-            // The block is complete: its spectrum joins the history.
-            storeInterleaved (inputRing.get(), segments, static_cast<size_t> (currentSegment),
-                              newestSpectrum.re.get(), newestSpectrum.im.get(), runCount);
             inputBuffer.clear();
             inputFill = 0;
-            std::memcpy (overlap.get(), fftData + B, static_cast<size_t> (B) * sizeof (float));
-            currentSegment = currentSegment > 0 ? currentSegment - 1 : segmentCount - 1;
-            historyPairsDone = -1;
+            endBlock();
         }
 
         done += piece;
@@ -256,10 +250,16 @@ void SingleConvolver::processWholeBlock (const float* input, float* output) noex
     complexMultiplyAccumulate (historySum, newestSpectrum, response->first);
     fft.ifft (fftData, historySum.re.get(), historySum.im.get());
     sumBuffers (output, fftData, overlap.get(), static_cast<size_t> (B));
+    endBlock();
+}
 
+void SingleConvolver::endBlock() noexcept
+{
+    // The block is complete: its spectrum joins the history, and the transform's second half
+    // is what it adds to the next block.
     storeInterleaved (inputRing.get(), static_cast<size_t> (segmentCount), static_cast<size_t> (currentSegment),
                       newestSpectrum.re.get(), newestSpectrum.im.get(), runCount);
-    std::memcpy (overlap.get(), fftData + B, static_cast<size_t> (B) * sizeof (float));
+    std::memcpy (overlap.get(), fftBuffer.get() + blockSize, static_cast<size_t> (blockSize) * sizeof (float));
     currentSegment = currentSegment > 0 ? currentSegment - 1 : segmentCount - 1;
     historyPairsDone = -1;
 }

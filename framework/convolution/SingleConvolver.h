@@ -102,6 +102,8 @@ private:
     void prepareSignalBuffers (bool clearRing = true);
     /** One whole block from the block boundary: the history sum is finished in place. */
     void processWholeBlock (const float* input, float* output) noexcept;
+    /** After the transforms of a block's last samples: the block joins the history. */
+    void endBlock() noexcept;
     void accumulateHistoryUpTo (int pairs) noexcept;
     void beginHistory() noexcept;
     size_t historyRingSlot() const noexcept;

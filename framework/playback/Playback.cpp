@@ -497,47 +497,29 @@ void Playback::getNextSamples (float* destination, int numSamples) noexcept
 
 void Playback::loopSettled (float* destination, int numSamples) noexcept
 {
-    // The steady state of a looping player (its usual one): the per-sample path's numbers, with
-    // the gain, balance and loop checks taken once for the block.
-    const int length = lengthInSamples;
-    const double gain = gainRamp.getNextValue();
+    // The steady state of a looping player (its usual one): the per-sample path, with the gain
+    // and balance taken once for the block.
+    const float gain = gainRamp.getNextValue();
     const float balance = panRamp.getNextValue();
     const bool attenuate = balance >= 0.5f;
-    const float* data = channelData[0];
-    double pos = position[0];
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const double p = pos;
-        int i = std::max (0, (int) p);
-        int j;
+        Frame frame {};
 
-        if (i >= length)
+        if (! nextFrame (position[0], frame))
         {
-            i = length - 1;
-            j = 0;
-        }
-        else
-        {
-            j = i + 1 >= length ? i + 1 - length : i + 1;
+            destination[n] = 0.0f;
+            continue;
         }
 
-        pos += increment;
-
-        if (pos >= length)
-            pos -= length;
-
-        const double f = (float) (p - i);
-        float value = (float) (((1.0 - f) * data[i] + f * data[j]) * gain);
+        float value = interpolate (0, frame, gain);
 
         if (attenuate)
             value = value * (1.0f - balance) * 2.0f;
 
         destination[n] = value;
     }
-
-    position[0] = pos;
-    finished = false;
 }
 
 float Playback::getChannelSample (int channel) noexcept
