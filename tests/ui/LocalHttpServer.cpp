@@ -1,5 +1,10 @@
 #include "ui/LocalHttpServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace tolvane::test
 {
 namespace
@@ -53,10 +58,26 @@ juce::String LocalHttpServer::getLastRequestLine() const
 
 juce::String LocalHttpServer::refusingAddress()
 {
-    juce::StreamingSocket probe;
-    probe.createListener (0, "127.0.0.1");
-    const auto port = probe.getBoundPort();
-    probe.close();
+    // A port merely probed and closed again could be handed at once to a server of a test
+    // running in parallel, which would then count our connections. A socket that stays bound
+    // without listening keeps the port ours for the whole process and refuses every connection.
+    static const int port = []
+    {
+        const auto handle = ::socket (AF_INET, SOCK_STREAM, 0);
+
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = 0;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+
+        const bool bound = handle >= 0
+                        && ::bind (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+                        && ::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0;
+        jassertquiet (bound);
+        return (int) ntohs (address.sin_port);
+    }();
+
     return "http://127.0.0.1:" + juce::String (port) + "/";
 }
 

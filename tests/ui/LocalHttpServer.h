@@ -31,7 +31,8 @@ public:
     /** The first line of the last request head, e.g. "POST /pn/Tolvane.mkn HTTP/1.1". */
     juce::String getLastRequestLine() const;
 
-    /** An address on which nothing listens: connections to it are refused at once. */
+    /** An address on which nothing listens, for the whole process: connections to it are
+        refused at once. */
     static juce::String refusingAddress();
 
 private:

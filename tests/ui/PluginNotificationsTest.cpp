@@ -157,7 +157,7 @@ TEST_F (PluginNotificationsTest, FailedRepliesLeaveCacheAndListAlone)
         service.checkForNotifications();
         ASSERT_TRUE (waitForFetch (service));
 
-        EXPECT_EQ (server.getNumConnections(), 1);
+        EXPECT_EQ (server.getNumConnections(), 1) << failure.status << " " << failure.body.substring (0, 80);
         EXPECT_EQ (cacheFile().loadFileAsString(), currentNotice) << failure.status << " " << failure.body.substring (0, 80);
         EXPECT_EQ (titlesOf (service), juce::StringArray ("New Version Available: v.1.3.6"))
             << failure.status << " " << failure.body.substring (0, 80);
