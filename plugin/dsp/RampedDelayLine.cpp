@@ -1,14 +1,46 @@
 #include "plugin/dsp/RampedDelayLine.h"
 
-RampedDelayLine::RampedDelayLine()
+#include <algorithm>
+#include <cmath>
+
+RampedDelayLine::RampedDelayLine (double longestDelaySeconds) : longestDelay (longestDelaySeconds)
 {
-    buffer.clear();
     feedback.setCurrentAndTarget (0.0f);
+    fitRing();
+
+    if (! memoryClear)
+        clearRing();
+}
+
+void RampedDelayLine::fitRing() noexcept
+{
+    // Two samples past the longest delay: the interpolation reads one beyond it.
+    const auto needed = longestDelay > 0.0 ? std::ceil (longestDelay * sampleRate) + 2.0 : (double) bufferLength;
+    int32_t length = 1;
+
+    while (length < bufferLength && (double) length < needed)
+        length *= 2;
+
+    if (length - 1 == mask)
+        return;
+
+    mask = length - 1;
+    writePosition &= mask;
+    clearRing();
+}
+
+void RampedDelayLine::clearRing() noexcept
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        std::fill_n (buffer.getWritePointer (channel), mask + 1, 0.0f);
+
+    memoryClear = true;
 }
 
 void RampedDelayLine::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    fitRing();
     delaySamples.prepare (sampleRate, (double) delayRampSeconds);
     feedback.prepare (sampleRate, 0.01);
     lastOutput[0] = lastOutput[1] = 0.0f;
@@ -23,8 +55,8 @@ void RampedDelayLine::setRampTime (float seconds) noexcept
 
 void RampedDelayLine::clear() noexcept
 {
-    if (! buffer.hasBeenCleared())
-        buffer.clear();
+    if (! memoryClear)
+        clearRing();
 
     lastOutput[0] = lastOutput[1] = 0.0f;
 }
@@ -33,7 +65,7 @@ int32_t RampedDelayLine::advanceWritePosition() noexcept
 {
     // Kept masked, so it never runs out of range however long the session lasts.
     writePosition = (writePosition - 1) & mask;
-    buffer.setNotClear();
+    memoryClear = false;
     return writePosition;
 }
 
@@ -94,6 +126,7 @@ void RampedDelayLine::processBlock (float* left, float* right, int numSamples) n
     // The memory is filled all the same, so a delay that glides in later reads the real past.
     float* memoryLeft = buffer.getWritePointer (0);
     float* memoryRight = buffer.getWritePointer (1);
+    memoryClear = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -120,6 +153,7 @@ void RampedDelayLine::processBlock (float* samples, int numSamples) noexcept
     }
 
     float* memory = buffer.getWritePointer (0);
+    memoryClear = false;
 
     for (int i = 0; i < numSamples; ++i)
     {

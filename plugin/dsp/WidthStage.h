@@ -6,6 +6,9 @@
 /** The stereo width stage's state; the processing chain runs its three parts. */
 struct WidthStage
 {
+    /** The right channel's delay at full width. */
+    static constexpr double longestDelaySeconds = 0.018;
+
     WidthStage() { delayLine.setRampTime (0.01f); }
 
     /** Forgets the delayed signal; the blend, side gain and delay settings stay. */
@@ -15,6 +18,6 @@ struct WidthStage
     halvex::RampedFloat blendAmount;
     /** Side gain of the mid/side stage: 0.5 leaves the frame unchanged. */
     halvex::RampedFloat sideGain;
-    /** Delays the right channel (first buffer channel only), up to 18 ms. */
-    RampedDelayLine delayLine;
+    /** Delays the right channel (first buffer channel only), up to longestDelaySeconds. */
+    RampedDelayLine delayLine { longestDelaySeconds };
 };

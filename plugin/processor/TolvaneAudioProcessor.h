@@ -215,7 +215,9 @@ public:
 
     halvex::BiquadFilter emphasisFilter;
     std::array<float, numSpringTypeChoices> modelToneFrequencies {};
-    RampedDelayLine preDelayLine;
+    /** The pre-delay at the top of "Pre-Delay". */
+    static constexpr double longestPreDelaySeconds = 0.2;
+    RampedDelayLine preDelayLine { longestPreDelaySeconds };
     ToneCircuitEq equaliser;
     SpringDriveShaper driveShaper;
     halvex::ConvolverEngine widthEngine;

@@ -32,9 +32,9 @@ void TolvaneAudioProcessor::updateParameters()
     const float blend = width >= 0.5f ? (width - 0.5f) * 2.0f : 0.0f;
     widthStage.sideGain.setTarget (width);
     widthStage.blendAmount.setTarget (blend);
-    widthStage.delayLine.setDelay ((float) ((double) blend * 0.018 * widthStage.delayLine.getSampleRate()));
+    widthStage.delayLine.setDelay ((float) ((double) blend * WidthStage::longestDelaySeconds * widthStage.delayLine.getSampleRate()));
 
-    preDelayLine.setDelay ((float) ((double) preDelay->getValue() * 0.2 * preDelayLine.getSampleRate()));
+    preDelayLine.setDelay ((float) ((double) preDelay->getValue() * longestPreDelaySeconds * preDelayLine.getSampleRate()));
 
     equaliser.setBassFrequency (bassFrequency->get());
     equaliser.setBassGain (levelInDecibels (bassGain->get()));

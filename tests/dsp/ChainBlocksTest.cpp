@@ -137,6 +137,65 @@ TEST (RampedDelayLine, ClearZeroesTheMemoryAndForgetsTheFeedback)
     EXPECT_FALSE (line.isClear());
 }
 
+// An owner that names its longest delay gets a ring just long enough for it at each rate; the
+// longest delay must still read the true past, lap after lap.
+TEST (RampedDelayLine, RingFitsTheLongestDelayAtEachRate)
+{
+    struct Case { double rate; int32_t ringLength; };
+
+    for (const auto c : { Case { 44100.0, 16384 }, Case { 96000.0, 32768 }, Case { 192000.0, 65536 },
+                          Case { 705600.0, RampedDelayLine::bufferLength } })
+    {
+        RampedDelayLine line (0.2);
+        line.prepare (c.rate);
+        ASSERT_EQ (line.getRingLength(), c.ringLength) << c.rate;
+
+        const auto longest = (float) (0.2 * c.rate);
+        const auto whole = juce::jmin ((int) longest, RampedDelayLine::maximumDelay - 1);
+        line.setDelay ((float) whole);
+        line.prepare (c.rate);
+
+        for (int n = 0; n < 2 * c.ringLength + 500; ++n)
+        {
+            float l = signalAt (n), r = -signalAt (n);
+            line.processFrame (l, r);
+
+            if (n >= whole && n % 1009 == 0)
+            {
+                ASSERT_EQ (l, signalAt (n - whole)) << c.rate << " @" << n;
+                ASSERT_EQ (r, -signalAt (n - whole)) << c.rate << " @" << n;
+            }
+        }
+    }
+
+    RampedDelayLine whole;
+    EXPECT_EQ (whole.getRingLength(), RampedDelayLine::bufferLength) << "no longest delay named: the whole memory";
+}
+
+// The same rate again keeps what the line holds; a rate that needs another ring length would
+// find the old samples at the wrong distances, so it starts clear.
+TEST (RampedDelayLine, ANewRingLengthStartsClear)
+{
+    for (const auto& [newRate, keeps] : { std::pair { 44100.0, true }, std::pair { 96000.0, false } })
+    {
+        RampedDelayLine line (0.2);
+        line.setDelay (1000.0f);
+        line.prepare (44100.0);
+
+        for (int n = 0; n < 5000; ++n)
+        {
+            float l = 1.0f, r = 1.0f;
+            line.processFrame (l, r);
+        }
+
+        line.prepare (newRate);
+        EXPECT_EQ (line.isClear(), ! keeps);
+        float l = 0.0f, r = 0.0f;
+        line.processFrame (l, r);
+        EXPECT_EQ (l, keeps ? 1.0f : 0.0f) << newRate;
+    }
+}
+
 TEST (SoftClipper, AtRestOnClipsWithTanhAndAtRestOffPasses)
 {
     SoftClipper clipper;
