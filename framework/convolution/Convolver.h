@@ -23,7 +23,7 @@ namespace halvex
       played during the next M samples. Its sum over older blocks is formed a share at a time
       while the M block is collected, so the call that completes the block costs little more
       than its two transforms;
-    - the rest tail ([2T, end): partitions of T up to 4T, of 2T beyond when it is long, see
+    - the rest tail ([2T, end): partitions of T up to 6T, of 4T beyond when it is long, see
       RestTailStage) runs once per T block through startTailConvolution and is collected one T
       block later. The job is started one P block
       after the T block is handed over, away from the call that also completes an M block.

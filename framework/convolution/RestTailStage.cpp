@@ -7,7 +7,7 @@ namespace halvex
 {
 RestTailStage::RestTailStage()
 {
-    // Its job always hands it whole T blocks, and the far stage whole pairs.
+    // Its job always hands it whole T blocks, and the far stage whole groups of them.
     near.takeWholeBlocksOnly();
     far.takeWholeBlocksOnly();
 }
@@ -96,7 +96,7 @@ void RestTailStage::process (const float* input, float* output) noexcept
 
     farFill += T;
 
-    // The pair just played gives way to the far share of the next.
+    // The group just played gives way to the far share of the next.
     if (farFill == farPartition())
     {
         far.process (farInput.get(), farOutput.get(), farFill);
@@ -108,10 +108,10 @@ void RestTailStage::prepareHistoryTogether (RestTailStage& one, RestTailStage& t
 {
     SingleConvolver::prepareHistoryTogether (one.near, two.near);
 
-    const auto completesAPair = [] (const RestTailStage& stage)
+    const auto completesAGroup = [] (const RestTailStage& stage)
     { return stage.farLength > 0 && stage.farFill + stage.blockSize == stage.farPartition(); };
 
-    if (completesAPair (one) && completesAPair (two))
+    if (completesAGroup (one) && completesAGroup (two))
         SingleConvolver::prepareHistoryTogether (one.far, two.far);
 }
 
@@ -136,7 +136,7 @@ int RestTailStage::getBlocksRemembered() const noexcept
     if (farLength == 0)
         return near.getSegmentCount();
 
-    // The pair being collected, the far history, and the far share still to be played.
+    // The group being collected, the far history, and the far share still to be played.
     return std::max (near.getSegmentCount(), (far.getSegmentCount() + 2) * blocksPerFarPartition);
 }
 } // namespace halvex

@@ -7,11 +7,12 @@ namespace halvex
 {
 /** The rest tail's convolution, fed blocks of exactly T samples by its background job, with no
     latency. In partitions of T, a long response makes every block meet all of its partitions,
-    and reading their spectra is most of what the rest tail costs. So only the first 2T of it
-    stay in partitions of T (near); the remainder is convolved in partitions of 2T (far), which
-    read half as many spectra per sample. The far stage is given the input a pair of T blocks
-    at a time, and its response begins 2T in: what it returns for one pair is exactly the far
-    share of the next pair's output. A rest tail too short for that to pay stays in one stage. */
+    and reading their spectra is most of what the rest tail costs. So only the first 4T of it
+    stay in partitions of T (near); the remainder is convolved in partitions of 4T (far), which
+    read a quarter as many spectra per sample. The far stage is given the input a group of four
+    T blocks at a time, and its response begins 4T in: what it returns for one group is exactly
+    the far share of the next group's output. A rest tail too short for that to pay stays in one
+    stage. */
 class RestTailStage
 {
 public:
@@ -49,13 +50,13 @@ public:
 
     bool hasFarStage() const noexcept { return far.getSegmentCount() > 0; }
 
-private:
     /** T blocks per far partition. */
-    static constexpr int blocksPerFarPartition = 2;
+    static constexpr int blocksPerFarPartition = 4;
     /** The shortest rest tail, in T blocks, that a far stage is built for: below it, the far
         stage's own transforms would cost about what it saves. */
-    static constexpr int shortestSplitTail = 8;
+    static constexpr int shortestSplitTail = 4 * blocksPerFarPartition;
 
+private:
     /** Sets the block size and the near and far lengths for a rest tail of irLength. */
     void setShape (int tailBlockSize, int irLength);
     /** The far stage's collecting and playing buffers for the lengths set; without a far
@@ -66,10 +67,10 @@ private:
     int blockSize = 0;
     int nearLength = 0;
     int farLength = 0;
-    int farFill = 0; // samples of the far pair being collected
+    int farFill = 0; // samples of the far group being collected
     SingleConvolver near;
     SingleConvolver far;
-    Buffer<float> farInput;  // the pair being collected
-    Buffer<float> farOutput; // the far share of the pair being played
+    Buffer<float> farInput;  // the group being collected
+    Buffer<float> farOutput; // the far share of the group being played
 };
 } // namespace halvex

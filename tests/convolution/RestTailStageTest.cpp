@@ -37,13 +37,15 @@ struct TailCase
     bool far;
 };
 
-// Around the length from which the remainder goes to partitions of 2T: the output is the direct
+// Around the length from which the remainder goes to the far partitions: the output is the direct
 // convolution from the first block on, also when the job passes one array as input and output
 // (as it does for the silence it owes).
 TEST (RestTailStage, MatchesDirectConvolutionWithAndWithoutTheFarStage)
 {
-    for (const auto& c : { TailCase { 5 * T + 3, false }, TailCase { 8 * T - 1, false }, TailCase { 8 * T, true },
-                           TailCase { 8 * T + 1, true }, TailCase { 45 * T + 17, true } })
+    constexpr int split = RestTailStage::shortestSplitTail * T;
+
+    for (const auto& c : { TailCase { 5 * T + 3, false }, TailCase { split - 1, false }, TailCase { split, true },
+                           TailCase { split + 1, true }, TailCase { 45 * T + 17, true } })
     {
         const auto h = decayingResponse (static_cast<size_t> (c.length), 21);
         const auto x = noise (static_cast<size_t> ((3 * c.length / T + 40) * T), 22);
@@ -61,13 +63,13 @@ TEST (RestTailStage, MatchesDirectConvolutionWithAndWithoutTheFarStage)
 }
 
 // The job restarts the stage instead of feeding it silence once it owes that many blocks: both
-// must leave nothing of the earlier input, whatever the far pair's phase.
+// must leave nothing of the earlier input, whatever the far group's phase.
 TEST (RestTailStage, SilenceForTheBlocksItRemembersLeavesNothingBehind)
 {
     const int length = 20 * T + 5;
     const auto h = decayingResponse (static_cast<size_t> (length), 23);
 
-    for (const int blocksBefore : { 6, 7 })
+    for (int blocksBefore = 6; blocksBefore < 6 + RestTailStage::blocksPerFarPartition; ++blocksBefore)
     {
         RestTailStage stage;
         stage.init (T, h.data(), length);
@@ -83,7 +85,7 @@ TEST (RestTailStage, SilenceForTheBlocksItRemembersLeavesNothingBehind)
 }
 
 // The two channels of a mono response form their older blocks' sums together; each must still
-// give its own input's convolution, through the far stage's pairs too.
+// give its own input's convolution, through the far stage's groups too.
 TEST (RestTailStage, TwoStagesSharingOneResponseGiveTheirOwnExactSamples)
 {
     const int length = 30 * T + 11;
