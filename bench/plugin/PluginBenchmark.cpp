@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
@@ -45,6 +46,7 @@ void printHelp()
                  "256 (or at each --block) until the wet signal sounds again, with the slowest callback meanwhile, and resident memory in fresh processes with 1 and 4\n"
                  "instances (no editor).\n\n%s"
                  "  --only WHAT     cpu, switch or memory alone\n"
+                 "  --against F     the CPU rows of another build (a .clap) too, taking turns in the same run\n"
                  "  --small-blocks  the back-to-back cost at maximum blocks 1 to 32 against 256, alone\n",
                  PacedOptions::help());
 }
@@ -82,7 +84,28 @@ void warnIfSilent (const HostedInstance& instance, const std::string& label)
         std::printf ("warning: the last block of \"%s\" was silent\n", label.c_str());
 }
 
-void measureCpu (const PluginLibrary& library, const PacedOptions& options, const SpringUnit& unit)
+/** The two rows of one build: defaults, and HQ, EQ and noise on; returns the instance they share. */
+std::shared_ptr<HostedInstance> addInstanceRows (std::vector<Contender>& contenders, const PluginLibrary& library,
+                                                 const std::string& prefix, double unitIndex, int blockSize,
+                                                 StereoNoise& noise)
+{
+    auto instance = std::make_shared<HostedInstance> (library, sampleRate, blockSize);
+    const auto defaultOf = [&instance] (const char* name) { return instance->defaultValue (name); };
+
+    contenders.push_back (makeInstance (instance, (prefix + "plug-in, defaults").c_str(),
+                                        { { "Spring Type", unitIndex }, { "HQ", defaultOf ("HQ") },
+                                          { "EQ Enable", defaultOf ("EQ Enable") }, { "Noise", defaultOf ("Noise") } },
+                                        blockSize, noise));
+    contenders.push_back (makeInstance (instance, (prefix + "plug-in, HQ, EQ and noise 50 % on").c_str(),
+                                        { { "Spring Type", unitIndex }, { "HQ", 1.0 }, { "EQ Enable", 1.0 }, { "Noise", 0.5 } },
+                                        blockSize, noise));
+    return instance;
+}
+
+/** against: another build whose rows take turns with this one's, for a before and after
+    measured under the same load. */
+void measureCpu (const PluginLibrary& library, const PluginLibrary* against, const PacedOptions& options,
+                 const SpringUnit& unit)
 {
     const auto response = convolvedResponse (unit, sampleRate);
     std::printf ("Unit \"%s\": file %.2f s, convolved %.3f s (%zu channel(s)) at 48 kHz\n", unit.name.c_str(),
@@ -93,30 +116,33 @@ void measureCpu (const PluginLibrary& library, const PacedOptions& options, cons
 
     for (const int blockSize : options.blocksOr ({ 64, 256, 1024 }))
     {
-        auto instance = std::make_shared<HostedInstance> (library, sampleRate, blockSize);
-        const auto defaultOf = [&instance] (const char* name) { return instance->defaultValue (name); };
-        const double unitIndex = unit.index;
+        std::vector<Contender> contenders { makeHarness (blockSize, noise) };
+        std::vector<std::shared_ptr<HostedInstance>> instances { addInstanceRows (contenders, library, "", unit.index,
+                                                                                  blockSize, noise) };
 
-        std::vector<Contender> contenders {
-            makeHarness (blockSize, noise),
-            makeInstance (instance, "plug-in, defaults",
-                          { { "Spring Type", unitIndex }, { "HQ", defaultOf ("HQ") }, { "EQ Enable", defaultOf ("EQ Enable") },
-                            { "Noise", defaultOf ("Noise") } },
-                          blockSize, noise),
-            makeInstance (instance, "plug-in, HQ, EQ and noise 50 % on",
-                          { { "Spring Type", unitIndex }, { "HQ", 1.0 }, { "EQ Enable", 1.0 }, { "Noise", 0.5 } }, blockSize, noise)
-        };
+        if (against != nullptr)
+            instances.push_back (addInstanceRows (contenders, *against, "other build: ", unit.index, blockSize, noise));
+
 #if TOLVANE_BENCH_WITH_ZITA
         auto zita = std::make_shared<ZitaPeer> (response, blockSize, options.realTimePriority && realTimePriorityAllowed());
         contenders.push_back (makeZitaContender (zita, blockSize, noise));
 #endif
         const auto net = runAndPrintComparison (options.settingsFor (blockSize), options.rounds, contenders);
-        warnIfSilent (*instance, contenders[2].label);
 
-        if (net.size() == 3)
+        // Each instance's last block is that of its HQ row, which runs after its defaults row.
+        for (size_t i = 0; i < instances.size(); ++i)
+            warnIfSilent (*instances[i], contenders[2 * i + 2].label);
+
+        if (net.size() == contenders.size() - 1 && net.size() % 2 == 1)
         {
-            printRatios ("defaults / zita-convolver", net[0], net[2]);
-            printRatios ("HQ, EQ and noise / zita-convolver", net[1], net[2]);
+            const auto& peer = net.back();
+
+            for (size_t row = 0; row + 1 < net.size(); row += 2)
+            {
+                const std::string prefix = row == 0 ? "" : "other build: ";
+                printRatios (prefix + "defaults / zita-convolver", net[row], peer);
+                printRatios (prefix + "HQ, EQ and noise / zita-convolver", net[row + 1], peer);
+            }
         }
     }
 }
@@ -188,6 +214,7 @@ int main (int argc, char** argv)
     std::string clapPath = TOLVANE_CLAP_PATH;
     PacedOptions options;
     std::string only;
+    std::string againstPath;
     bool smallBlocks = false;
 
     for (int i = 1; i < argc; ++i)
@@ -200,6 +227,8 @@ int main (int argc, char** argv)
 
         if (std::strcmp (argv[i], "--only") == 0 && i + 1 < argc)
             only = argv[++i];
+        else if (std::strcmp (argv[i], "--against") == 0 && i + 1 < argc)
+            againstPath = argv[++i];
         else if (std::strcmp (argv[i], "--small-blocks") == 0)
             smallBlocks = true;
         else if (argv[i][0] != '-')
@@ -220,6 +249,19 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    std::optional<PluginLibrary> against;
+
+    if (! againstPath.empty())
+    {
+        against = PluginLibrary::open (againstPath, error);
+
+        if (! against->isOpen())
+        {
+            std::fprintf (stderr, "cannot open %s: %s\n", againstPath.c_str(), error.c_str());
+            return 1;
+        }
+    }
+
     const auto units = unitsByLength();
 
     if (smallBlocks)
@@ -231,7 +273,7 @@ int main (int argc, char** argv)
                  options.warmUpSeconds);
 
     if (only.empty() || only == "cpu")
-        measureCpu (library, options, units.front());
+        measureCpu (library, against ? &*against : nullptr, options, units.front());
 
     if (only.empty() || only == "switch")
         measureSwitchTimes (library, options, units);
