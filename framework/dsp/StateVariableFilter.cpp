@@ -131,7 +131,9 @@ void StateVariableFilter::updateCoefficients() noexcept
 float StateVariableFilter::processSample (float x, int32_t channel) noexcept
 {
     const auto c = stateIndex (channel);
-    const float hp = (x - (2.0f * r + g) * z1[c] - z2[c]) / (1.0f + 2.0f * r * g + g * g);
+    // Times the reciprocal rather than divided: the division then stays out of the recursion
+    // that each sample waits for.
+    const float hp = (x - (2.0f * r + g) * z1[c] - z2[c]) * (1.0f / (1.0f + 2.0f * r * g + g * g));
     const float bp = hp * g + z1[c];
     z1[c] = hp * g + bp;
     const float lp = bp * g + z2[c];
@@ -199,14 +201,14 @@ void StateVariableFilter::processBlock (float* left, float* right, int32_t numSa
 
 StateVariableFilter::Steady StateVariableFilter::steady() const noexcept
 {
-    return { 2.0f * r + g, 1.0f + 2.0f * r * g + g * g, g, 2.0f * r, 4.0f * r, k };
+    return { 2.0f * r + g, 1.0f / (1.0f + 2.0f * r * g + g * g), g, 2.0f * r, 4.0f * r, k };
 }
 
 template <int32_t outputType>
 float StateVariableFilter::Steady::tick (float x, float& s1, float& s2) const noexcept
 {
     // The same arithmetic as processSample, term for term, so the result is identical.
-    const float hp = (x - feedback * s1 - s2) / normaliser;
+    const float hp = (x - feedback * s1 - s2) * inverseNormaliser;
     const float bp = hp * gain + s1;
     s1 = hp * gain + bp;
     const float lp = bp * gain + s2;

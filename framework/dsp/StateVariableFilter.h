@@ -91,7 +91,7 @@ private:
     /** The coefficients of a filter whose ramps rest, as one tick uses them. */
     struct Steady
     {
-        float feedback, normaliser, gain, twoR, fourR, shelf;
+        float feedback, inverseNormaliser, gain, twoR, fourR, shelf;
 
         template <int32_t outputType>
         float tick (float x, float& s1, float& s2) const noexcept;
