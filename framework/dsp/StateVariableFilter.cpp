@@ -255,26 +255,50 @@ void StateVariableFilter::processInSeries (StateVariableFilter& first, StateVari
         return;
     }
 
-    // A band limit at rest: each filter sees the same samples in the same order as one block
-    // after the other, but frame by frame the second filter's recursion runs while the first
-    // one's next frame is being computed, instead of waiting for the whole block.
+    if (numSamples <= 0)
+        return;
+
+    // A band limit at rest. The four recursions (low-pass left and right, high-pass left and
+    // right) advance together in the lanes of one vector, the high-pass lanes a frame behind on
+    // the low-pass output of the frame before: each lane does the arithmetic of Steady::tick in
+    // its order, so the samples are those of one block after the other.
+    using Lanes = float __attribute__ ((vector_size (16)));
     const auto low = first.steady();
     const auto high = second.steady();
-    float lowZ1Left = first.z1[0], lowZ2Left = first.z2[0], lowZ1Right = first.z1[1], lowZ2Right = first.z2[1];
-    float highZ1Left = second.z1[0], highZ2Left = second.z2[0], highZ1Right = second.z1[1], highZ2Right = second.z2[1];
+    const Lanes feedback { low.feedback, low.feedback, high.feedback, high.feedback };
+    const Lanes inverseNormaliser { low.inverseNormaliser, low.inverseNormaliser, high.inverseNormaliser,
+                                    high.inverseNormaliser };
+    const Lanes gain { low.gain, low.gain, high.gain, high.gain };
 
-    for (int32_t i = 0; i < numSamples; ++i)
+    float lowZ1Left = first.z1[0], lowZ2Left = first.z2[0], lowZ1Right = first.z1[1], lowZ2Right = first.z2[1];
+    float lowLeft = low.tick<lowPass> (left[0], lowZ1Left, lowZ2Left);
+    float lowRight = low.tick<lowPass> (right[0], lowZ1Right, lowZ2Right);
+    Lanes s1 { lowZ1Left, lowZ1Right, second.z1[0], second.z1[1] };
+    Lanes s2 { lowZ2Left, lowZ2Right, second.z2[0], second.z2[1] };
+
+    for (int32_t i = 1; i < numSamples; ++i)
     {
-        const float lowLeft = low.tick<lowPass> (left[i], lowZ1Left, lowZ2Left);
-        const float lowRight = low.tick<lowPass> (right[i], lowZ1Right, lowZ2Right);
-        left[i] = high.tick<highPass> (lowLeft, highZ1Left, highZ2Left);
-        right[i] = high.tick<highPass> (lowRight, highZ1Right, highZ2Right);
+        const Lanes x { left[i], right[i], lowLeft, lowRight };
+        const Lanes hp = (x - feedback * s1 - s2) * inverseNormaliser;
+        const Lanes bp = hp * gain + s1;
+        s1 = hp * gain + bp;
+        const Lanes lp = bp * gain + s2;
+        s2 = bp * gain + lp;
+
+        left[i - 1] = hp[2];
+        right[i - 1] = hp[3];
+        lowLeft = lp[0];
+        lowRight = lp[1];
     }
 
-    first.z1[0] = lowZ1Left;
-    first.z2[0] = lowZ2Left;
-    first.z1[1] = lowZ1Right;
-    first.z2[1] = lowZ2Right;
+    float highZ1Left = s1[2], highZ2Left = s2[2], highZ1Right = s1[3], highZ2Right = s2[3];
+    left[numSamples - 1] = high.tick<highPass> (lowLeft, highZ1Left, highZ2Left);
+    right[numSamples - 1] = high.tick<highPass> (lowRight, highZ1Right, highZ2Right);
+
+    first.z1[0] = s1[0];
+    first.z2[0] = s2[0];
+    first.z1[1] = s1[1];
+    first.z2[1] = s2[1];
     second.z1[0] = highZ1Left;
     second.z2[0] = highZ2Left;
     second.z1[1] = highZ1Right;

@@ -219,24 +219,28 @@ TEST (StateVariableFilter, FiltersInSeriesEqualOneBlockAfterTheOther)
 
     for (const auto& c : cases)
     {
-        auto firstReference = preparedFilter (c.firstType, c.firstType == StateVariableFilter::highPass ? 20.0f : 20000.0f, c.firstTo);
-        auto secondReference = preparedFilter (c.secondType, c.secondType == StateVariableFilter::highPass ? 20.0f : 20000.0f, c.secondTo);
-        auto first = firstReference;
-        auto second = secondReference;
-
-        std::vector<float> expectedLeft = inLeft, expectedRight = inRight;
-        std::vector<float> left = inLeft, right = inRight;
-
-        for (int start = 0; start < numSamples; start += 256)
+        // Single frames and odd blocks too: the two filters' frames are paired across calls.
+        for (const int blockSize : { 1, 2, 7, 256 })
         {
-            const int count = std::min (256, numSamples - start);
-            firstReference.processBlock (expectedLeft.data() + start, expectedRight.data() + start, count);
-            secondReference.processBlock (expectedLeft.data() + start, expectedRight.data() + start, count);
-            StateVariableFilter::processInSeries (first, second, left.data() + start, right.data() + start, count);
-        }
+            auto firstReference = preparedFilter (c.firstType, c.firstType == StateVariableFilter::highPass ? 20.0f : 20000.0f, c.firstTo);
+            auto secondReference = preparedFilter (c.secondType, c.secondType == StateVariableFilter::highPass ? 20.0f : 20000.0f, c.secondTo);
+            auto first = firstReference;
+            auto second = secondReference;
 
-        EXPECT_EQ (left, expectedLeft) << "types " << c.firstType << " then " << c.secondType;
-        EXPECT_EQ (right, expectedRight) << "types " << c.firstType << " then " << c.secondType;
+            std::vector<float> expectedLeft = inLeft, expectedRight = inRight;
+            std::vector<float> left = inLeft, right = inRight;
+
+            for (int start = 0; start < numSamples; start += blockSize)
+            {
+                const int count = std::min (blockSize, numSamples - start);
+                firstReference.processBlock (expectedLeft.data() + start, expectedRight.data() + start, count);
+                secondReference.processBlock (expectedLeft.data() + start, expectedRight.data() + start, count);
+                StateVariableFilter::processInSeries (first, second, left.data() + start, right.data() + start, count);
+            }
+
+            EXPECT_EQ (left, expectedLeft) << "types " << c.firstType << " then " << c.secondType << ", blocks of " << blockSize;
+            EXPECT_EQ (right, expectedRight) << "types " << c.firstType << " then " << c.secondType << ", blocks of " << blockSize;
+        }
     }
 }
 } // namespace
