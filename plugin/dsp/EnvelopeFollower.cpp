@@ -118,20 +118,31 @@ float EnvelopeFollower::processSampleLinearWithGain (float x) noexcept
 
 void EnvelopeFollower::processBlock (int32_t numSamples, const float* const* channels, bool mono) noexcept
 {
-    const int numChannels = mono ? 1 : 2;
-
     // The meter needs no value from inside a block: the envelope stays in a register for the
-    // block and is published once at its end.
-    for (int channel = 0; channel < numChannels; ++channel)
+    // block and is published once at its end. The two channels' recursions share one loop, so
+    // each runs while the other waits for its last step.
+    const int first = (numSamples % 2 == 0) ? 0 : 1;
+    double left = envelope[0].load (std::memory_order_relaxed);
+
+    if (mono)
     {
-        const float* samples = channels[channel];
-        double e = envelope[channel].load (std::memory_order_relaxed);
+        for (int j = first; j < numSamples - 1; j += 2)
+            left = nextEnvelope (left, channels[0][j]);
 
-        for (int j = (numSamples % 2 == 0) ? 0 : 1; j < numSamples - 1; j += 2)
-            e = nextEnvelope (e, samples[j]);
-
-        envelope[channel].store (e, std::memory_order_relaxed);
+        envelope[0].store (left, std::memory_order_relaxed);
+        return;
     }
+
+    double right = envelope[1].load (std::memory_order_relaxed);
+
+    for (int j = first; j < numSamples - 1; j += 2)
+    {
+        left = nextEnvelope (left, channels[0][j]);
+        right = nextEnvelope (right, channels[1][j]);
+    }
+
+    envelope[0].store (left, std::memory_order_relaxed);
+    envelope[1].store (right, std::memory_order_relaxed);
 }
 
 float EnvelopeFollower::getLevel() noexcept
