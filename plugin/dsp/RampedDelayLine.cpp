@@ -27,6 +27,13 @@ void RampedDelayLine::fitRing() noexcept
     mask = length - 1;
     writePosition &= mask;
     clearRing();
+
+    // A delay set in samples at the old rate may not fit the new ring: the owner's next setting
+    // glides from within it instead of reading round the ring.
+    const auto longestInRing = (float) (mask - 1);
+
+    if (delaySamples.target > longestInRing)
+        delaySamples.setCurrentAndTarget (longestInRing);
 }
 
 void RampedDelayLine::clearRing() noexcept
@@ -40,10 +47,10 @@ void RampedDelayLine::clearRing() noexcept
 void RampedDelayLine::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    fitRing();
     delaySamples.prepare (sampleRate, (double) delayRampSeconds);
     feedback.prepare (sampleRate, 0.01);
     lastOutput[0] = lastOutput[1] = 0.0f;
+    fitRing();
 }
 
 void RampedDelayLine::setRampTime (float seconds) noexcept

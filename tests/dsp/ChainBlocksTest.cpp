@@ -194,6 +194,15 @@ TEST (RampedDelayLine, ANewRingLengthStartsClear)
         line.processFrame (l, r);
         EXPECT_EQ (l, keeps ? 1.0f : 0.0f) << newRate;
     }
+
+    // The longest delay at a high rate, kept in samples, would not fit the shorter ring of a
+    // lower rate: it is pulled within the ring until the owner sets the delay again.
+    RampedDelayLine line (0.2);
+    line.prepare (192000.0);
+    line.setDelay (38400.0f);
+    line.prepare (44100.0);
+    EXPECT_LT (line.getDelayRamp().target, (float) line.getRingLength());
+    EXPECT_FALSE (line.getDelayRamp().isRamping());
 }
 
 TEST (SoftClipper, AtRestOnClipsWithTanhAndAtRestOffPasses)
