@@ -21,6 +21,16 @@ size_t paddedToVectors (size_t count) noexcept
 {
     return (count + 15) / 16 * 16;
 }
+
+size_t passesFor (size_t points) noexcept
+{
+    size_t passes = 0;
+
+    for (size_t span = points; span >= 2; span = span >= 4 ? span / 4 : 1)
+        ++passes;
+
+    return passes;
+}
 } // namespace
 
 void realForwardBaseline (const StockhamPlan& p, const float* data, float* re, float* im) noexcept
@@ -53,13 +63,18 @@ std::shared_ptr<const SinglePrecisionFFT::Tables> SinglePrecisionFFT::tablesFor 
     float* twRe = made->twiddles.get();
     float* twIm = twRe + stride;
 
-    for (size_t span = points; span >= 2; span /= 2)
+    for (size_t span = points; span >= 4; span /= 4)
     {
-        for (size_t p = 0; p < span / 2; ++p)
+        const size_t quarter = span / 4;
+
+        for (size_t power = 1; power <= 3; ++power)
         {
-            const double angle = -2.0 * pi * static_cast<double> (p) / static_cast<double> (span);
-            *twRe++ = static_cast<float> (std::cos (angle));
-            *twIm++ = static_cast<float> (std::sin (angle));
+            for (size_t p = 0; p < quarter; ++p)
+            {
+                const double angle = -2.0 * pi * static_cast<double> (power * p) / static_cast<double> (span);
+                *twRe++ = static_cast<float> (std::cos (angle));
+                *twIm++ = static_cast<float> (std::sin (angle));
+            }
         }
     }
 
@@ -95,20 +110,25 @@ void SinglePrecisionFFT::init (uint64_t newSize)
     const auto points = static_cast<size_t> (newSize / 2);
     const size_t stride = paddedToVectors (points);
     tables = tablesFor (points, stride);
-    work.resize (4 * stride);
+    work.resize (2 * stride);
 
     plan.points = points;
+    plan.passCount = passesFor (points);
     plan.twiddleRe = tables->twiddles.get();
     plan.twiddleIm = tables->twiddles.get() + stride;
     plan.postRe = tables->postTable.get();
     plan.postIm = tables->postTable.get() + stride;
     plan.aRe = work.get();
     plan.aIm = work.get() + stride;
-    plan.bRe = work.get() + 2 * stride;
-    plan.bIm = work.get() + 3 * stride;
     plan.inverseScale = static_cast<float> (1.0 / static_cast<double> (points));
-    useAvx = cpuHasAvx;
+    useAvx = cpuHasAvx && avxAllowed;
     size = newSize;
+}
+
+void SinglePrecisionFFT::allowAvx (bool allowed) noexcept
+{
+    avxAllowed = allowed;
+    useAvx = cpuHasAvx && avxAllowed;
 }
 
 void SinglePrecisionFFT::fft (const float* data, float* re, float* im)

@@ -15,111 +15,219 @@ namespace halvex::details
 {
 namespace
 {
-/** One radix-2 decimation-in-frequency pass of the self-sorting (Stockham) transform, for a
-    run length known at compile time: the loop over the butterflies is the one the compiler
-    vectorises, each taking `run` neighbouring points. */
+struct SplitArrays
+{
+    float* re;
+    float* im;
+};
+
+/** One radix-4 decimation-in-frequency butterfly: a, b, c and d are the points a quarter of the
+    span apart; y0 to y3 their transform's four outputs, each but the first turned by its
+    twiddle. */
+struct Radix4
+{
+    float y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
+
+    Radix4 (float ar, float ai, float br, float bi, float cr, float ci, float dr, float di,
+            float w1r, float w1i, float w2r, float w2i, float w3r, float w3i) noexcept
+    {
+        const float sacR = ar + cr, sacI = ai + ci, dacR = ar - cr, dacI = ai - ci;
+        const float sbdR = br + dr, sbdI = bi + di, dbdR = br - dr, dbdI = bi - di;
+        y0r = sacR + sbdR;
+        y0i = sacI + sbdI;
+        const float u2r = sacR - sbdR, u2i = sacI - sbdI;
+        const float u1r = dacR + dbdI, u1i = dacI - dbdR; // a - c - i (b - d)
+        const float u3r = dacR - dbdI, u3i = dacI + dbdR; // a - c + i (b - d)
+        y1r = u1r * w1r - u1i * w1i;
+        y1i = u1r * w1i + u1i * w1r;
+        y2r = u2r * w2r - u2i * w2i;
+        y2i = u2r * w2i + u2i * w2r;
+        y3r = u3r * w3r - u3i * w3i;
+        y3i = u3r * w3i + u3i * w3r;
+    }
+};
+
+/** One radix-4 pass of the self-sorting (Stockham) transform for a run length known at compile
+    time: the loop over the butterflies is the one the compiler vectorises, each taking `run`
+    neighbouring points. The pass's twiddles are w, w^2 and w^3, quarter entries each. */
 template <size_t run>
-inline void shortRunPass (size_t half, const float* twRe, const float* twIm,
+inline void shortRunPass (size_t quarter, const float* __restrict twRe, const float* __restrict twIm,
                           const float* __restrict xr, const float* __restrict xi,
                           float* __restrict yr, float* __restrict yi) noexcept
 {
-    for (size_t p = 0; p < half; ++p)
+    for (size_t p = 0; p < quarter; ++p)
     {
-        const float wr = twRe[p];
-        const float wi = twIm[p];
+        const float w1r = twRe[p], w2r = twRe[quarter + p], w3r = twRe[2 * quarter + p];
+        const float w1i = twIm[p], w2i = twIm[quarter + p], w3i = twIm[2 * quarter + p];
 
         for (size_t q = 0; q < run; ++q)
         {
-            const float ar = xr[run * p + q], ai = xi[run * p + q];
-            const float br = xr[run * (p + half) + q], bi = xi[run * (p + half) + q];
-            const float dr = ar - br, di = ai - bi;
-            yr[2 * run * p + q] = ar + br;
-            yi[2 * run * p + q] = ai + bi;
-            yr[2 * run * p + run + q] = dr * wr - di * wi;
-            yi[2 * run * p + run + q] = dr * wi + di * wr;
+            const size_t in = run * p + q;
+            const size_t out = 4 * run * p + q;
+            const Radix4 b (xr[in], xi[in], xr[in + run * quarter], xi[in + run * quarter],
+                            xr[in + 2 * run * quarter], xi[in + 2 * run * quarter],
+                            xr[in + 3 * run * quarter], xi[in + 3 * run * quarter],
+                            w1r, w1i, w2r, w2i, w3r, w3i);
+            yr[out] = b.y0r;
+            yi[out] = b.y0i;
+            yr[out + run] = b.y1r;
+            yi[out + run] = b.y1i;
+            yr[out + 2 * run] = b.y2r;
+            yi[out + 2 * run] = b.y2i;
+            yr[out + 3 * run] = b.y3r;
+            yi[out + 3 * run] = b.y3i;
+        }
+    }
+}
+
+/** Radix-4 butterflies along runs of `count` points: four input runs a quarter of the span
+    apart, four output runs. Every run has a pointer of its own, so that the compiler need not
+    prove that runs a variable distance apart never overlap. Without twiddles, every one is 1. */
+template <bool twiddled>
+inline void radix4Runs (size_t count, const float* __restrict ar, const float* __restrict ai,
+                        const float* __restrict br, const float* __restrict bi,
+                        const float* __restrict cr, const float* __restrict ci,
+                        const float* __restrict dr, const float* __restrict di,
+                        float* __restrict y0r, float* __restrict y0i, float* __restrict y1r, float* __restrict y1i,
+                        float* __restrict y2r, float* __restrict y2i, float* __restrict y3r, float* __restrict y3i,
+                        float w1r, float w1i, float w2r, float w2i, float w3r, float w3i) noexcept
+{
+    for (size_t q = 0; q < count; ++q)
+    {
+        if constexpr (twiddled)
+        {
+            const Radix4 b (ar[q], ai[q], br[q], bi[q], cr[q], ci[q], dr[q], di[q], w1r, w1i, w2r, w2i, w3r, w3i);
+            y0r[q] = b.y0r;
+            y0i[q] = b.y0i;
+            y1r[q] = b.y1r;
+            y1i[q] = b.y1i;
+            y2r[q] = b.y2r;
+            y2i[q] = b.y2i;
+            y3r[q] = b.y3r;
+            y3i[q] = b.y3i;
+        }
+        else
+        {
+            const float sacR = ar[q] + cr[q], sacI = ai[q] + ci[q], dacR = ar[q] - cr[q], dacI = ai[q] - ci[q];
+            const float sbdR = br[q] + dr[q], sbdI = bi[q] + di[q], dbdR = br[q] - dr[q], dbdI = bi[q] - di[q];
+            y0r[q] = sacR + sbdR;
+            y0i[q] = sacI + sbdI;
+            y1r[q] = dacR + dbdI;
+            y1i[q] = dacI - dbdR;
+            y2r[q] = sacR - sbdR;
+            y2i[q] = sacI - sbdI;
+            y3r[q] = dacR - dbdI;
+            y3i[q] = dacI + dbdR;
         }
     }
 }
 
 /** The same pass once runs are long: the loop along a run is the vector loop. */
-inline void longRunPass (size_t run, size_t half, const float* twRe, const float* twIm,
-                         const float* __restrict xr, const float* __restrict xi,
-                         float* __restrict yr, float* __restrict yi) noexcept
+inline void longRunPass (size_t run, size_t quarter, const float* __restrict twRe, const float* __restrict twIm,
+                         const float* xr, const float* xi, float* yr, float* yi) noexcept
 {
-    for (size_t p = 0; p < half; ++p)
+    const size_t gap = run * quarter;
+
+    for (size_t p = 0; p < quarter; ++p)
     {
-        const float wr = twRe[p];
-        const float wi = twIm[p];
         const float* ar = xr + run * p;
         const float* ai = xi + run * p;
-        const float* br = xr + run * (p + half);
-        const float* bi = xi + run * (p + half);
-        float* sumR = yr + 2 * run * p;
-        float* sumI = yi + 2 * run * p;
-        float* difR = sumR + run;
-        float* difI = sumI + run;
-
-        for (size_t q = 0; q < run; ++q)
-        {
-            const float dr = ar[q] - br[q], di = ai[q] - bi[q];
-            sumR[q] = ar[q] + br[q];
-            sumI[q] = ai[q] + bi[q];
-            difR[q] = dr * wr - di * wi;
-            difI[q] = dr * wi + di * wr;
-        }
+        float* outR = yr + 4 * run * p;
+        float* outI = yi + 4 * run * p;
+        radix4Runs<true> (run, ar, ai, ar + gap, ai + gap, ar + 2 * gap, ai + 2 * gap, ar + 3 * gap, ai + 3 * gap,
+                          outR, outI, outR + run, outI + run, outR + 2 * run, outI + 2 * run, outR + 3 * run, outI + 3 * run,
+                          twRe[p], twIm[p], twRe[quarter + p], twIm[quarter + p], twRe[2 * quarter + p], twIm[2 * quarter + p]);
     }
 }
 
-/** The forward complex transform of plan.points values held in plan.aRe/aIm; returns which
-    pair of work arrays holds the result, in natural order. */
-inline std::pair<float*, float*> complexForward (const StockhamPlan& plan) noexcept
+/** The last radix-4 pass, where every twiddle is 1: four runs of a quarter of the points. */
+inline void lastRadix4Pass (size_t run, const float* xr, const float* xi, float* yr, float* yi) noexcept
 {
-    float* xr = plan.aRe;
-    float* xi = plan.aIm;
-    float* yr = plan.bRe;
-    float* yi = plan.bIm;
-    const float* twRe = plan.twiddleRe;
-    const float* twIm = plan.twiddleIm;
-
-    for (size_t run = 1, half = plan.points / 2; half >= 1; run *= 2, half /= 2)
-    {
-        switch (run)
-        {
-            case 1: shortRunPass<1> (half, twRe, twIm, xr, xi, yr, yi); break;
-            case 2: shortRunPass<2> (half, twRe, twIm, xr, xi, yr, yi); break;
-            case 4: shortRunPass<4> (half, twRe, twIm, xr, xi, yr, yi); break;
-            default: longRunPass (run, half, twRe, twIm, xr, xi, yr, yi); break;
-        }
-
-        twRe += half;
-        twIm += half;
-        std::swap (xr, yr);
-        std::swap (xi, yi);
-    }
-
-    return { xr, xi };
+    radix4Runs<false> (run, xr, xi, xr + run, xi + run, xr + 2 * run, xi + 2 * run, xr + 3 * run, xi + 3 * run,
+                       yr, yi, yr + run, yi + run, yr + 2 * run, yi + 2 * run, yr + 3 * run, yi + 3 * run,
+                       1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
 }
 
-inline void realForward (const StockhamPlan& plan, const float* __restrict data, float* __restrict re, float* __restrict im) noexcept
+/** Radix-2 butterflies without twiddles along runs of `count` points. */
+inline void radix2Runs (size_t count, const float* __restrict ar, const float* __restrict ai,
+                        const float* __restrict br, const float* __restrict bi,
+                        float* __restrict sumR, float* __restrict sumI, float* __restrict difR, float* __restrict difI) noexcept
+{
+    for (size_t q = 0; q < count; ++q)
+    {
+        sumR[q] = ar[q] + br[q];
+        sumI[q] = ai[q] + bi[q];
+        difR[q] = ar[q] - br[q];
+        difI[q] = ai[q] - bi[q];
+    }
+}
+
+/** The radix-2 pass that ends a transform of an odd power of two: its twiddles are all 1. */
+inline void lastRadix2Pass (size_t run, const float* xr, const float* xi, float* yr, float* yi) noexcept
+{
+    radix2Runs (run, xr, xi, xr + run, xi + run, yr, yi, yr + run, yi + run);
+}
+
+/** The forward complex transform of plan.points values held in x, with y as the other array of
+    the ping-pong; returns the one that holds the result, in natural order (x after an even
+    number of passes, y after an odd one: see StockhamPlan::passCount). */
+inline SplitArrays complexForward (const StockhamPlan& plan, SplitArrays x, SplitArrays y) noexcept
 {
     const size_t n = plan.points;
-    float* __restrict evenR = plan.aRe;
-    float* __restrict oddI = plan.aIm;
+    const float* twRe = plan.twiddleRe;
+    const float* twIm = plan.twiddleIm;
+    size_t run = 1;
 
-    // The even samples as real parts and the odd ones as imaginary parts: one complex
-    // transform of half the length does the work of the real one.
+    for (; 4 * run <= n; run *= 4)
+    {
+        const size_t quarter = n / (4 * run);
+
+        switch (run)
+        {
+            case 1: shortRunPass<1> (quarter, twRe, twIm, x.re, x.im, y.re, y.im); break;
+            case 4: shortRunPass<4> (quarter, twRe, twIm, x.re, x.im, y.re, y.im); break;
+            default:
+                if (quarter == 1)
+                    lastRadix4Pass (run, x.re, x.im, y.re, y.im);
+                else
+                    longRunPass (run, quarter, twRe, twIm, x.re, x.im, y.re, y.im);
+                break;
+        }
+
+        twRe += 3 * quarter;
+        twIm += 3 * quarter;
+        std::swap (x, y);
+    }
+
+    if (run < n)
+    {
+        lastRadix2Pass (run, x.re, x.im, y.re, y.im);
+        std::swap (x, y);
+    }
+
+    return x;
+}
+
+/** The even samples as real parts and the odd ones as imaginary parts: one complex transform
+    of half the length does the work of the real one. */
+inline void splitEvenOdd (size_t n, const float* __restrict data, float* __restrict evenR, float* __restrict oddI) noexcept
+{
     for (size_t j = 0; j < n; ++j)
     {
         evenR[j] = data[2 * j];
         oddI[j] = data[2 * j + 1];
     }
+}
 
-    const auto [zr, zi] = complexForward (plan);
+/** X[k] = E[k] + W^k O[k], with E and O, the even and odd samples' spectra, taken apart from
+    Z[k] and conj(Z[n - k]). */
+inline void realSpectrumFromHalf (const StockhamPlan& plan, const float* __restrict zr, const float* __restrict zi,
+                                  float* __restrict re, float* __restrict im) noexcept
+{
+    const size_t n = plan.points;
     const float* __restrict wr = plan.postRe;
     const float* __restrict wi = plan.postIm;
 
-    // X[k] = E[k] + W^k O[k], with E and O, the even and odd samples' spectra, taken apart
-    // from Z[k] and conj(Z[n - k]).
     for (size_t k = 1; k < n; ++k)
     {
         const float ar = zr[k], ai = zi[k];
@@ -136,16 +244,14 @@ inline void realForward (const StockhamPlan& plan, const float* __restrict data,
     im[n] = 0.0f;
 }
 
-inline void realInverse (const StockhamPlan& plan, float* __restrict data, const float* __restrict re, const float* __restrict im) noexcept
+/** Z[k] = E[k] + i O[k] back from X[k] and conj(X[n - k]); held conjugated, so that the forward
+    transform gives the conjugate of the inverse. */
+inline void halfSpectrumFromReal (const StockhamPlan& plan, const float* __restrict re, const float* __restrict im,
+                                  float* __restrict zr, float* __restrict zi) noexcept
 {
     const size_t n = plan.points;
-    float* __restrict zr = plan.aRe;
-    float* __restrict zi = plan.aIm;
     const float* __restrict wr = plan.postRe;
     const float* __restrict wi = plan.postIm;
-
-    // Z[k] = E[k] + i O[k] back from X[k] and conj(X[n - k]); held conjugated, so that the
-    // forward transform gives the conjugate of the inverse.
     zr[0] = 0.5f * (re[0] + re[n]);
     zi[0] = -0.5f * (re[0] - re[n]);
 
@@ -160,15 +266,44 @@ inline void realInverse (const StockhamPlan& plan, float* __restrict data, const
         zr[k] = er - oi;
         zi[k] = -(ei + orr);
     }
+}
 
-    const auto [xr, xi] = complexForward (plan);
-    const float scale = plan.inverseScale;
-
+/** The conjugated transform's points as interleaved samples, scaled for the inverse. */
+inline void interleaveConjugated (size_t n, float scale, const float* __restrict xr, const float* __restrict xi, float* __restrict data) noexcept
+{
     for (size_t j = 0; j < n; ++j)
     {
         data[2 * j] = xr[j] * scale;
         data[2 * j + 1] = -xi[j] * scale;
     }
+}
+
+// Both directions end their complex transform in the work arrays and use the caller's arrays
+// (the spectrum forward, the samples inverse) as the other half of the ping-pong, starting in
+// whichever makes the pass count land the result there: no more memory than one array pair.
+
+inline void realForward (const StockhamPlan& plan, const float* data, float* re, float* im) noexcept
+{
+    const SplitArrays work { plan.aRe, plan.aIm };
+    const SplitArrays spectrum { re, im };
+    const bool oddPasses = plan.passCount % 2 != 0;
+    const SplitArrays start = oddPasses ? spectrum : work;
+
+    splitEvenOdd (plan.points, data, start.re, start.im);
+    complexForward (plan, start, oddPasses ? work : spectrum);
+    realSpectrumFromHalf (plan, work.re, work.im, re, im);
+}
+
+inline void realInverse (const StockhamPlan& plan, float* data, const float* re, const float* im) noexcept
+{
+    const SplitArrays work { plan.aRe, plan.aIm };
+    const SplitArrays samples { data, data + plan.points };
+    const bool oddPasses = plan.passCount % 2 != 0;
+    const SplitArrays start = oddPasses ? samples : work;
+
+    halfSpectrumFromReal (plan, re, im, start.re, start.im);
+    complexForward (plan, start, oddPasses ? work : samples);
+    interleaveConjugated (plan.points, plan.inverseScale, work.re, work.im, data);
 }
 } // namespace
 } // namespace halvex::details
