@@ -22,14 +22,14 @@ size_t paddedToVectors (size_t count) noexcept
     return (count + 15) / 16 * 16;
 }
 
-size_t passesFor (size_t points) noexcept
+size_t log2Of (size_t powerOfTwo) noexcept
 {
-    size_t passes = 0;
+    size_t bits = 0;
 
-    for (size_t span = points; span >= 2; span = span >= 4 ? span / 4 : 1)
-        ++passes;
+    while ((size_t (1) << bits) < powerOfTwo)
+        ++bits;
 
-    return passes;
+    return bits;
 }
 } // namespace
 
@@ -113,7 +113,8 @@ void SinglePrecisionFFT::init (uint64_t newSize)
     work.resize (2 * stride);
 
     plan.points = points;
-    plan.passCount = passesFor (points);
+    plan.passCount = (log2Of (points) + 1) / 2;
+    plan.endsWithRadix2 = log2Of (points) % 2 != 0;
     plan.twiddleRe = tables->twiddles.get();
     plan.twiddleIm = tables->twiddles.get() + stride;
     plan.postRe = tables->postTable.get();

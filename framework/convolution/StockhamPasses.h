@@ -49,8 +49,9 @@ struct Radix4
 
 /** One radix-4 pass of the self-sorting (Stockham) transform for a run length known at compile
     time: the loop over the butterflies is the one the compiler vectorises, each taking `run`
-    neighbouring points. The pass's twiddles are w, w^2 and w^3, quarter entries each. */
-template <size_t run>
+    neighbouring points. The pass's twiddles are w, w^2 and w^3, quarter entries each. With an
+    input stride of 2, the first pass reads interleaved values (samples as complex points). */
+template <size_t run, size_t inputStride = 1>
 inline void shortRunPass (size_t quarter, const float* __restrict twRe, const float* __restrict twIm,
                           const float* __restrict xr, const float* __restrict xi,
                           float* __restrict yr, float* __restrict yi) noexcept
@@ -62,11 +63,11 @@ inline void shortRunPass (size_t quarter, const float* __restrict twRe, const fl
 
         for (size_t q = 0; q < run; ++q)
         {
-            const size_t in = run * p + q;
+            const size_t in = inputStride * (run * p + q);
             const size_t out = 4 * run * p + q;
-            const Radix4 b (xr[in], xi[in], xr[in + run * quarter], xi[in + run * quarter],
-                            xr[in + 2 * run * quarter], xi[in + 2 * run * quarter],
-                            xr[in + 3 * run * quarter], xi[in + 3 * run * quarter],
+            const size_t gap = inputStride * run * quarter;
+            const Radix4 b (xr[in], xi[in], xr[in + gap], xi[in + gap], xr[in + 2 * gap], xi[in + 2 * gap],
+                            xr[in + 3 * gap], xi[in + 3 * gap],
                             w1r, w1i, w2r, w2i, w3r, w3i);
             yr[out] = b.y0r;
             yi[out] = b.y0i;
@@ -168,44 +169,101 @@ inline void lastRadix2Pass (size_t run, const float* xr, const float* xi, float*
     radix2Runs (run, xr, xi, xr + run, xi + run, yr, yi, yr + run, yi + run);
 }
 
-/** The forward complex transform of plan.points values held in x, with y as the other array of
-    the ping-pong; returns the one that holds the result, in natural order (x after an even
-    number of passes, y after an odd one: see StockhamPlan::passCount). */
-inline SplitArrays complexForward (const StockhamPlan& plan, SplitArrays x, SplitArrays y) noexcept
+/** The last radix-4 pass of the inverse, written straight out as interleaved samples: the
+    conjugate of each point, scaled. */
+inline void radix4RunsToSamples (size_t count, const float* __restrict ar, const float* __restrict ai,
+                                 const float* __restrict br, const float* __restrict bi,
+                                 const float* __restrict cr, const float* __restrict ci,
+                                 const float* __restrict dr, const float* __restrict di,
+                                 float* __restrict y0, float* __restrict y1, float* __restrict y2, float* __restrict y3,
+                                 float scale) noexcept
+{
+    for (size_t q = 0; q < count; ++q)
+    {
+        const float sacR = ar[q] + cr[q], sacI = ai[q] + ci[q], dacR = ar[q] - cr[q], dacI = ai[q] - ci[q];
+        const float sbdR = br[q] + dr[q], sbdI = bi[q] + di[q], dbdR = br[q] - dr[q], dbdI = bi[q] - di[q];
+        y0[2 * q] = (sacR + sbdR) * scale;
+        y0[2 * q + 1] = -(sacI + sbdI) * scale;
+        y1[2 * q] = (dacR + dbdI) * scale;
+        y1[2 * q + 1] = -(dacI - dbdR) * scale;
+        y2[2 * q] = (sacR - sbdR) * scale;
+        y2[2 * q + 1] = -(sacI - sbdI) * scale;
+        y3[2 * q] = (dacR - dbdI) * scale;
+        y3[2 * q + 1] = -(dacI + dbdR) * scale;
+    }
+}
+
+/** The same for a last radix-2 pass. */
+inline void radix2RunsToSamples (size_t count, const float* __restrict ar, const float* __restrict ai,
+                                 const float* __restrict br, const float* __restrict bi,
+                                 float* __restrict sum, float* __restrict dif, float scale) noexcept
+{
+    for (size_t q = 0; q < count; ++q)
+    {
+        sum[2 * q] = (ar[q] + br[q]) * scale;
+        sum[2 * q + 1] = -(ai[q] + bi[q]) * scale;
+        dif[2 * q] = (ar[q] - br[q]) * scale;
+        dif[2 * q + 1] = -(ai[q] - bi[q]) * scale;
+    }
+}
+
+/** Passes [first, end) of the forward complex transform of plan.points values held in x, with y
+    as the other array of the ping-pong; returns the one that holds the result (x after an even
+    number of passes, y after an odd one). Radix-4 passes come first, each four times the run of
+    the one before; a transform of an odd power of two ends with a radix-2 pass. */
+inline SplitArrays complexPasses (const StockhamPlan& plan, size_t first, size_t end, SplitArrays x, SplitArrays y) noexcept
 {
     const size_t n = plan.points;
     const float* twRe = plan.twiddleRe;
     const float* twIm = plan.twiddleIm;
     size_t run = 1;
 
-    for (; 4 * run <= n; run *= 4)
+    for (size_t pass = 0; pass < end; ++pass)
     {
-        const size_t quarter = n / (4 * run);
+        const bool radix2 = 4 * run > n;
+        const size_t quarter = radix2 ? 0 : n / (4 * run);
 
-        switch (run)
+        if (pass >= first)
         {
-            case 1: shortRunPass<1> (quarter, twRe, twIm, x.re, x.im, y.re, y.im); break;
-            case 4: shortRunPass<4> (quarter, twRe, twIm, x.re, x.im, y.re, y.im); break;
-            default:
-                if (quarter == 1)
-                    lastRadix4Pass (run, x.re, x.im, y.re, y.im);
-                else
-                    longRunPass (run, quarter, twRe, twIm, x.re, x.im, y.re, y.im);
-                break;
+            if (radix2)
+                lastRadix2Pass (run, x.re, x.im, y.re, y.im);
+            else if (quarter == 1)
+                lastRadix4Pass (run, x.re, x.im, y.re, y.im);
+            else if (run == 1)
+                shortRunPass<1> (quarter, twRe, twIm, x.re, x.im, y.re, y.im);
+            else if (run == 4)
+                shortRunPass<4> (quarter, twRe, twIm, x.re, x.im, y.re, y.im);
+            else
+                longRunPass (run, quarter, twRe, twIm, x.re, x.im, y.re, y.im);
+
+            std::swap (x, y);
         }
 
         twRe += 3 * quarter;
         twIm += 3 * quarter;
-        std::swap (x, y);
-    }
-
-    if (run < n)
-    {
-        lastRadix2Pass (run, x.re, x.im, y.re, y.im);
-        std::swap (x, y);
+        run *= 4;
     }
 
     return x;
+}
+
+/** The inverse's last pass, from x to interleaved samples. */
+inline void lastPassToSamples (const StockhamPlan& plan, SplitArrays x, float* data) noexcept
+{
+    const size_t n = plan.points;
+    const float scale = plan.inverseScale;
+
+    if (plan.endsWithRadix2)
+    {
+        const size_t run = n / 2;
+        radix2RunsToSamples (run, x.re, x.im, x.re + run, x.im + run, data, data + 2 * run, scale);
+    }
+    else
+    {
+        const size_t run = n / 4;
+        radix4RunsToSamples (run, x.re, x.im, x.re + run, x.im + run, x.re + 2 * run, x.im + 2 * run,
+                             x.re + 3 * run, x.im + 3 * run, data, data + 2 * run, data + 4 * run, data + 6 * run, scale);
+    }
 }
 
 /** The even samples as real parts and the odd ones as imaginary parts: one complex transform
@@ -278,19 +336,33 @@ inline void interleaveConjugated (size_t n, float scale, const float* __restrict
     }
 }
 
-// Both directions end their complex transform in the work arrays and use the caller's arrays
-// (the spectrum forward, the samples inverse) as the other half of the ping-pong, starting in
-// whichever makes the pass count land the result there: no more memory than one array pair.
+// Both directions use the caller's arrays (the spectrum forward, the samples inverse) as the
+// other half of the ping-pong, starting in whichever makes the pass count land the complex
+// result in the work arrays, where the step after it reads: no more memory than one array pair.
+// From four points up, the forward's first pass reads the samples and the inverse's last pass
+// writes them, which spares a pass over memory each way.
 
 inline void realForward (const StockhamPlan& plan, const float* data, float* re, float* im) noexcept
 {
     const SplitArrays work { plan.aRe, plan.aIm };
     const SplitArrays spectrum { re, im };
-    const bool oddPasses = plan.passCount % 2 != 0;
-    const SplitArrays start = oddPasses ? spectrum : work;
+    const size_t passes = plan.passCount;
 
-    splitEvenOdd (plan.points, data, start.re, start.im);
-    complexForward (plan, start, oddPasses ? work : spectrum);
+    if (plan.points < 4)
+    {
+        const bool odd = passes % 2 != 0;
+        const SplitArrays start = odd ? spectrum : work;
+        splitEvenOdd (plan.points, data, start.re, start.im);
+        complexPasses (plan, 0, passes, start, odd ? work : spectrum);
+    }
+    else
+    {
+        const bool odd = (passes - 1) % 2 != 0;
+        const SplitArrays start = odd ? spectrum : work;
+        shortRunPass<1, 2> (plan.points / 4, plan.twiddleRe, plan.twiddleIm, data, data + 1, start.re, start.im);
+        complexPasses (plan, 1, passes, start, odd ? work : spectrum);
+    }
+
     realSpectrumFromHalf (plan, work.re, work.im, re, im);
 }
 
@@ -298,12 +370,24 @@ inline void realInverse (const StockhamPlan& plan, float* data, const float* re,
 {
     const SplitArrays work { plan.aRe, plan.aIm };
     const SplitArrays samples { data, data + plan.points };
-    const bool oddPasses = plan.passCount % 2 != 0;
-    const SplitArrays start = oddPasses ? samples : work;
+    const size_t passes = plan.passCount;
 
-    halfSpectrumFromReal (plan, re, im, start.re, start.im);
-    complexForward (plan, start, oddPasses ? work : samples);
-    interleaveConjugated (plan.points, plan.inverseScale, work.re, work.im, data);
+    if (plan.points < 4)
+    {
+        const bool odd = passes % 2 != 0;
+        const SplitArrays start = odd ? samples : work;
+        halfSpectrumFromReal (plan, re, im, start.re, start.im);
+        complexPasses (plan, 0, passes, start, odd ? work : samples);
+        interleaveConjugated (plan.points, plan.inverseScale, work.re, work.im, data);
+    }
+    else
+    {
+        const bool odd = (passes - 1) % 2 != 0;
+        const SplitArrays start = odd ? samples : work;
+        halfSpectrumFromReal (plan, re, im, start.re, start.im);
+        complexPasses (plan, 0, passes - 1, start, odd ? work : samples);
+        lastPassToSamples (plan, work, data);
+    }
 }
 } // namespace
 } // namespace halvex::details

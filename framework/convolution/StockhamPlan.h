@@ -10,6 +10,7 @@ struct StockhamPlan
 {
     size_t points = 0;         // complex points: half the real length
     size_t passCount = 0;      // radix-4 passes, and one radix-2 pass for an odd power of two
+    bool endsWithRadix2 = false;
     const float* twiddleRe {}; // per radix-4 pass of span 4q: w^p, then w^2p, then w^3p for p < q,
     const float* twiddleIm {}; // with w = e^(-2 pi i / span), pass after pass
     const float* postRe {};    // W^k = e^(-pi i k / points) for k < points
