@@ -81,7 +81,7 @@ public:
     struct Tables
     {
         Buffer<float> twiddles;  // re then im, points entries each (fewer used)
-        Buffer<float> postTable; // re then im, points entries each
+        Buffer<float> postTable; // re then im, points / 2 + 1 entries each
     };
 
 private:

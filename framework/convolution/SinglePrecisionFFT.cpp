@@ -56,7 +56,8 @@ std::shared_ptr<const SinglePrecisionFFT::Tables> SinglePrecisionFFT::tablesFor 
 
     auto made = std::make_shared<Tables>();
     made->twiddles.resize (2 * stride);
-    made->postTable.resize (2 * stride);
+    const size_t postStride = paddedToVectors (points / 2 + 1);
+    made->postTable.resize (2 * postStride);
 
     // Tables in double, rounded once to float.
     const double pi = 3.14159265358979323846;
@@ -79,9 +80,9 @@ std::shared_ptr<const SinglePrecisionFFT::Tables> SinglePrecisionFFT::tablesFor 
     }
 
     float* postRe = made->postTable.get();
-    float* postIm = postRe + stride;
+    float* postIm = postRe + postStride;
 
-    for (size_t k = 0; k < points; ++k)
+    for (size_t k = 0; k <= points / 2; ++k)
     {
         const double angle = -pi * static_cast<double> (k) / static_cast<double> (points);
         postRe[k] = static_cast<float> (std::cos (angle));
@@ -118,7 +119,7 @@ void SinglePrecisionFFT::init (uint64_t newSize)
     plan.twiddleRe = tables->twiddles.get();
     plan.twiddleIm = tables->twiddles.get() + stride;
     plan.postRe = tables->postTable.get();
-    plan.postIm = tables->postTable.get() + stride;
+    plan.postIm = tables->postTable.get() + paddedToVectors (points / 2 + 1);
     plan.aRe = work.get();
     plan.aIm = work.get() + stride;
     plan.inverseScale = static_cast<float> (1.0 / static_cast<double> (points));

@@ -278,22 +278,42 @@ inline void splitEvenOdd (size_t n, const float* __restrict data, float* __restr
 }
 
 /** X[k] = E[k] + W^k O[k], with E and O, the even and odd samples' spectra, taken apart from
-    Z[k] and conj(Z[n - k]). */
-inline void realSpectrumFromHalf (const StockhamPlan& plan, const float* __restrict zr, const float* __restrict zi,
-                                  float* __restrict re, float* __restrict im) noexcept
+    Z[k] and conj(Z[n - k]). Bins k and n - k come from the same two points, and W^(n - k) is
+    -conj(W^k): each pair is worked out at once, from the first half of the post table. The
+    pointers ending in "Top" index down from n. */
+inline void realSpectrumPairs (size_t n, const float* __restrict wr, const float* __restrict wi,
+                               const float* __restrict zr, const float* __restrict zi,
+                               const float* __restrict zrTop, const float* __restrict ziTop,
+                               float* __restrict re, float* __restrict im, float* __restrict reTop, float* __restrict imTop) noexcept
 {
-    const size_t n = plan.points;
-    const float* __restrict wr = plan.postRe;
-    const float* __restrict wi = plan.postIm;
-
-    for (size_t k = 1; k < n; ++k)
+    for (size_t k = 1; k < n / 2; ++k)
     {
         const float ar = zr[k], ai = zi[k];
-        const float br = zr[n - k], bi = zi[n - k];
+        const float br = zrTop[-k], bi = ziTop[-k];
         const float er = 0.5f * (ar + br), ei = 0.5f * (ai - bi);
         const float orr = 0.5f * (ai + bi), oi = 0.5f * (br - ar);
-        re[k] = er + (wr[k] * orr - wi[k] * oi);
-        im[k] = ei + (wr[k] * oi + wi[k] * orr);
+        const float tr = wr[k] * orr - wi[k] * oi;
+        const float ti = wr[k] * oi + wi[k] * orr;
+        re[k] = er + tr;
+        im[k] = ei + ti;
+        reTop[-k] = er - tr;
+        imTop[-k] = ti - ei;
+    }
+}
+
+inline void realSpectrumFromHalf (const StockhamPlan& plan, const float* zr, const float* zi, float* re, float* im) noexcept
+{
+    const size_t n = plan.points;
+    const float* wr = plan.postRe;
+    const float* wi = plan.postIm;
+    realSpectrumPairs (n, wr, wi, zr, zi, zr + n, zi + n, re, im, re + n, im + n);
+
+    if (n >= 2)
+    {
+        const size_t k = n / 2;
+        const float ar = zr[k], ai = zi[k];
+        re[k] = ar + (wr[k] * ai);
+        im[k] = wi[k] * ai;
     }
 
     re[0] = zr[0] + zi[0];
@@ -303,26 +323,43 @@ inline void realSpectrumFromHalf (const StockhamPlan& plan, const float* __restr
 }
 
 /** Z[k] = E[k] + i O[k] back from X[k] and conj(X[n - k]); held conjugated, so that the forward
-    transform gives the conjugate of the inverse. */
-inline void halfSpectrumFromReal (const StockhamPlan& plan, const float* __restrict re, const float* __restrict im,
-                                  float* __restrict zr, float* __restrict zi) noexcept
+    transform gives the conjugate of the inverse. Pairs as for the forward. */
+inline void halfSpectrumPairs (size_t n, const float* __restrict wr, const float* __restrict wi,
+                               const float* __restrict re, const float* __restrict im,
+                               const float* __restrict reTop, const float* __restrict imTop,
+                               float* __restrict zr, float* __restrict zi, float* __restrict zrTop, float* __restrict ziTop) noexcept
 {
-    const size_t n = plan.points;
-    const float* __restrict wr = plan.postRe;
-    const float* __restrict wi = plan.postIm;
-    zr[0] = 0.5f * (re[0] + re[n]);
-    zi[0] = -0.5f * (re[0] - re[n]);
-
-    for (size_t k = 1; k < n; ++k)
+    for (size_t k = 1; k < n / 2; ++k)
     {
         const float ar = re[k], ai = im[k];
-        const float br = re[n - k], bi = im[n - k];
+        const float br = reTop[-k], bi = imTop[-k];
         const float er = 0.5f * (ar + br), ei = 0.5f * (ai - bi);
         const float dr = ar - br, di = ai + bi;
         const float orr = 0.5f * (dr * wr[k] + di * wi[k]);
         const float oi = 0.5f * (di * wr[k] - dr * wi[k]);
         zr[k] = er - oi;
         zi[k] = -(ei + orr);
+        zrTop[-k] = er + oi;
+        ziTop[-k] = ei - orr;
+    }
+}
+
+inline void halfSpectrumFromReal (const StockhamPlan& plan, const float* re, const float* im, float* zr, float* zi) noexcept
+{
+    const size_t n = plan.points;
+    const float* wr = plan.postRe;
+    const float* wi = plan.postIm;
+    zr[0] = 0.5f * (re[0] + re[n]);
+    zi[0] = -0.5f * (re[0] - re[n]);
+    halfSpectrumPairs (n, wr, wi, re, im, re + n, im + n, zr, zi, zr + n, zi + n);
+
+    if (n >= 2)
+    {
+        const size_t k = n / 2;
+        const float ar = re[k], ai = im[k];
+        const float di = ai + ai;
+        zr[k] = ar - 0.5f * (di * wr[k]);
+        zi[k] = -(0.5f * (di * wi[k]));
     }
 }
 

@@ -13,7 +13,7 @@ struct StockhamPlan
     bool endsWithRadix2 = false;
     const float* twiddleRe {}; // per radix-4 pass of span 4q: w^p, then w^2p, then w^3p for p < q,
     const float* twiddleIm {}; // with w = e^(-2 pi i / span), pass after pass
-    const float* postRe {};    // W^k = e^(-pi i k / points) for k < points
+    const float* postRe {};    // W^k = e^(-pi i k / points) for k <= points / 2
     const float* postIm {};
     float* aRe {};             // the work arrays, where the complex transform ends
     float* aIm {};
