@@ -47,37 +47,86 @@ struct Radix4
     }
 };
 
-/** One radix-4 pass of the self-sorting (Stockham) transform for a run length known at compile
-    time: the loop over the butterflies is the one the compiler vectorises, each taking `run`
-    neighbouring points. The pass's twiddles are w, w^2 and w^3, quarter entries each. With an
-    input stride of 2, the first pass reads interleaved values (samples as complex points). */
-template <size_t run, size_t inputStride = 1>
-inline void shortRunPass (size_t quarter, const float* __restrict twRe, const float* __restrict twIm,
-                          const float* __restrict xr, const float* __restrict xi,
-                          float* __restrict yr, float* __restrict yi) noexcept
+/** The first radix-4 pass of the self-sorting (Stockham) transform, where runs are single
+    points: the loop over the butterflies is the one the compiler vectorises, storing the four
+    outputs of neighbouring butterflies interleaved. The pass's twiddles are w, w^2 and w^3,
+    quarter entries each. With an input stride of 2, it reads interleaved values (samples as
+    complex points). */
+template <size_t inputStride>
+inline void firstPass (size_t quarter, const float* __restrict twRe, const float* __restrict twIm,
+                       const float* __restrict xr, const float* __restrict xi,
+                       float* __restrict yr, float* __restrict yi) noexcept
 {
+    const size_t gap = inputStride * quarter;
+
     for (size_t p = 0; p < quarter; ++p)
     {
-        const float w1r = twRe[p], w2r = twRe[quarter + p], w3r = twRe[2 * quarter + p];
-        const float w1i = twIm[p], w2i = twIm[quarter + p], w3i = twIm[2 * quarter + p];
+        const size_t in = inputStride * p;
+        const Radix4 b (xr[in], xi[in], xr[in + gap], xi[in + gap], xr[in + 2 * gap], xi[in + 2 * gap],
+                        xr[in + 3 * gap], xi[in + 3 * gap], twRe[p], twIm[p], twRe[quarter + p], twIm[quarter + p],
+                        twRe[2 * quarter + p], twIm[2 * quarter + p]);
+        yr[4 * p] = b.y0r;
+        yi[4 * p] = b.y0i;
+        yr[4 * p + 1] = b.y1r;
+        yi[4 * p + 1] = b.y1i;
+        yr[4 * p + 2] = b.y2r;
+        yi[4 * p + 2] = b.y2i;
+        yr[4 * p + 3] = b.y3r;
+        yi[4 * p + 3] = b.y3i;
+    }
+}
 
-        for (size_t q = 0; q < run; ++q)
+/** The radix-4 pass of runs of four. Runs of four fill a vector of four but only half of one of
+    eight, so two butterflies' runs are worked out together as one run of eight, each lane with
+    its butterfly's twiddles, and then stored as the two runs of four they are. */
+inline void runOfFourPass (size_t quarter, const float* __restrict twRe, const float* __restrict twIm,
+                           const float* __restrict xr, const float* __restrict xi,
+                           float* __restrict yr, float* __restrict yi) noexcept
+{
+    constexpr size_t run = 4;
+    constexpr size_t lanes = 2 * run;
+    const size_t gap = run * quarter;
+
+    for (size_t p = 0; p < quarter; p += 2)
+    {
+        float w[6][lanes];
+
+        for (size_t l = 0; l < lanes; ++l)
         {
-            const size_t in = inputStride * (run * p + q);
-            const size_t out = 4 * run * p + q;
-            const size_t gap = inputStride * run * quarter;
-            const Radix4 b (xr[in], xi[in], xr[in + gap], xi[in + gap], xr[in + 2 * gap], xi[in + 2 * gap],
-                            xr[in + 3 * gap], xi[in + 3 * gap],
-                            w1r, w1i, w2r, w2i, w3r, w3i);
-            yr[out] = b.y0r;
-            yi[out] = b.y0i;
-            yr[out + run] = b.y1r;
-            yi[out + run] = b.y1i;
-            yr[out + 2 * run] = b.y2r;
-            yi[out + 2 * run] = b.y2i;
-            yr[out + 3 * run] = b.y3r;
-            yi[out + 3 * run] = b.y3i;
+            const size_t t = p + l / run;
+            w[0][l] = twRe[t];
+            w[1][l] = twIm[t];
+            w[2][l] = twRe[quarter + t];
+            w[3][l] = twIm[quarter + t];
+            w[4][l] = twRe[2 * quarter + t];
+            w[5][l] = twIm[2 * quarter + t];
         }
+
+        float y[8][lanes];
+
+        for (size_t l = 0; l < lanes; ++l)
+        {
+            const size_t in = run * p + l;
+            const Radix4 b (xr[in], xi[in], xr[in + gap], xi[in + gap], xr[in + 2 * gap], xi[in + 2 * gap],
+                            xr[in + 3 * gap], xi[in + 3 * gap], w[0][l], w[1][l], w[2][l], w[3][l], w[4][l], w[5][l]);
+            y[0][l] = b.y0r;
+            y[1][l] = b.y0i;
+            y[2][l] = b.y1r;
+            y[3][l] = b.y1i;
+            y[4][l] = b.y2r;
+            y[5][l] = b.y2i;
+            y[6][l] = b.y3r;
+            y[7][l] = b.y3i;
+        }
+
+        for (size_t half = 0; half < 2; ++half)
+            for (size_t j = 0; j < 4; ++j)
+                for (size_t q = 0; q < run; ++q)
+                {
+                    const size_t out = 4 * run * (p + half) + run * j + q;
+                    yr[out] = y[2 * j][run * half + q];
+                    yi[out] = y[2 * j + 1][run * half + q];
+                }
     }
 }
 
@@ -230,9 +279,9 @@ inline SplitArrays complexPasses (const StockhamPlan& plan, size_t first, size_t
             else if (quarter == 1)
                 lastRadix4Pass (run, x.re, x.im, y.re, y.im);
             else if (run == 1)
-                shortRunPass<1> (quarter, twRe, twIm, x.re, x.im, y.re, y.im);
+                firstPass<1> (quarter, twRe, twIm, x.re, x.im, y.re, y.im);
             else if (run == 4)
-                shortRunPass<4> (quarter, twRe, twIm, x.re, x.im, y.re, y.im);
+                runOfFourPass (quarter, twRe, twIm, x.re, x.im, y.re, y.im);
             else
                 longRunPass (run, quarter, twRe, twIm, x.re, x.im, y.re, y.im);
 
@@ -396,7 +445,7 @@ inline void realForward (const StockhamPlan& plan, const float* data, float* re,
     {
         const bool odd = (passes - 1) % 2 != 0;
         const SplitArrays start = odd ? spectrum : work;
-        shortRunPass<1, 2> (plan.points / 4, plan.twiddleRe, plan.twiddleIm, data, data + 1, start.re, start.im);
+        firstPass<2> (plan.points / 4, plan.twiddleRe, plan.twiddleIm, data, data + 1, start.re, start.im);
         complexPasses (plan, 1, passes, start, odd ? work : spectrum);
     }
 
