@@ -80,7 +80,7 @@ public:
         that length in the process reads the same ones. */
     struct Tables
     {
-        Buffer<float> twiddles;  // re then im, points entries each (fewer used)
+        Buffer<float> twiddles;  // re then im, points entries each (up to points - 1 used)
         Buffer<float> postTable; // re then im, points / 2 + 1 entries each
     };
 

@@ -130,6 +130,39 @@ inline void runOfFourPass (size_t quarter, const float* __restrict twRe, const f
     }
 }
 
+/** A radix-4 pass for a run length known at compile time, for runs too short for the loop along
+    a run to pay for itself: with every distance a constant, the compiler vectorises the whole
+    butterfly over its run without setting up a loop for each. */
+template <size_t run>
+inline void shortRunPass (size_t quarter, const float* __restrict twRe, const float* __restrict twIm,
+                          const float* __restrict xr, const float* __restrict xi,
+                          float* __restrict yr, float* __restrict yi) noexcept
+{
+    const size_t gap = run * quarter;
+
+    for (size_t p = 0; p < quarter; ++p)
+    {
+        const float w1r = twRe[p], w2r = twRe[quarter + p], w3r = twRe[2 * quarter + p];
+        const float w1i = twIm[p], w2i = twIm[quarter + p], w3i = twIm[2 * quarter + p];
+
+        for (size_t q = 0; q < run; ++q)
+        {
+            const size_t in = run * p + q;
+            const size_t out = 4 * run * p + q;
+            const Radix4 b (xr[in], xi[in], xr[in + gap], xi[in + gap], xr[in + 2 * gap], xi[in + 2 * gap],
+                            xr[in + 3 * gap], xi[in + 3 * gap], w1r, w1i, w2r, w2i, w3r, w3i);
+            yr[out] = b.y0r;
+            yi[out] = b.y0i;
+            yr[out + run] = b.y1r;
+            yi[out + run] = b.y1i;
+            yr[out + 2 * run] = b.y2r;
+            yi[out + 2 * run] = b.y2i;
+            yr[out + 3 * run] = b.y3r;
+            yi[out + 3 * run] = b.y3i;
+        }
+    }
+}
+
 /** Radix-4 butterflies along runs of `count` points: four input runs a quarter of the span
     apart, four output runs. Every run has a pointer of its own, so that the compiler need not
     prove that runs a variable distance apart never overlap. Without twiddles, every one is 1. */
@@ -282,6 +315,8 @@ inline SplitArrays complexPasses (const StockhamPlan& plan, size_t first, size_t
                 firstPass<1> (quarter, twRe, twIm, x.re, x.im, y.re, y.im);
             else if (run == 4)
                 runOfFourPass (quarter, twRe, twIm, x.re, x.im, y.re, y.im);
+            else if (run == 16)
+                shortRunPass<16> (quarter, twRe, twIm, x.re, x.im, y.re, y.im);
             else
                 longRunPass (run, quarter, twRe, twIm, x.re, x.im, y.re, y.im);
 
