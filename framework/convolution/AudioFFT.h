@@ -14,7 +14,9 @@ namespace details
 {
 /** A real-input FFT of one power-of-two length. Samples and spectra are floats; the
     spectrum is split into re and im arrays of size / 2 + 1 bins, unscaled forward, with the
-    negative-exponent sign, im[0] and im[size / 2] exactly 0, and an inverse scaled by 1 / size. */
+    negative-exponent sign, im[0] and im[size / 2] exactly 0, and an inverse scaled by 1 / size.
+    The samples and the spectrum arrays never overlap: a transform may use the arrays it writes
+    as work space before it writes its result there. */
 class AudioFFTImpl
 {
 public:
@@ -54,12 +56,14 @@ private:
     std::vector<double> cosSinTable;
     std::vector<double> workBuffer;
 };
-/** The same transform contract in single precision: a self-sorting radix-2 complex transform of
+/** The same transform contract in single precision: a self-sorting radix-4 complex transform of
     half the length over split real and imaginary arrays, wrapped for real data. Its loops are
     vector code (AVX where the CPU has it, chosen at run time, otherwise SSE) and give the same
     numbers on either. Within float rounding of the double-precision transform, at a fraction of
     its cost: every convolver stage transforms each block twice. Tables and work arrays are
-    built by init only (the tables once per length in the process); lengths other than powers of two from 2 up leave it inert. */
+    built by init only (the tables once per length in the process); the only work arrays of its own
+    are one pair of half the length, the caller's output arrays being the other. Lengths other
+    than powers of two from 2 up leave it inert. */
 class SinglePrecisionFFT final : public AudioFFTImpl
 {
 public:
@@ -67,12 +71,17 @@ public:
     void fft (const float* data, float* re, float* im) override;
     void ifft (float* data, const float* re, const float* im) override;
 
+    /** The transform runs the widest vector code the CPU has; a test asks for the baseline code
+        to show that both give the same numbers. Holds across init. */
+    void allowAvx (bool allowed) noexcept;
+    bool isUsingAvx() const noexcept { return useAvx; }
+
     /** The tables of one length: never written after they are built, so every transform of
         that length in the process reads the same ones. */
     struct Tables
     {
-        Buffer<float> twiddles;  // re then im, points entries each (points - 1 used)
-        Buffer<float> postTable; // re then im, points entries each
+        Buffer<float> twiddles;  // re then im, points entries each (up to points - 1 used)
+        Buffer<float> postTable; // re then im, points / 2 + 1 entries each
     };
 
 private:
@@ -80,8 +89,9 @@ private:
 
     uint64_t size = 0;
     std::shared_ptr<const Tables> tables;
-    Buffer<float> work; // four arrays of points floats
+    Buffer<float> work; // two arrays of points floats
     StockhamPlan plan;
+    bool avxAllowed = true;
     bool useAvx = false;
 };
 } // namespace details

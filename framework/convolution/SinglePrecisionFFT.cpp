@@ -21,6 +21,16 @@ size_t paddedToVectors (size_t count) noexcept
 {
     return (count + 15) / 16 * 16;
 }
+
+size_t log2Of (size_t powerOfTwo) noexcept
+{
+    size_t bits = 0;
+
+    while ((size_t (1) << bits) < powerOfTwo)
+        ++bits;
+
+    return bits;
+}
 } // namespace
 
 void realForwardBaseline (const StockhamPlan& p, const float* data, float* re, float* im) noexcept
@@ -46,27 +56,33 @@ std::shared_ptr<const SinglePrecisionFFT::Tables> SinglePrecisionFFT::tablesFor 
 
     auto made = std::make_shared<Tables>();
     made->twiddles.resize (2 * stride);
-    made->postTable.resize (2 * stride);
+    const size_t postStride = paddedToVectors (points / 2 + 1);
+    made->postTable.resize (2 * postStride);
 
     // Tables in double, rounded once to float.
     const double pi = 3.14159265358979323846;
     float* twRe = made->twiddles.get();
     float* twIm = twRe + stride;
 
-    for (size_t span = points; span >= 2; span /= 2)
+    for (size_t span = points; span >= 4; span /= 4)
     {
-        for (size_t p = 0; p < span / 2; ++p)
+        const size_t quarter = span / 4;
+
+        for (size_t power = 1; power <= 3; ++power)
         {
-            const double angle = -2.0 * pi * static_cast<double> (p) / static_cast<double> (span);
-            *twRe++ = static_cast<float> (std::cos (angle));
-            *twIm++ = static_cast<float> (std::sin (angle));
+            for (size_t p = 0; p < quarter; ++p)
+            {
+                const double angle = -2.0 * pi * static_cast<double> (power * p) / static_cast<double> (span);
+                *twRe++ = static_cast<float> (std::cos (angle));
+                *twIm++ = static_cast<float> (std::sin (angle));
+            }
         }
     }
 
     float* postRe = made->postTable.get();
-    float* postIm = postRe + stride;
+    float* postIm = postRe + postStride;
 
-    for (size_t k = 0; k < points; ++k)
+    for (size_t k = 0; k <= points / 2; ++k)
     {
         const double angle = -pi * static_cast<double> (k) / static_cast<double> (points);
         postRe[k] = static_cast<float> (std::cos (angle));
@@ -95,20 +111,26 @@ void SinglePrecisionFFT::init (uint64_t newSize)
     const auto points = static_cast<size_t> (newSize / 2);
     const size_t stride = paddedToVectors (points);
     tables = tablesFor (points, stride);
-    work.resize (4 * stride);
+    work.resize (2 * stride);
 
     plan.points = points;
+    plan.passCount = (log2Of (points) + 1) / 2;
+    plan.endsWithRadix2 = log2Of (points) % 2 != 0;
     plan.twiddleRe = tables->twiddles.get();
     plan.twiddleIm = tables->twiddles.get() + stride;
     plan.postRe = tables->postTable.get();
-    plan.postIm = tables->postTable.get() + stride;
+    plan.postIm = tables->postTable.get() + paddedToVectors (points / 2 + 1);
     plan.aRe = work.get();
     plan.aIm = work.get() + stride;
-    plan.bRe = work.get() + 2 * stride;
-    plan.bIm = work.get() + 3 * stride;
     plan.inverseScale = static_cast<float> (1.0 / static_cast<double> (points));
-    useAvx = cpuHasAvx;
+    useAvx = cpuHasAvx && avxAllowed;
     size = newSize;
+}
+
+void SinglePrecisionFFT::allowAvx (bool allowed) noexcept
+{
+    avxAllowed = allowed;
+    useAvx = cpuHasAvx && avxAllowed;
 }
 
 void SinglePrecisionFFT::fft (const float* data, float* re, float* im)

@@ -9,14 +9,14 @@ namespace halvex::details
 struct StockhamPlan
 {
     size_t points = 0;         // complex points: half the real length
-    const float* twiddleRe {}; // per pass, half its span of e^(-2 pi i p / span), pass after pass
-    const float* twiddleIm {};
-    const float* postRe {};    // W^k = e^(-pi i k / points) for k < points
+    size_t passCount = 0;      // radix-4 passes, and one radix-2 pass for an odd power of two
+    bool endsWithRadix2 = false;
+    const float* twiddleRe {}; // per radix-4 pass of span 4q: w^p, then w^2p, then w^3p for p < q,
+    const float* twiddleIm {}; // with w = e^(-2 pi i / span), pass after pass
+    const float* postRe {};    // W^k = e^(-pi i k / points) for k <= points / 2
     const float* postIm {};
-    float* aRe {};
+    float* aRe {};             // the work arrays, where the complex transform ends
     float* aIm {};
-    float* bRe {};
-    float* bIm {};
     float inverseScale = 0.0f; // 1 / points
 };
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -254,4 +256,112 @@ TEST (Fft, SinglePrecisionAgreesWithTheDoublePrecisionTransform)
             ASSERT_NEAR (back[j], x[j], 1e-5f) << "n " << n << " sample " << j;
     }
 }
+} // namespace
+
+namespace
+{
+std::vector<std::complex<double>> doubleFft (const std::vector<float>& x)
+{
+    // Radix-2 in double precision: a reference whose own rounding is far below float's.
+    const size_t n = x.size();
+    std::vector<std::complex<double>> a (x.begin(), x.end());
+
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+
+        j ^= bit;
+
+        if (i < j)
+            std::swap (a[i], a[j]);
+    }
+
+    for (size_t span = 2; span <= n; span *= 2)
+        for (size_t start = 0; start < n; start += span)
+            for (size_t k = 0; k < span / 2; ++k)
+            {
+                const auto w = std::polar (1.0, -2.0 * M_PI * static_cast<double> (k) / static_cast<double> (span));
+                const auto u = a[start + k];
+                const auto v = a[start + k + span / 2] * w;
+                a[start + k] = u + v;
+                a[start + k + span / 2] = u - v;
+            }
+
+    return a;
+}
+
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+
+class SinglePrecisionSizes : public testing::TestWithParam<size_t> {};
+
+// The transform's rounding, as the root of the mean square error over the root of the mean
+// square value: every length the engine uses stays near float's own precision, forward and
+// back. The transform works through the caller's arrays, so they start out as NaN: a value read
+// before it is written shows.
+TEST_P (SinglePrecisionSizes, StaysWithinFloatRoundingOfADoublePrecisionTransform)
+{
+    const size_t n = GetParam();
+    halvex::details::SinglePrecisionFFT fft;
+    fft.init (n);
+    const auto x = randomSignal (n, static_cast<unsigned> (n) + 11);
+    const auto expected = doubleFft (x);
+    std::vector<float> re (n / 2 + 1, notANumber), im (n / 2 + 1, notANumber), back (n, notANumber);
+    fft.fft (x.data(), re.data(), im.data());
+
+    double error = 0.0, energy = 0.0;
+
+    for (size_t k = 0; k <= n / 2; ++k)
+    {
+        error += std::norm (std::complex<double> (re[k], im[k]) - expected[k]);
+        energy += std::norm (expected[k]);
+    }
+
+    EXPECT_LT (std::sqrt (error / energy), 2e-7) << "forward, n " << n;
+
+    fft.ifft (back.data(), re.data(), im.data());
+    error = 0.0;
+    energy = 0.0;
+
+    for (size_t j = 0; j < n; ++j)
+    {
+        error += (static_cast<double> (back[j]) - x[j]) * (static_cast<double> (back[j]) - x[j]);
+        energy += static_cast<double> (x[j]) * x[j];
+    }
+
+    EXPECT_LT (std::sqrt (error / energy), 3e-7) << "round trip, n " << n;
+}
+
+// The baseline and the AVX code give the same numbers bit for bit, so a render does not depend
+// on the machine it runs on.
+TEST_P (SinglePrecisionSizes, BaselineAndAvxCodeGiveIdenticalResults)
+{
+    const size_t n = GetParam();
+    halvex::details::SinglePrecisionFFT widest, baseline;
+    baseline.allowAvx (false);
+    widest.init (n);
+    baseline.init (n);
+    ASSERT_FALSE (baseline.isUsingAvx());
+
+    if (! widest.isUsingAvx())
+        GTEST_SKIP() << "this CPU has no AVX";
+
+    const auto x = randomSignal (n, static_cast<unsigned> (n) + 23);
+    std::vector<float> re1 (n / 2 + 1), im1 (n / 2 + 1), re2 (n / 2 + 1), im2 (n / 2 + 1), back1 (n), back2 (n);
+    widest.fft (x.data(), re1.data(), im1.data());
+    baseline.fft (x.data(), re2.data(), im2.data());
+    widest.ifft (back1.data(), re1.data(), im1.data());
+    baseline.ifft (back2.data(), re1.data(), im1.data());
+
+    EXPECT_EQ (0, std::memcmp (re1.data(), re2.data(), re1.size() * sizeof (float)));
+    EXPECT_EQ (0, std::memcmp (im1.data(), im2.data(), im1.size() * sizeof (float)));
+    EXPECT_EQ (0, std::memcmp (back1.data(), back2.data(), back1.size() * sizeof (float)));
+}
+
+// Every pass arrangement (none, radix-2 alone, radix-4 alone, both, an odd and an even number
+// of passes) and the lengths the engine uses.
+INSTANTIATE_TEST_SUITE_P (PowersOfTwo, SinglePrecisionSizes,
+                          testing::Values (2, 4, 8, 16, 32, 64, 128, 512, 2048, 4096, 16384, 32768, 65536));
 } // namespace
