@@ -39,6 +39,83 @@ void ModulatedDelay::process (float& l, float& r) noexcept
     delayFrame (l, r, nextControl());
 }
 
+void ModulatedDelay::nextControls (Control* controls, int numFrames) noexcept
+{
+    constexpr int pieceSize = 64;
+    float amounts[pieceSize];
+    float rates[pieceSize];
+    float phases[pieceSize];
+    float depths[pieceSize];
+
+    for (int start = 0; start < numFrames; start += pieceSize)
+    {
+        const int count = numFrames - start < pieceSize ? numFrames - start : pieceSize;
+        Control* out = controls + start;
+
+        // Each glide and oscillator steps through the piece on its own, on a local copy, so its
+        // state stays in registers; the sines of all the phases come last, together.
+        auto amount = amountRamp;
+        int wetFrames = 0;
+
+        for (int i = 0; i < count; ++i)
+        {
+            amounts[i] = amount.getNextValue();
+            wetFrames += amounts[i] > 0.0f ? 1 : 0;
+        }
+
+        amountRamp = amount;
+
+        // The random rate moves only while the delay is wet.
+        if (wetFrames == count)
+        {
+            rateModulator.tickBlock (WavetableLfo::randomSteps, rates, count);
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                if (amounts[i] > 0.0f)
+                    rates[i] = rateModulator.tick (WavetableLfo::randomSteps);
+        }
+
+        auto rate = rateRamp;
+        auto depth = depthRamp;
+        auto sine = sineLfo;
+        float rateNow = rateRequest;
+        float depthNow = depthRequest;
+
+        for (int i = 0; i < count; ++i)
+        {
+            if (amounts[i] > 0.0f)
+            {
+                depthNow = 0.05f * amounts[i];
+                depth.setTarget (depthNow);
+                rateNow = rates[i] + 0.2f;
+                rate.setTarget (rateNow);
+            }
+
+            if (rate.isRamping())
+                sine.setFrequency (rate.getNextValue());
+
+            phases[i] = sine.advance();
+            depths[i] = depth.getNextValue();
+        }
+
+        rateRamp = rate;
+        depthRamp = depth;
+        sineLfo = sine;
+        rateRequest = rateNow;
+        depthRequest = depthNow;
+
+        SineLfo::valuesAt (phases, phases, count);
+
+        for (int i = 0; i < count; ++i)
+            out[i] = { (float) maxModulation * (phases[i] * depths[i]) + baseDelaySamples, amounts[i] > 0.0f };
+
+        lastLfoValue = phases[count - 1];
+        lastDelay = out[count - 1].delay;
+    }
+}
+
 void ModulatedDelay::processBlockWith (float* l, float* r, int numSamples, const Control* controls) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
