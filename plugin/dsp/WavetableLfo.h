@@ -75,11 +75,13 @@ public:
     /** One sample, 0..amplitude. */
     float tick (int waveform) noexcept;
 
-    /** Whether a tick with this waveform is steady: no sync countdown runs, the amplitude rests
-        and the waveform is known. Only then may a Stepper run it. */
+    /** Whether a tick with this waveform is steady: no sync countdown runs, the amplitude rests,
+        the waveform is known and the phase runs forwards from 0 or beyond. Only then may a
+        Stepper run it. */
     bool isSteady (int waveform) const noexcept
     {
-        return syncCountdown < 0 && ! amplitudeRamp.isRamping() && isKnownWaveform (waveform);
+        return syncCountdown < 0 && ! amplitudeRamp.isRamping() && isKnownWaveform (waveform) && phase >= 0.0f
+               && increment >= 0.0f;
     }
 
     /** Steady ticks with the oscillator's state copied into locals that the compiler keeps in
@@ -288,7 +290,8 @@ inline float WavetableLfo::Stepper::next() noexcept
         p = std::fmod (p, (float) tableSize);
     }
 
-    index = (int) std::floor (p);
+    // The phase is never negative here, so truncation is the floor.
+    index = (int) p;
     fraction = p - (float) index;
     phase = p + increment;
     state = state * feedback + (double) lfo->readTable (waveform, index, fraction) * input;
