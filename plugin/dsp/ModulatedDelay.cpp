@@ -64,8 +64,8 @@ void ModulatedDelay::nextControls (Control* controls, int numFrames) noexcept
         const int count = numFrames - start < pieceSize ? numFrames - start : pieceSize;
         Control* out = controls + start;
 
-        // Each glide and oscillator steps through the piece on its own, on a local copy, so its
-        // state stays in registers; the sines of all the phases come last, together.
+        // The glides and oscillators step through the piece on local copies, so their state stays
+        // in registers; the sines of all the phases come last, together.
         auto amount = amountRamp;
         int wetFrames = 0;
 
@@ -77,39 +77,47 @@ void ModulatedDelay::nextControls (Control* controls, int numFrames) noexcept
 
         amountRamp = amount;
 
-        // The random rate moves only while the delay is wet.
-        if (wetFrames == count)
-        {
-            rateModulator.tickBlock (WavetableLfo::randomSteps, rates, count);
-        }
-        else
-        {
-            for (int i = 0; i < count; ++i)
-                if (amounts[i] > 0.0f)
-                    rates[i] = rateModulator.tick (WavetableLfo::randomSteps);
-        }
-
         auto rate = rateRamp;
         auto depth = depthRamp;
         auto sine = sineLfo;
         float rateNow = rateRequest;
         float depthNow = depthRequest;
 
-        for (int i = 0; i < count; ++i)
+        const auto stepGlides = [&] (auto&& nextRandomRate)
         {
-            if (amounts[i] > 0.0f)
+            for (int i = 0; i < count; ++i)
             {
-                depthNow = 0.05f * amounts[i];
-                depth.setTarget (depthNow);
-                rateNow = rates[i] + 0.2f;
-                rate.setTarget (rateNow);
+                if (amounts[i] > 0.0f)
+                {
+                    depthNow = 0.05f * amounts[i];
+                    depth.setTarget (depthNow);
+                    rateNow = nextRandomRate (i) + 0.2f;
+                    rate.setTarget (rateNow);
+                }
+
+                if (rate.isRamping())
+                    sine.setFrequency (rate.getNextValue());
+
+                phases[i] = sine.advance();
+                depths[i] = depth.getNextValue();
             }
+        };
 
-            if (rate.isRamping())
-                sine.setFrequency (rate.getNextValue());
+        // The random rate moves only while the delay is wet; wet throughout, its oscillator
+        // steps beside the glides.
+        if (wetFrames == count && rateModulator.isSteady (WavetableLfo::randomSteps))
+        {
+            WavetableLfo::Stepper randomRate (rateModulator, WavetableLfo::randomSteps);
+            stepGlides ([&randomRate] (int) { return randomRate.next(); });
+            randomRate.finish();
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                if (amounts[i] > 0.0f)
+                    rates[i] = rateModulator.tick (WavetableLfo::randomSteps);
 
-            phases[i] = sine.advance();
-            depths[i] = depth.getNextValue();
+            stepGlides ([&rates] (int i) { return rates[i]; });
         }
 
         rateRamp = rate;
