@@ -464,6 +464,15 @@ void TolvaneAudioProcessor::processNoise (float* left, float* right, int numSamp
         const int count = juce::jmin (chunkSize, numSamples - start);
         player.getNextSamples (samples, count);
 
+        // At a resting level without the envelope, every frame adds samples[i] * level: the
+        // same products and sums, in one vector operation per channel.
+        if (! followEnvelope && ! noiseLevel.isRamping())
+        {
+            juce::FloatVectorOperations::addWithMultiply (left + start, samples, noiseLevel.target, count);
+            juce::FloatVectorOperations::addWithMultiply (right + start, samples, noiseLevel.target, count);
+            continue;
+        }
+
         for (int i = 0; i < count; ++i)
             addNoise (start + i, samples[i]);
     }
