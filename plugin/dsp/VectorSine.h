@@ -11,7 +11,7 @@ namespace vector_sine
 {
 using Doubles = double __attribute__ ((vector_size (16)));
 using Floats = float __attribute__ ((vector_size (8)));
-using Longs = int64_t __attribute__ ((vector_size (16)));
+using Bits = uint64_t __attribute__ ((vector_size (16)));
 
 inline Doubles sin (Doubles x) noexcept
 {
@@ -21,7 +21,7 @@ inline Doubles sin (Doubles x) noexcept
     constexpr double roundingShift = 6755399441055744.0;
     const Doubles shifted = x * 0.636619772367581343076 + roundingShift;
     const Doubles k = shifted - roundingShift;
-    const Longs quadrant = (Longs) shifted & 3;
+    const Bits quadrant = (Bits) shifted & 3;
     const Doubles r = (x - k * 1.57079632673412561417) - k * 6.07710050650619224932e-11;
     const Doubles z = r * r;
 
@@ -33,9 +33,9 @@ inline Doubles sin (Doubles x) noexcept
                                        + z * (-2.75573143513906633035e-07 + z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
 
     // Quadrants 1 and 3 take the cosine; 2 and 3 change the sign.
-    const Longs takeCosine = -(quadrant & 1);
-    const Longs negate = (quadrant & 2) << 62;
-    const Longs chosen = (takeCosine & (Longs) cosine) | (~takeCosine & (Longs) sine);
+    const Bits takeCosine = -(quadrant & 1);
+    const Bits negate = (quadrant & 2) << 62;
+    const Bits chosen = (takeCosine & (Bits) cosine) | (~takeCosine & (Bits) sine);
     return (Doubles) (chosen ^ negate);
 }
 
