@@ -39,6 +39,10 @@ public:
         controls afterwards, in the same order, with processBlockWith. */
     Control nextControl() noexcept;
 
+    /** As many nextControl calls in a row, with the same results: the oscillators step through
+        the block first, and the sines of all their phases are taken together. */
+    void nextControls (Control* controls, int numFrames) noexcept;
+
     /** The second half of process over a block, one control per frame. */
     void processBlockWith (float* left, float* right, int numSamples, const Control* controls) noexcept;
 

@@ -148,6 +148,24 @@ void WavetableLfo::sync (int32_t samples) noexcept
     phase = (float) ((tableSize - phaseOfFraction + startPhase) % tableSize);
 }
 
+void WavetableLfo::tickBlock (int waveform, float* out, int numSamples) noexcept
+{
+    int i = 0;
+
+    for (; i < numSamples && ! isSteady (waveform); ++i)
+        out[i] = tick (waveform);
+
+    if (i == numSamples)
+        return;
+
+    Stepper stepper (*this, waveform);
+
+    for (; i < numSamples; ++i)
+        out[i] = stepper.next();
+
+    stepper.finish();
+}
+
 float WavetableLfo::tickBipolar (int waveform) noexcept
 {
     float p = startPosition();

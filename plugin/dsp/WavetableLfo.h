@@ -75,6 +75,43 @@ public:
     /** One sample, 0..amplitude. */
     float tick (int waveform) noexcept;
 
+    /** Whether a tick with this waveform is steady: no sync countdown runs, the amplitude rests,
+        the waveform is known and the phase runs forwards from 0 or beyond. Only then may a
+        Stepper run it. */
+    bool isSteady (int waveform) const noexcept
+    {
+        return syncCountdown < 0 && ! amplitudeRamp.isRamping() && isKnownWaveform (waveform) && phase >= 0.0f
+               && increment >= 0.0f;
+    }
+
+    /** Steady ticks with the oscillator's state copied into locals that the compiler keeps in
+        registers, so a caller can step several oscillators side by side in one loop and their
+        chains of glides overlap. Each next() gives what tick would; finish() hands the state back. */
+    class Stepper
+    {
+    public:
+        Stepper (WavetableLfo& oscillator, int waveformToRun) noexcept;
+
+        float next() noexcept;
+        void finish() noexcept;
+
+    private:
+        WavetableLfo* lfo;
+        int waveform;
+        float amplitude;
+        float increment;
+        double feedback;
+        double input;
+        double state;
+        float phase;
+        int32_t index;
+        float fraction;
+        float output;
+    };
+
+    /** As many ticks in a row, written to out. */
+    void tickBlock (int waveform, float* out, int numSamples) noexcept;
+
     /** One sample, -amplitude..amplitude. */
     float tickBipolar (int waveform) noexcept;
 
@@ -223,4 +260,50 @@ inline float WavetableLfo::tick (int waveform) noexcept
 
     lastOutput = unipolarState() * amplitudeRamp.getNextValue();
     return lastOutput;
+}
+
+inline WavetableLfo::Stepper::Stepper (WavetableLfo& oscillator, int waveformToRun) noexcept
+    : lfo (&oscillator),
+      waveform (waveformToRun),
+      amplitude (oscillator.amplitudeRamp.target), // what getNextValue gives at rest
+      increment (oscillator.increment),
+      feedback (oscillator.smoothFeedback),
+      input (oscillator.smoothInput),
+      state (oscillator.smoothState),
+      phase (oscillator.phase),
+      index (oscillator.lastIndex),
+      fraction (oscillator.lastFraction),
+      output (oscillator.lastOutput)
+{
+}
+
+inline float WavetableLfo::Stepper::next() noexcept
+{
+    // step and tick, on the copies.
+    float p = phase;
+
+    if (p >= (float) tableSize)
+    {
+        if (waveform == randomSteps)
+            lfo->refillRandomTable();
+
+        p = std::fmod (p, (float) tableSize);
+    }
+
+    // The phase is never negative here, so truncation is the floor.
+    index = (int) p;
+    fraction = p - (float) index;
+    phase = p + increment;
+    state = state * feedback + (double) lfo->readTable (waveform, index, fraction) * input;
+    output = ((float) state + 1.0f) * 0.5f * amplitude;
+    return output;
+}
+
+inline void WavetableLfo::Stepper::finish() noexcept
+{
+    lfo->smoothState = state;
+    lfo->phase = phase;
+    lfo->lastIndex = index;
+    lfo->lastFraction = fraction;
+    lfo->lastOutput = output;
 }

@@ -464,6 +464,15 @@ void TolvaneAudioProcessor::processNoise (float* left, float* right, int numSamp
         const int count = juce::jmin (chunkSize, numSamples - start);
         player.getNextSamples (samples, count);
 
+        // At a resting level without the envelope, every frame adds samples[i] * level: the
+        // same products and sums, in one vector operation per channel.
+        if (! followEnvelope && ! noiseLevel.isRamping())
+        {
+            juce::FloatVectorOperations::addWithMultiply (left + start, samples, noiseLevel.target, count);
+            juce::FloatVectorOperations::addWithMultiply (right + start, samples, noiseLevel.target, count);
+            continue;
+        }
+
         for (int i = 0; i < count; ++i)
             addNoise (start + i, samples[i]);
     }
@@ -524,19 +533,49 @@ void TolvaneAudioProcessor::processHighQualityBlock (float* left, float* right, 
         float* l = left + start;
         float* r = right + start;
 
+        // No oscillator depends on the signal: each steps through the chunk ahead. The two
+        // tremolo oscillators run side by side, so their chains of glides overlap.
+        float* lfoLeft = shaped[0];
+        float* lfoRight = shaped[1];
+
+        if (hqLfoLeft.isSteady (WavetableLfo::randomSteps) && hqLfoRight.isSteady (WavetableLfo::randomSteps))
+        {
+            WavetableLfo::Stepper stepLeft (hqLfoLeft, WavetableLfo::randomSteps);
+            WavetableLfo::Stepper stepRight (hqLfoRight, WavetableLfo::randomSteps);
+
+            for (int i = 0; i < count; ++i)
+            {
+                lfoLeft[i] = stepLeft.next();
+                lfoRight[i] = stepRight.next();
+            }
+
+            stepLeft.finish();
+            stepRight.finish();
+        }
+        else
+        {
+            hqLfoLeft.tickBlock (WavetableLfo::randomSteps, lfoLeft, count);
+            hqLfoRight.tickBlock (WavetableLfo::randomSteps, lfoRight, count);
+        }
+
+        modulatedDelay.nextControls (wobble, count);
+
+        // The gains glide on local copies, their state in registers.
+        auto gainLeft = hqGainLeft;
+        auto gainRight = hqGainRight;
+
         for (int i = 0; i < count; ++i)
         {
-            hqGainLeft.setTarget (1.0f - (hqLfoLeft.tick (WavetableLfo::randomSteps) + tremoloJitterLeft * nextRandom()));
-            hqGainRight.setTarget (1.0f - (hqLfoRight.tick (WavetableLfo::randomSteps) + tremoloJitterRight * nextRandom()));
-            l[i] *= hqGainLeft.getNextValue();
-            r[i] *= hqGainRight.getNextValue();
+            gainLeft.setTarget (1.0f - (lfoLeft[i] + tremoloJitterLeft * nextRandom()));
+            gainRight.setTarget (1.0f - (lfoRight[i] + tremoloJitterRight * nextRandom()));
+            l[i] *= gainLeft.getNextValue();
+            r[i] *= gainRight.getNextValue();
             arguments[0][i] = (9.0f * l[i]) * 0.1f;
             arguments[1][i] = (9.0f * r[i]) * 0.1f;
-
-            // The delay's oscillators do not depend on the signal: stepping them here lets their
-            // chain of glides run beside the tremolo's instead of after it.
-            wobble[i] = modulatedDelay.nextControl();
         }
+
+        hqGainLeft = gainLeft;
+        hqGainRight = gainRight;
 
         vector_tanh::tanhBlock (arguments[0], shaped[0], count);
         vector_tanh::tanhBlock (arguments[1], shaped[1], count);

@@ -235,6 +235,75 @@ TEST (WavetableLfo, AdvanceRunsAheadLikeTicksAtFullAmplitudeWithoutTheCountdown)
     EXPECT_EQ (ahead.getLastOutput(), held);
 }
 
+// The HQ stage steps its oscillators a block at a time; every value, the random refills at each
+// wrap and the state left behind must be those of single ticks, also across a sync landing, an
+// amplitude glide and an unknown waveform, where the block falls back to tick itself.
+TEST (WavetableLfo, BlocksOfTicksAndSteppersGiveExactlyTheSingleTicks)
+{
+    struct Case
+    {
+        const char* name;
+        int waveform;
+        float hz;
+        int syncSamples; // -1: no sync
+        float amplitudeTarget;
+    };
+
+    const Case cases[] = {
+        { "random steps, wrapping every 470 samples", WavetableLfo::randomSteps, 102.0f, -1, 1.0f },
+        { "triangle under a sync countdown", WavetableLfo::triangle, 37.0f, 300, 1.0f },
+        { "sine while the amplitude glides", WavetableLfo::sine, 5.0f, -1, 0.3f },
+        { "unknown waveform", 42, 10.0f, -1, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        WavetableLfo single, block;
+
+        for (auto* lfo : { &single, &block })
+        {
+            setUp (*lfo, 48000.0, c.hz);
+            lfo->seedRandomSteps (7);
+            lfo->amplitudeRamp.setTarget (c.amplitudeTarget);
+
+            if (c.syncSamples >= 0)
+                lfo->sync (c.syncSamples);
+        }
+
+        std::vector<float> expected (64), actual (64);
+
+        for (int run = 0; run < 300; ++run)
+        {
+            const int count = 1 + (run * 37) % 64;
+
+            for (int i = 0; i < count; ++i)
+                expected[(size_t) i] = single.tick (c.waveform);
+
+            if (run % 2 == 0 || ! block.isSteady (c.waveform))
+            {
+                block.tickBlock (c.waveform, actual.data(), count);
+            }
+            else
+            {
+                WavetableLfo::Stepper stepper (block, c.waveform);
+
+                for (int i = 0; i < count; ++i)
+                    actual[(size_t) i] = stepper.next();
+
+                stepper.finish();
+            }
+
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ (actual[(size_t) i], expected[(size_t) i]) << c.name << ", run " << run << ", tick " << i;
+
+            ASSERT_EQ (block.getPhase(), single.getPhase()) << c.name;
+            ASSERT_EQ (block.getLastIndex(), single.getLastIndex()) << c.name;
+            ASSERT_EQ (block.getLastFraction(), single.getLastFraction()) << c.name;
+            ASSERT_EQ (block.getLastOutput(), single.getLastOutput()) << c.name;
+        }
+    }
+}
+
 TEST (WavetableLfo, SixHundredPointCounterWrapsAndRestartsPastSevenHundred)
 {
     struct Case { float pointsPerSample; std::vector<int> indices; };

@@ -29,13 +29,14 @@ TEST (DelayRingBuffer, FirstThreeSamplesAreMirroredBehindTheEnd)
     EXPECT_EQ (ring.at (9), 2.0f);
 }
 
-// The HQ block path steps the oscillators for a chunk first and delays the chunk afterwards; the
-// frames must come out exactly as one frame at a time, while the amount glides in and out too.
+// The HQ block path steps the oscillators for a chunk first (one control at a time, or a whole
+// run of them with their sines taken together) and delays the chunk afterwards; the frames must
+// come out exactly as one frame at a time, while the amount glides in and out too.
 TEST (ModulatedDelay, ControlsSteppedAheadDelayExactlyAsFrameByFrame)
 {
-    ModulatedDelay frameByFrame, ahead;
+    ModulatedDelay frameByFrame, ahead, inRuns;
 
-    for (auto* delay : { &frameByFrame, &ahead })
+    for (auto* delay : { &frameByFrame, &ahead, &inRuns })
     {
         delay->prepare (48000.0);
         delay->rateModulator.prepare (48000.0);
@@ -49,9 +50,9 @@ TEST (ModulatedDelay, ControlsSteppedAheadDelayExactlyAsFrameByFrame)
 
     for (int block = 0; block < 200; ++block)
     {
-        if (block == 120)
-            for (auto* delay : { &frameByFrame, &ahead })
-                delay->amountRamp.setTarget (0.0f);
+        if (block == 120 || block == 160)
+            for (auto* delay : { &frameByFrame, &ahead, &inRuns })
+                delay->amountRamp.setTarget (block == 120 ? 0.0f : 1.0f);
 
         for (int i = 0; i < chunk; ++i)
         {
@@ -69,9 +70,21 @@ TEST (ModulatedDelay, ControlsSteppedAheadDelayExactlyAsFrameByFrame)
         for (auto& control : controls)
             control = ahead.nextControl();
 
+        auto runLeft = left, runRight = right;
         ahead.processBlockWith (left.data(), right.data(), chunk, controls);
         ASSERT_EQ (left, expectedLeft) << "block " << block;
         ASSERT_EQ (right, expectedRight) << "block " << block;
+
+        // Runs of uneven lengths, so that the amount's glides end inside them.
+        ModulatedDelay::Control runs[chunk];
+        const int split = 1 + (block * 23) % (chunk - 1);
+        inRuns.nextControls (runs, split);
+        inRuns.nextControls (runs + split, chunk - split);
+        EXPECT_EQ (inRuns.getLastDelay(), frameByFrame.getLastDelay()) << "block " << block;
+        EXPECT_EQ (inRuns.getLastLfoValue(), frameByFrame.getLastLfoValue()) << "block " << block;
+        inRuns.processBlockWith (runLeft.data(), runRight.data(), chunk, runs);
+        ASSERT_EQ (runLeft, expectedLeft) << "block " << block;
+        ASSERT_EQ (runRight, expectedRight) << "block " << block;
     }
 }
 
