@@ -316,6 +316,11 @@ private:
 
     void resetState();
     void reloadForNewFormat();
+    /** The HQ oscillators' rates and the HQ gains' glide lengths, from hqRandom. */
+    void drawHqModulationRates() noexcept;
+    /** Starts every random source of the HQ stage from fixed seeds and draws the rates again,
+        so that two offline renders of one project give the same samples. */
+    void seedHqModulationForRender() noexcept;
     void setModelOutputGainFor (int modelIndex, bool settle);
 
     bool adoptedModelNeedsLoad() const;
@@ -351,6 +356,9 @@ private:
     /** Whether the engine work in progress belongs to an offline render; written by whoever
         holds the work claim (a block, from the host's render mode, or timer 1). */
     bool renderingOffline = false;
+    /** Set by the first offline block after construction, a prepare, a reset or a real-time
+        block, once it has seeded the HQ stage's random sources. */
+    bool hqSeededForRender = false;
     /** The width convolution stood still while its blend rested on 0; it restarts from silence. */
     bool widthConvolutionPaused = false;
     /** The audio thread's copy of the last knock it started: the trigger count, the sample and

@@ -25,14 +25,10 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
     for (auto* lfo : { &hqLfoLeft, &hqLfoRight })
     {
         lfo->prepare (sampleRate);
-        const float fraction = hqRandom.nextFloat();
-        const int whole = hqRandom.nextInt (juce::Range<int> (2, 5));
-        lfo->setRate ((float) whole + fraction);
         lfo->amplitudeRamp.setTarget (lfo == &hqLfoLeft ? 0.0996f : 0.08976f);
     }
 
-    hqGainLeft.prepare (sampleRate, 0.2 * (double) hqRandom.nextFloat() + 0.5678);
-    hqGainRight.prepare (sampleRate, 0.2 * (double) hqRandom.nextFloat() + 0.5);
+    drawHqModulationRates();
 
     modulatedDelay.prepare (sampleRate);
     modulatedDelay.rateModulator.prepare (sampleRate);
@@ -71,6 +67,30 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
     resetState();
     takeParameterChanges();
     updateParameters();
+}
+
+void TolvaneAudioProcessor::drawHqModulationRates() noexcept
+{
+    for (auto* lfo : { &hqLfoLeft, &hqLfoRight })
+    {
+        const float fraction = hqRandom.nextFloat();
+        const int whole = hqRandom.nextInt (juce::Range<int> (2, 5));
+        lfo->setRate ((float) whole + fraction);
+    }
+
+    hqGainLeft.prepare (sampleRate, 0.2 * (double) hqRandom.nextFloat() + 0.5678);
+    hqGainRight.prepare (sampleRate, 0.2 * (double) hqRandom.nextFloat() + 0.5);
+}
+
+void TolvaneAudioProcessor::seedHqModulationForRender() noexcept
+{
+    // In real time each instance wobbles its own way; a bounce must come out the same every
+    // time, so it starts from seeds of its own, a different one for each source.
+    hqRandom.setSeed (0x546f6c76);
+    hqLfoLeft.seedRandomSteps (0x4c656674);
+    hqLfoRight.seedRandomSteps (0x52696768);
+    modulatedDelay.rateModulator.seedRandomSteps (0x50697463);
+    drawHqModulationRates();
 }
 
 void TolvaneAudioProcessor::reloadForNewFormat()
@@ -129,6 +149,7 @@ void TolvaneAudioProcessor::resetState()
 
     noiseEnvelope.reset();
     modulatedDelay.clear();
+    hqSeededForRender = false;
     preampEngine.resetConvolvers();
     widthEngine.resetConvolvers();
     widthStage.reset();

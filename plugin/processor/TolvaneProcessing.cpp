@@ -90,6 +90,14 @@ void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (resetRequested.exchange (false))
         resetState();
 
+    if (! renderingOffline)
+        hqSeededForRender = false;
+    else if (! hqSeededForRender)
+    {
+        seedHqModulationForRender();
+        hqSeededForRender = true;
+    }
+
     if (takeParameterChanges())
         updateParameters();
 

@@ -98,16 +98,10 @@ protected:
     {
         auto processor = makePrepared (rate, blockSize, 2, 2, [&] (TolvaneAudioProcessor& p)
         {
-            // Only an offline render is repeatable: it never skips tail work.
+            // Only an offline render is repeatable: it never skips tail work, and it starts the
+            // HQ stage's random sources alike, so two renders can be compared sample by sample.
             p.setNonRealtime (true);
             p.chainShortcuts = shortcuts;
-
-            // The HQ stage's random sources start alike in every render, so two renders can be
-            // compared sample by sample.
-            p.hqRandom.setSeed (17);
-            p.hqLfoLeft.seedRandomSteps (18);
-            p.hqLfoRight.seedRandomSteps (19);
-            p.modulatedDelay.rateModulator.seedRandomSteps (20);
 
             for (const auto& setting : scene.settings)
                 setParameter (p, setting.name, setting.value);

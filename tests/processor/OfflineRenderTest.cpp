@@ -50,6 +50,7 @@ struct Project
 {
     double noise = 0.0;
     bool edited = false;
+    bool hq = false;
 };
 
 class OfflineRender : public ::testing::Test
@@ -68,6 +69,7 @@ protected:
         cleanProject = storeProject ({ 0.0, false });
         noisyProject = storeProject ({ 0.3, false });
         editedProject = storeProject ({ 0.0, true });
+        hqProject = storeProject ({ 0.0, false, true });
 
         std::minstd_rand generator (7);
         std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
@@ -105,13 +107,13 @@ protected:
         return parameter.has_value() ? parameter->id : 0;
     }
 
-    /** The stored project: a unit other than the default, wet only, HQ off. */
+    /** The stored project: a unit other than the default, wet only. */
     static std::vector<uint8_t> storeProject (const Project& project)
     {
         InputEvents values;
         values.addParameterValue (0, id (*projectSource, "Spring Type"), stateUnit);
         values.addParameterValue (0, id (*projectSource, "Dry"), 0.0);
-        values.addParameterValue (0, id (*projectSource, "HQ"), 0.0);
+        values.addParameterValue (0, id (*projectSource, "HQ"), project.hq ? 1.0 : 0.0);
         values.addParameterValue (0, id (*projectSource, "Noise"), project.noise);
         values.addParameterValue (0, id (*projectSource, "IR Editor Enable"), project.edited ? 1.0 : 0.0);
         values.addParameterValue (0, id (*projectSource, "IR Start"), project.edited ? 0.2 : 0.0);
@@ -177,7 +179,7 @@ protected:
 
     static inline std::unique_ptr<PluginLibrary> library;
     static inline std::unique_ptr<HostedPlugin> projectSource;
-    static inline std::vector<uint8_t> cleanProject, noisyProject, editedProject;
+    static inline std::vector<uint8_t> cleanProject, noisyProject, editedProject, hqProject;
     static inline Channels noiseInput, cleanBounce;
 };
 
@@ -231,6 +233,28 @@ TEST_F (OfflineRender, TheSameProjectBouncesToTheSameSamplesWithoutDropOuts)
     for (size_t channel = 0; channel < 2; ++channel)
         for (uint32_t i = 0; i < totalFrames; ++i)
             ASSERT_EQ (first[channel][i], second[channel][i]) << "channel " << channel << ", frame " << i;
+}
+
+// The HQ stage wobbles by random sources that each instance seeds its own way; a bounce starts
+// them alike, so two bounces of the project still agree sample for sample.
+TEST_F (OfflineRender, WithHqOnTheSameProjectBouncesToTheSameSamples)
+{
+    const auto first = bounce (hqProject, noiseInput);
+    const auto second = bounce (hqProject, noiseInput);
+    ASSERT_EQ (first.size(), 2u);
+    ASSERT_EQ (second.size(), 2u);
+
+    const auto largestDifference = [] (const Channels& a, const Channels& b)
+    {
+        float largest = 0.0f;
+        for (size_t channel = 0; channel < 2; ++channel)
+            for (uint32_t i = 0; i < totalFrames; ++i)
+                largest = std::max (largest, std::abs (a[channel][i] - b[channel][i]));
+        return largest;
+    };
+
+    EXPECT_GT (largestDifference (first, cleanBounce), 1.0e-3f) << "HQ must be on in this project";
+    EXPECT_EQ (largestDifference (first, second), 0.0f);
 }
 
 // The project's own unit, with its impulse-response edits, is in place from the first block,
