@@ -1,8 +1,9 @@
 #pragma once
 
+#include "framework/convolution/SampleMemory.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -16,7 +17,7 @@ template <typename SampleType>
 class Buffer
 {
 public:
-    static constexpr size_t alignment = 64;
+    static constexpr size_t alignment = SampleMemory::alignment;
 
     Buffer() = default;
     explicit Buffer (size_t numElements) { resize (numElements); }
@@ -47,8 +48,7 @@ public:
 
             if (numElements > 0)
             {
-                const size_t bytes = ((numElements * sizeof (SampleType) + alignment - 1) / alignment) * alignment;
-                data = static_cast<SampleType*> (std::aligned_alloc (alignment, bytes));
+                data = static_cast<SampleType*> (SampleMemory::allocate (numElements * sizeof (SampleType)));
 
                 if (data == nullptr)
                     throw std::bad_alloc();
@@ -60,7 +60,7 @@ public:
 
     void release() noexcept
     {
-        std::free (data);
+        SampleMemory::free (data, size * sizeof (SampleType));
         data = nullptr;
         size = 0;
     }

@@ -1,0 +1,107 @@
+#include "framework/convolution/SampleMemory.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__linux__)
+ #include <sys/mman.h>
+ #include <unistd.h>
+#endif
+
+namespace halvex
+{
+namespace
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+ #define HALVEX_MAPS_LARGE_SAMPLE_BLOCKS 1
+
+size_t mappedBytesFor (size_t bytes) noexcept
+{
+    static const size_t page = []
+    {
+        const long size = sysconf (_SC_PAGESIZE);
+        return size > 0 ? (size_t) size : size_t (4096);
+    }();
+
+    return (bytes + page - 1) / page * page;
+}
+
+/** Whether the system may back a block with huge pages when asked. Where it never does, a
+    block mapped on its own would only lose the allocator's reuse of freed memory. */
+bool hugePagesOnRequest() noexcept
+{
+    static const bool allowed = []
+    {
+        std::FILE* setting = std::fopen ("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+
+        if (setting == nullptr)
+            return false;
+
+        char text[128] {};
+        const size_t length = std::fread (text, 1, sizeof (text) - 1, setting);
+        std::fclose (setting);
+        text[length] = 0;
+        return std::strstr (text, "[always]") != nullptr || std::strstr (text, "[madvise]") != nullptr;
+    }();
+
+    return allowed;
+}
+
+void* mapLargeBlock (size_t bytes) noexcept
+{
+    // Mapped with a huge page's worth to spare, so that the block can start on a huge-page
+    // boundary; the spare ends go back at once.
+    constexpr size_t huge = SampleMemory::hugePageBytes;
+    const size_t mapped = mappedBytesFor (bytes);
+    void* region = mmap (nullptr, mapped + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+    if (region == MAP_FAILED)
+        return nullptr;
+
+    const auto start = reinterpret_cast<uintptr_t> (region);
+    const uintptr_t aligned = (start + huge - 1) & ~(uintptr_t) (huge - 1);
+    const size_t before = aligned - start;
+    const size_t after = huge - before;
+
+    if (before > 0)
+        munmap (region, before);
+
+    if (after > 0)
+        munmap (reinterpret_cast<void*> (aligned + mapped), after);
+
+    // Whole huge pages inside the block only: one reaching past its end would count in full.
+    // Where the system refuses, the block keeps ordinary pages.
+    madvise (reinterpret_cast<void*> (aligned), bytes / huge * huge, MADV_HUGEPAGE);
+    return reinterpret_cast<void*> (aligned);
+}
+#endif
+} // namespace
+
+void* SampleMemory::allocate (size_t bytes) noexcept
+{
+#ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
+    if (bytes >= hugePageBytes && hugePagesOnRequest())
+        return mapLargeBlock (bytes);
+#endif
+
+    return std::aligned_alloc (alignment, (bytes + alignment - 1) / alignment * alignment);
+}
+
+void SampleMemory::free (void* block, size_t bytes) noexcept
+{
+    if (block == nullptr)
+        return;
+
+#ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
+    if (bytes >= hugePageBytes && hugePagesOnRequest())
+    {
+        munmap (block, mappedBytesFor (bytes));
+        return;
+    }
+#endif
+
+    std::free (block);
+}
+} // namespace halvex
