@@ -2,6 +2,8 @@
 
 #include "resources/EmbeddedData.h"
 
+#include <cmath>
+
 void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     const WorkClaim claim (workOwner, WorkOwner::host, true);
@@ -29,6 +31,8 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
     }
 
     drawHqModulationRates();
+    hqGainLeft.settle();
+    hqGainRight.settle();
 
     modulatedDelay.prepare (sampleRate);
     modulatedDelay.rateModulator.prepare (sampleRate);
@@ -78,8 +82,11 @@ void TolvaneAudioProcessor::drawHqModulationRates() noexcept
         lfo->setRate ((float) whole + fraction);
     }
 
-    hqGainLeft.prepare (sampleRate, 0.2 * (double) hqRandom.nextFloat() + 0.5678);
-    hqGainRight.prepare (sampleRate, 0.2 * (double) hqRandom.nextFloat() + 0.5);
+    // New lengths take effect from the next target on, without a step: a render may begin
+    // while the gains are moving.
+    const auto glideLength = [this] (double seconds) { return (int32_t) std::floor (seconds * sampleRate); };
+    hqGainLeft.length = glideLength (0.2 * (double) hqRandom.nextFloat() + 0.5678);
+    hqGainRight.length = glideLength (0.2 * (double) hqRandom.nextFloat() + 0.5);
 }
 
 void TolvaneAudioProcessor::seedHqModulationForRender() noexcept
