@@ -14,7 +14,8 @@ namespace halvex
 {
 namespace
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// An address-sanitised build keeps every block in the ordinary allocator, whose blocks it guards.
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && ! defined(__SANITIZE_ADDRESS__)
  #define HALVEX_MAPS_LARGE_SAMPLE_BLOCKS 1
 
 size_t mappedBytesFor (size_t bytes) noexcept
@@ -79,10 +80,19 @@ void* mapLargeBlock (size_t bytes) noexcept
 #endif
 } // namespace
 
+bool SampleMemory::mapsLargeBlocks() noexcept
+{
+#ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
+    return hugePagesOnRequest();
+#else
+    return false;
+#endif
+}
+
 void* SampleMemory::allocate (size_t bytes) noexcept
 {
 #ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
-    if (bytes >= hugePageBytes && hugePagesOnRequest())
+    if (bytes >= hugePageBytes && mapsLargeBlocks())
         return mapLargeBlock (bytes);
 #endif
 
@@ -95,7 +105,7 @@ void SampleMemory::free (void* block, size_t bytes) noexcept
         return;
 
 #ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
-    if (bytes >= hugePageBytes && hugePagesOnRequest())
+    if (bytes >= hugePageBytes && mapsLargeBlocks())
     {
         munmap (block, mappedBytesFor (bytes));
         return;

@@ -17,6 +17,9 @@ struct SampleMemory
     static constexpr size_t alignment = 64;
     static constexpr size_t hugePageBytes = size_t (2) << 20;
 
+    /** Whether blocks of at least hugePageBytes are mapped on their own, asking for huge pages. */
+    static bool mapsLargeBlocks() noexcept;
+
     /** Null when the memory cannot be had. bytes must be positive. */
     static void* allocate (size_t bytes) noexcept;
 

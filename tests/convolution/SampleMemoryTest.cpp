@@ -38,14 +38,6 @@ size_t mappedBytes()
 
     return total;
 }
-
-bool hugePagesOnRequest()
-{
-    std::ifstream setting ("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string text;
-    std::getline (setting, text);
-    return text.find ("[always]") != std::string::npos || text.find ("[madvise]") != std::string::npos;
-}
 #endif
 
 TEST (SampleMemory, EverySizeIsAlignedAndUsableToItsLastByte)
@@ -71,8 +63,8 @@ TEST (SampleMemory, ALargeBlockHoldsNoMoreThanItsOwnPages)
     // Aligning a block to a huge page maps more than it needs; what is left over must go back,
     // or every large block would keep up to a huge page of address space it never uses, and
     // adjacent huge pages could be faulted in beyond its end.
-    if (! hugePagesOnRequest())
-        GTEST_SKIP() << "this system offers no huge pages, so large blocks come from the ordinary allocator";
+    if (! SampleMemory::mapsLargeBlocks())
+        GTEST_SKIP() << "large blocks come from the ordinary allocator here (no huge pages, or a sanitised build)";
 
     for (const size_t bytes : { huge, huge + 4, 3 * huge + 100 })
     {
