@@ -99,7 +99,7 @@ void* SampleMemory::allocate (size_t bytes) noexcept
     return std::aligned_alloc (alignment, (bytes + alignment - 1) / alignment * alignment);
 }
 
-void SampleMemory::free (void* block, size_t bytes) noexcept
+void SampleMemory::free (void* block, [[maybe_unused]] size_t bytes) noexcept
 {
     if (block == nullptr)
         return;
