@@ -31,6 +31,16 @@ HostNotifier::ScopedHostChange::~ScopedHostChange()
     owner.hostChangeThread.store (nullptr);
 }
 
+HostNotifier::ScopedHostStateLoad::ScopedHostStateLoad (HostNotifier& ownerToUse) : owner (ownerToUse)
+{
+    ++owner.hostStateLoads;
+}
+
+HostNotifier::ScopedHostStateLoad::~ScopedHostStateLoad()
+{
+    --owner.hostStateLoads;
+}
+
 // Audio thread ---------------------------------------------------------------------------------
 
 void HostNotifier::sendQueuedEvents (const clap_output_events* out) noexcept
@@ -139,12 +149,6 @@ void HostNotifier::reportLatencyChange (bool pluginIsActive)
     }
 }
 
-void HostNotifier::stateLoaded()
-{
-    if (hostParams != nullptr && hostParams->rescan != nullptr)
-        hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
-}
-
 int HostNotifier::latencyForHost()
 {
     reportedLatency = processor.getLatencySamples();
@@ -155,7 +159,8 @@ int HostNotifier::latencyForHost()
 
 void HostNotifier::queueForHost (OutgoingParameterEvents::Kind kind, int index, float normalised)
 {
-    if (juce::Thread::getCurrentThreadId() == hostChangeThread.load())
+    // Dropped before the queue: an event queued now would reach the host with a later block.
+    if (hostStateLoads.load() > 0 || juce::Thread::getCurrentThreadId() == hostChangeThread.load())
         return;
 
     const auto* entry = parameters.at (static_cast<uint32_t> (index));
@@ -195,11 +200,14 @@ void HostNotifier::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor
 
 void HostNotifier::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
 {
+    // A new program or other state during the host's load is that load: the host knows of it.
+    const bool partOfHostLoad = hostStateLoads.load() > 0;
+
     if (details.parameterInfoChanged)
         rescanInfoPending.store (true);
-    if (details.nonParameterStateChanged || details.programChanged)
+    if ((details.nonParameterStateChanged || details.programChanged) && ! partOfHostLoad)
         stateDirtyPending.store (true);
-    if (details.programChanged)
+    if (details.programChanged && ! partOfHostLoad)
         rescanValuesPending.store (true);
     if (details.latencyChanged)
         latencyChangedPending.store (true);

@@ -35,7 +35,6 @@ public:
     // Main thread ----------------------------------------------------------------------------
     void runMainThreadWork (bool pluginIsActive);
     void callbackArrived (bool pluginIsActive);
-    void stateLoaded();
     int latencyForHost();
 
     /** Changes made on this thread while it lives are the host's own: they are not sent back. */
@@ -48,6 +47,20 @@ public:
     private:
         HostNotifier& owner;
         JUCE_DECLARE_NON_COPYABLE (ScopedHostChange)
+    };
+
+    /** The host's own state load, while it runs. The host restores its own record of the values
+        and reads them back afterwards, so nothing of the load reaches it as an edit: no values or
+        gestures, no rescan, no dirty mark, neither now nor later, from whichever thread. */
+    class ScopedHostStateLoad
+    {
+    public:
+        explicit ScopedHostStateLoad (HostNotifier& ownerToUse);
+        ~ScopedHostStateLoad();
+
+    private:
+        HostNotifier& owner;
+        JUCE_DECLARE_NON_COPYABLE (ScopedHostStateLoad)
     };
 
 private:
@@ -76,6 +89,7 @@ private:
     std::atomic<bool> latencyChangedPending { false };
     std::atomic<bool> callbackRequested { false };
     std::atomic<juce::Thread::ThreadID> hostChangeThread { nullptr };
+    std::atomic<int> hostStateLoads { 0 };
     std::atomic<juce::Thread::ThreadID> processingThread { nullptr };
     int reportedLatency = 0;
 };

@@ -292,23 +292,17 @@ bool PluginInstance::loadState (const clap_istream& stream)
     if (processor == nullptr || ! readWholeStream (stream, block) || block.getSize() == 0)
         return false;
 
-    bool accepted = true;
-    {
-        const MessageThreadAccess access;
-        // The host restores its own record of the values; it must not hear them as user edits.
-        const HostNotifier::ScopedHostChange fromHost (*notifier);
-        const auto size = static_cast<int> (block.getSize());
+    // The host reads the restored values itself once the load returns: a rescan or gestures
+    // from in here would show it its own load as the user's edit (a project marked modified).
+    const MessageThreadAccess access;
+    const HostNotifier::ScopedHostStateLoad hostsOwnLoad (*notifier);
+    const auto size = static_cast<int> (block.getSize());
 
-        if (auto* validating = dynamic_cast<ValidatingStateLoader*> (processor.get()))
-            accepted = validating->loadStateIfValid (block.getData(), size);
-        else
-            processor->setStateInformation (block.getData(), size);
-    }
+    if (auto* validating = dynamic_cast<ValidatingStateLoader*> (processor.get()))
+        return validating->loadStateIfValid (block.getData(), size);
 
-    if (accepted)
-        notifier->stateLoaded();
-
-    return accepted;
+    processor->setStateInformation (block.getData(), size);
+    return true;
 }
 
 // Latency, tail, render, track info, timers --------------------------------------------------

@@ -35,6 +35,48 @@ std::vector<uint8_t> validState (HostedPlugin& plugin)
     EXPECT_TRUE (state.has_value());
     return state.value_or (std::vector<uint8_t> {});
 }
+
+/** What a host does for a while after a call: its main loop, a flush, and a block when active. */
+void runHostFor (HostedPlugin& plugin, int milliseconds)
+{
+    pumpUntil (plugin, [] { return false; }, milliseconds);
+    flushOut (plugin);
+
+    if (plugin.isActive())
+        renderConstant (plugin, 0.5f, 64, 2, 2);
+
+    plugin.pumpMainThread();
+}
+
+std::string describe (const std::vector<host::HostReport>& reports, size_t from)
+{
+    std::string text;
+
+    for (auto i = from; i < reports.size(); ++i)
+        text += " kind " + std::to_string (static_cast<int> (reports[i].kind)) + " (" + std::to_string (reports[i].detail) + ")"
+              + (reports[i].duringStateLoad ? " during the load;" : ";");
+
+    return text;
+}
+
+int countReports (const std::vector<host::HostReport>& reports, size_t from, host::HostReport::Kind kind)
+{
+    return static_cast<int> (std::count_if (reports.begin() + static_cast<std::ptrdiff_t> (from), reports.end(),
+                                            [kind] (const auto& report) { return report.kind == kind; }));
+}
+
+/** A saved state whose every value and note differ from a new instance's. */
+std::vector<uint8_t> editedState()
+{
+    auto source = makeInstance();
+    auto& processor = *ClapTestProcessor::latest();
+    processor.gain().setValueNotifyingHost (0.3f);
+    processor.mix().setValueNotifyingHost (0.25f);
+    processor.mode().setValueNotifyingHost (1.0f);
+    processor.invert().setValueNotifyingHost (1.0f);
+    processor.setNote ("edited");
+    return validState (*source);
+}
 } // namespace
 
 // Parameters ------------------------------------------------------------------------------------
@@ -205,16 +247,88 @@ TEST (ClapState, RoundTripsThroughASecondInstanceInAnyPieceSize)
         ASSERT_TRUE (saved.has_value());
 
         auto second = makeInstance();
-        flushOut (*second);
-        const auto rescansBefore = second->requests().rescans.size();
         ASSERT_TRUE (second->loadState (*saved, chunk));
         EXPECT_EQ (second->saveState (chunk), saved);
         EXPECT_EQ (ClapTestProcessor::latest()->getNote(), processor.getNote());
-
-        ASSERT_GT (second->requests().rescans.size(), rescansBefore);
-        EXPECT_NE (second->requests().rescans.back() & clap::CLAP_PARAM_RESCAN_VALUES, 0u);
-        EXPECT_TRUE (flushOut (*second).empty()) << "a state load is not a user edit";
     }
+}
+
+// qtractor compares a rescan's values with its own copy, which it has not restored yet while its
+// load runs: a rescan (or gestures) from the load marked every reopened project as modified.
+TEST (ClapState, AHostsOwnLoadIsNeverReportedBackYetTheHostAndEditorSeeTheValues)
+{
+    const auto saved = editedState();
+
+    struct Case
+    {
+        const char* name;
+        bool hostLoop, active;
+    };
+
+    for (const auto& c : { Case { "host loop, inactive", true, false }, Case { "host loop, active", true, true },
+                           Case { "own message thread, active", false, true } })
+    {
+        SCOPED_TRACE (c.name);
+        host::HostOptions options;
+        options.timerSupport = options.fileDescriptorSupport = c.hostLoop;
+        auto instance = makeInstance (options);
+        auto& processor = *ClapTestProcessor::latest();
+
+        if (c.active)
+        {
+            ASSERT_TRUE (instance->activate (48000.0, 64));
+        }
+
+        // The editor's view of a parameter.
+        struct Listener final : juce::AudioProcessorParameter::Listener
+        {
+            std::atomic<int> changes { 0 };
+            void parameterValueChanged (int, float) override { ++changes; }
+            void parameterGestureChanged (int, bool) override {}
+        } editor;
+
+        processor.gain().addListener (&editor);
+        runHostFor (*instance, 50);
+        const auto before = instance->reports().size();
+
+        ASSERT_TRUE (instance->loadState (saved));
+        runHostFor (*instance, 150);
+        processor.gain().removeListener (&editor);
+
+        EXPECT_EQ (instance->reports().size(), before) << "reported:" << describe (instance->reports(), before);
+        EXPECT_NEAR (*instance->parameterValue (parameterId (*instance, "Gain")), 0.3, 1e-6);
+        EXPECT_EQ (*instance->parameterValue (parameterId (*instance, "Mode")), 2.0) << "a choice travels as its index";
+        EXPECT_EQ (*instance->parameterValue (parameterId (*instance, "Invert")), 1.0);
+        EXPECT_GT (editor.changes.load(), 0);
+        EXPECT_EQ (processor.getNote(), "edited");
+    }
+}
+
+// The same values applied by the plug-in itself (a preset chosen in its editor) are the user's
+// edit: the host hears every one, with its gesture, and the project becomes modified.
+TEST (ClapState, ALoadThePluginMakesItselfStillReachesTheHost)
+{
+    const auto saved = editedState();
+    auto instance = makeInstance();
+    auto& processor = *ClapTestProcessor::latest();
+    ASSERT_TRUE (instance->activate (48000.0, 64));
+    runHostFor (*instance, 50);
+    const auto before = instance->reports().size();
+
+    ASSERT_TRUE (processor.loadStateIfValid (saved.data(), static_cast<int> (saved.size())));
+    runHostFor (*instance, 150);
+
+    const auto& reports = instance->reports();
+    EXPECT_EQ (countReports (reports, before, host::HostReport::Kind::gestureBegin), 4);
+    EXPECT_EQ (countReports (reports, before, host::HostReport::Kind::value), 4);
+    EXPECT_EQ (countReports (reports, before, host::HostReport::Kind::gestureEnd), 4);
+    EXPECT_GT (countReports (reports, before, host::HostReport::Kind::dirtyMark), 0);
+
+    const auto gain = parameterId (*instance, "Gain");
+    const auto gainValue = std::find_if (reports.begin() + static_cast<std::ptrdiff_t> (before), reports.end(), [gain] (const auto& report)
+                                         { return report.kind == host::HostReport::Kind::value && report.detail == gain; });
+    ASSERT_NE (gainValue, reports.end());
+    EXPECT_NEAR (gainValue->value, 0.3, 1e-6);
 }
 
 TEST (ClapState, GarbageIsRejectedAndChangesNothing)

@@ -60,6 +60,27 @@ protected:
         return output;
     }
 
+    /** A host's main loop for a while, then a flush and (when active) a block: every way a report
+        can reach it. */
+    static void runHostFor (HostedPlugin& plugin, int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            plugin.pumpMainThread();
+            juce::Thread::sleep (5);
+        }
+
+        OutputEvents out;
+        plugin.flush (InputEvents {}, out);
+
+        if (plugin.isActive())
+            run (plugin, std::vector<std::vector<float>> (2, std::vector<float> (512, 0.0f)), 2, 512);
+
+        plugin.pumpMainThread();
+    }
+
     static double rms (const std::vector<float>& channel, size_t start, size_t length)
     {
         double sum = 0.0;
@@ -177,6 +198,46 @@ TEST_F (TolvaneClap, StateTravelsThroughTheHostAndGarbageIsRefused)
 
     EXPECT_FALSE (restored->loadState (garbage));
     EXPECT_DOUBLE_EQ (*restored->parameterValue (restored->findParameter ("Pre-Delay")->id), 0.25);
+}
+
+// A project reopened with settings away from the defaults: the host restores the state itself
+// and reads the values back; hearing of the load as edits would mark the project modified.
+TEST_F (TolvaneClap, AHostsOwnStateLoadReportsNoEditYetTheHostReadsTheValues)
+{
+    auto source = create();
+    ASSERT_NE (source, nullptr);
+    InputEvents changes;
+    changes.addParameterValue (0, source->findParameter ("Pre-Delay")->id, 0.25);
+    changes.addParameterValue (0, source->findParameter ("Spring Type")->id, 5.0);
+    changes.addParameterValue (0, source->findParameter ("Input LP")->id, 0.4);
+    OutputEvents out;
+    source->flush (changes, out);
+    const auto state = source->saveState();
+    ASSERT_TRUE (state.has_value());
+
+    for (bool active : { false, true })
+    {
+        SCOPED_TRACE (active ? "active" : "inactive");
+        auto reopened = create();
+        ASSERT_NE (reopened, nullptr);
+
+        if (active)
+        {
+            ASSERT_TRUE (reopened->activate (48000.0, 512));
+        }
+
+        runHostFor (*reopened, 50);
+        const auto before = reopened->reports().size();
+
+        ASSERT_TRUE (reopened->loadState (*state));
+        // Longer than the processor's idle tick, which applies the values when no block runs.
+        runHostFor (*reopened, 300);
+
+        EXPECT_EQ (reopened->reports().size(), before);
+        EXPECT_DOUBLE_EQ (*reopened->parameterValue (reopened->findParameter ("Pre-Delay")->id), 0.25);
+        EXPECT_DOUBLE_EQ (*reopened->parameterValue (reopened->findParameter ("Spring Type")->id), 5.0);
+        EXPECT_NEAR (*reopened->parameterValue (reopened->findParameter ("Input LP")->id), 0.4, 1e-6);
+    }
 }
 
 TEST_F (TolvaneClap, ReportsAnInfiniteTail)

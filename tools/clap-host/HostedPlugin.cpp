@@ -29,10 +29,13 @@ struct MemoryOutput
     std::vector<uint8_t>& bytes;
     size_t chunk;
 };
+
+constexpr size_t maxReports = 1 << 16;
 } // namespace
 
 HostedPlugin::HostedPlugin (const HostOptions& optionsToUse) : options (optionsToUse)
 {
+    reportLog.reserve (maxReports);
     host.clap_version = clap::CLAP_VERSION;
     host.host_data = this;
     host.name = "Tolvane clap-host";
@@ -92,11 +95,19 @@ HostedPlugin::~HostedPlugin()
 const void* HostedPlugin::hostExtension (const clap::clap_host* h, const char* id)
 {
     static const clap::clap_host_params params {
-        [] (const clap::clap_host* host, clap::clap_param_rescan_flags flags) { self (host).asked.rescans.push_back (flags); },
+        [] (const clap::clap_host* host, clap::clap_param_rescan_flags flags)
+        {
+            self (host).asked.rescans.push_back (flags);
+            self (host).record (HostReport::Kind::rescan, flags);
+        },
         [] (const clap::clap_host*, clap::clap_id, clap::clap_param_clear_flags) {},
         [] (const clap::clap_host* host) { ++self (host).asked.flushes; },
     };
-    static const clap::clap_host_state state { [] (const clap::clap_host* host) { ++self (host).asked.dirtyMarks; } };
+    static const clap::clap_host_state state { [] (const clap::clap_host* host)
+    {
+        ++self (host).asked.dirtyMarks;
+        self (host).record (HostReport::Kind::dirtyMark);
+    } };
     static const clap::clap_host_latency latency { [] (const clap::clap_host* host) { ++self (host).asked.latencyChanges; } };
     static const clap::clap_host_tail tail { [] (const clap::clap_host*) {} };
     static const clap::clap_host_gui gui {
@@ -178,6 +189,26 @@ const void* HostedPlugin::hostExtension (const clap::clap_host* h, const char* i
     if (wanted == clap::CLAP_EXT_POSIX_FD_SUPPORT && options.fileDescriptorSupport) return &fdSupport;
     if (wanted == clap::CLAP_EXT_TRACK_INFO && options.trackInfo) return &trackInfo;
     return nullptr;
+}
+
+// The host's record of reports --------------------------------------------------------------
+
+void HostedPlugin::record (HostReport::Kind kind, uint32_t detail, double value) noexcept
+{
+    if (reportLog.size() < maxReports)
+        reportLog.push_back ({ kind, detail, value, loadingState });
+}
+
+void HostedPlugin::recordEvents (const OutputEvents& out, size_t from) noexcept
+{
+    for (auto i = from; i < out.events.size(); ++i)
+    {
+        const auto& event = out.events[i];
+        const auto kind = event.type == clap::CLAP_EVENT_PARAM_GESTURE_BEGIN ? HostReport::Kind::gestureBegin
+                        : event.type == clap::CLAP_EVENT_PARAM_GESTURE_END   ? HostReport::Kind::gestureEnd
+                                                                              : HostReport::Kind::value;
+        record (kind, event.id, event.value);
+    }
 }
 
 // Parameters -----------------------------------------------------------------------------------
@@ -320,17 +351,23 @@ clap::clap_process_status HostedPlugin::process (std::vector<float*>& inputs, st
     data.in_events = events.list();
     data.out_events = out.list();
 
+    const auto reportedBefore = out.events.size();
     processing = true;
     const auto status = instance->process (instance, &data);
     processing = false;
     steadyTime += frames;
+    recordEvents (out, reportedBefore);
     return status;
 }
 
 void HostedPlugin::flush (const InputEvents& events, OutputEvents& out)
 {
+    const auto reportedBefore = out.events.size();
+
     if (const auto* params = extension<clap::clap_plugin_params> (clap::CLAP_EXT_PARAMS))
         params->flush (instance, events.list(), out.list());
+
+    recordEvents (out, reportedBefore);
 }
 
 // State ----------------------------------------------------------------------------------------
@@ -379,7 +416,10 @@ bool HostedPlugin::loadState (const std::vector<uint8_t>& bytes, size_t chunk)
         return static_cast<int64_t> (count);
     } };
 
-    return state->load (instance, &stream);
+    loadingState = true;
+    const auto loaded = state->load (instance, &stream);
+    loadingState = false;
+    return loaded;
 }
 
 // Main loop ------------------------------------------------------------------------------------

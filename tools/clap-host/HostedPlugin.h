@@ -37,6 +37,25 @@ struct ParameterInfo
     std::string defaultText;
 };
 
+/** One thing the plug-in told the host about its values, as a host records it to compare with
+    its own copy: a rescan, a dirty mark, or a gesture or value event from process or flush. */
+struct HostReport
+{
+    enum class Kind
+    {
+        rescan,
+        dirtyMark,
+        gestureBegin,
+        value,
+        gestureEnd
+    };
+
+    Kind kind;
+    uint32_t detail = 0; // the rescan's flags, or the parameter's id
+    double value = 0.0;
+    bool duringStateLoad = false; // arrived while the host's own state load ran
+};
+
 /** One plug-in instance in our host: the clap_host it sees, the extensions it offers, and the
     calls a host makes, each on the thread CLAP assigns (here the calling thread does both the
     main-thread and the audio-thread work, never at the same time). */
@@ -98,6 +117,10 @@ public:
     };
 
     const Requests& requests() const noexcept { return asked; }
+
+    /** Every report so far, in order of arrival (up to a bound that recording on the audio
+        thread never has to allocate past). */
+    const std::vector<HostReport>& reports() const noexcept { return reportLog; }
     size_t registeredTimers() const noexcept { return timers.size(); }
     size_t registeredFileDescriptors() const noexcept { return fds.size(); }
 
@@ -105,6 +128,8 @@ private:
     HostedPlugin (const HostOptions& options);
     static HostedPlugin& self (const clap::clap_host* host) { return *static_cast<HostedPlugin*> (host->host_data); }
     static const void* hostExtension (const clap::clap_host* host, const char* id);
+    void record (HostReport::Kind kind, uint32_t detail = 0, double value = 0.0) noexcept;
+    void recordEvents (const OutputEvents& out, size_t from) noexcept;
 
     HostOptions options;
     clap::clap_host host {};
@@ -114,6 +139,8 @@ private:
     std::atomic<bool> callbackPending { false };
     uint64_t steadyTime = 0;
     Requests asked;
+    std::vector<HostReport> reportLog;
+    bool loadingState = false;
 
     struct Timer
     {

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 
 using namespace tolvane::host;
@@ -27,16 +28,19 @@ const char* usage = R"(usage:
             [--set Name=text]... [--at FRAME:Name=text]... [--load-state F] [--save-state F] [--offline]
   clap-host save-state <plugin.clap> <file> [--set Name=text]... [--chunk N]
   clap-host load-state <plugin.clap> <file> [--chunk N] [--save-state F]
-  clap-host show <plugin.clap> [--screenshot F.png] [--set Name=text]... [--click X,Y]... [--scale S]
-            opens the editor in an X11 window of its own, clicks at canvas points (1030 x 500) in
-            order, waits until it has painted, writes the window as a PNG and closes
+  clap-host show <plugin.clap> [--screenshot F.png] [--set Name=text]... [--load-state F] [--click X,Y]... [--scale S]
+            opens the editor in an X11 window of its own, loads the state once it has painted,
+            clicks at canvas points (1030 x 500) in order, waits until it has painted, writes
+            the window as a PNG and closes
   clap-host memory <plugin.clap> [--instances N] [--seconds S] [--editor] [--after-editor S]
             creates N instances (default 4) one after another, each activated at 48 kHz and fed
             a tone at real-time pace for S seconds (default 1.5) so its responses load, and
             prints the resident memory after each; --editor then opens and closes the first
             one's editor twice (needs an X display), --after-editor runs on for S seconds and
             prints it once more
-common options: --id <plug-in id> (default: the first one), --no-host-loop (offer no timer or fd support)
+common options: --id <plug-in id> (default: the first one), --no-host-loop (offer no timer or fd support),
+  --log (print at the end what the plug-in reported of its values: rescans, dirty marks, gestures
+  and value events, each marked when it arrived during the host's state load)
 )";
 
 struct Arguments
@@ -85,7 +89,7 @@ Arguments parse (int argc, char** argv)
             return args;
         }
 
-        if (arg == "--offline" || arg == "--no-host-loop" || arg == "--editor")
+        if (arg == "--offline" || arg == "--no-host-loop" || arg == "--editor" || arg == "--log")
             args.flags.push_back (arg);
         else if (arg.rfind ("--", 0) == 0)
         {
@@ -205,6 +209,31 @@ std::string flagNames (uint32_t flags)
             text += (text.empty() ? "" : ",") + std::string (name);
 
     return text;
+}
+
+/** One line per report, the way a host's record of the plug-in's edits would read. */
+void printReports (const HostedPlugin& plugin)
+{
+    std::map<clap::clap_id, std::string> names;
+
+    for (auto& parameter : plugin.parameters())
+        names[parameter.id] = parameter.name;
+
+    for (const auto& report : plugin.reports())
+    {
+        std::cout << "host log:" << (report.duringStateLoad ? " during state load:" : "");
+
+        switch (report.kind)
+        {
+            case HostReport::Kind::rescan: std::cout << " rescan flags=" << report.detail; break;
+            case HostReport::Kind::dirtyMark: std::cout << " dirty mark"; break;
+            case HostReport::Kind::gestureBegin: std::cout << " gesture begin \"" << names[report.detail] << '"'; break;
+            case HostReport::Kind::value: std::cout << " value \"" << names[report.detail] << "\" " << report.value; break;
+            case HostReport::Kind::gestureEnd: std::cout << " gesture end \"" << names[report.detail] << '"'; break;
+        }
+
+        std::cout << "\n";
+    }
 }
 
 int list (const PluginLibrary& library, HostedPlugin& plugin)
@@ -392,10 +421,24 @@ int show (HostedPlugin& plugin, const Arguments& args)
 
     applyNow (plugin, scheduledChanges (plugin, args));
 
+    // Loaded while the editor is open, as a host reloads a project with the window still up.
+    std::optional<std::vector<uint8_t>> state;
+
+    if (const auto statePath = args.option ("--load-state"); ! statePath.empty())
+        state = readFile (statePath);
+
+    bool stateRefused = false;
+
+    if (state)
+        settings.whileShown = [&] { stateRefused = ! plugin.loadState (*state); };
+
     std::string error;
 
     if (! showEditor (plugin, settings, error))
         fail (error);
+
+    if (stateRefused)
+        fail ("the plug-in refused the state in " + args.option ("--load-state"));
 
     return 0;
 }
@@ -491,6 +534,10 @@ int run (int argc, char** argv)
         fail (usage, 2);
 
     plugin->pumpMainThread();
+
+    if (args.has ("--log"))
+        printReports (*plugin);
+
     return result;
 }
 } // namespace

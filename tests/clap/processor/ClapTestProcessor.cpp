@@ -174,7 +174,8 @@ bool ClapTestProcessor::loadStateIfValid (const void* data, int sizeInBytes)
             parameter->endChangeGesture();
         }
 
-        note = xml->getStringAttribute ("Note");
+        // Announced like any other change of the note, as processors commonly do on a load.
+        setNote (xml->getStringAttribute ("Note"));
     }
     suspendProcessing (false);
     return true;
