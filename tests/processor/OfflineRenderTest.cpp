@@ -356,8 +356,9 @@ TEST_F (OfflineRender, ASwitchAtAnyBlockSizeDipsOnlyByItsOwnFades)
     constexpr double reverbFloor = 0.01;
     constexpr uint32_t fadesOwnTrough = 1;
 
-    // At a block's start for all but the 1000-frame blocks, in which it comes mid-block.
-    constexpr uint32_t switchFrame = 16384;
+    // At a block's start in blocks of 64 and 1000 frames; in larger ones 384 frames before a
+    // block's end, so that the fade-out ends early in the next block.
+    constexpr uint32_t switchFrame = 16000;
     Channels input (2);
     for (size_t channel = 0; channel < 2; ++channel)
         input[channel].assign (noiseInput[channel].begin(), noiseInput[channel].begin() + switchFrame + framesOf (0.5));
@@ -392,8 +393,10 @@ TEST_F (OfflineRender, ASwitchAtAnyBlockSizeDipsOnlyByItsOwnFades)
                 << "channel " << channel << " differs from frame " << (mismatch.first - first[channel].begin());
 
             // Only the convolution's rounding tells the block sizes apart.
+            float largest = 0.0f;
             for (uint32_t i = switchFrame; i < first[channel].size(); ++i)
-                ASSERT_NEAR (first[channel][i], smallBlocks[channel][i], 1.0e-5f) << "channel " << channel << ", frame " << i;
+                largest = std::max (largest, std::abs (first[channel][i] - smallBlocks[channel][i]));
+            EXPECT_LT (largest, 1.0e-5f) << "channel " << channel << " differs from its bounce in small blocks";
         }
     }
 }
