@@ -299,6 +299,9 @@ private:
     void processSwitchedOff (int numSamples);
     /** The active slot's convolution, or silence while a switch holds the adopted slot back. */
     void processSpringSlot (juce::AudioBuffer<float>& buffer, int numSamples);
+    /** A stretch of the block in one switch state: the convolution's history, the stereo sum,
+        the spring slot, the switch fade and the model's output gain. */
+    void processSpringSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     /** Offline rendering: waits for the loader thread and the engines' preparations to end. */
     void finishBackgroundWork();
     void takeCaseSoundTrigger() noexcept;
@@ -327,6 +330,9 @@ private:
     void adoptSelection (int modelIndex, int slot);
     /** Loads are made on the audio thread (the option, or an offline render). */
     bool loadsInline() const;
+    /** Of the next numSamples, how many run before the switch can go on: offline, those up to
+        the end of a running fade-out; otherwise all of them. */
+    int samplesBeforeSwitchGoesOn (int numSamples) const noexcept;
     /** Adopts the selection and has its load made; false when it has to wait a block. */
     bool startSpringLoad (int modelIndex, int slot);
     bool isStageFor (int modelIndex, const TolvaneSpringStage& stage) const;

@@ -86,6 +86,26 @@ bool TolvaneAudioProcessor::loadsInline() const
     return loadIRinAudioThread || renderingOffline;
 }
 
+int TolvaneAudioProcessor::samplesBeforeSwitchGoesOn (int numSamples) const noexcept
+{
+    if (! renderingOffline || switchState.load() != SwitchState::fadingOut || switchFadeOut.isFinished())
+        return numSamples;
+
+    // The fade's own steps, as applying it takes them, so the count ends on the very sample after
+    // which it reports itself finished.
+    auto fade = switchFadeOut;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        fade.value = std::max (fade.value, fade.floor) - fade.step;
+
+        if (fade.isFinished())
+            return i + 1;
+    }
+
+    return numSamples;
+}
+
 bool TolvaneAudioProcessor::startSpringLoad (int modelIndex, int slot)
 {
     if (loadsInline())

@@ -213,35 +213,23 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
     }
 
     updateModelSwitch();
-    springHistory.write (left, right, numSamples);
 
-    if (currentModelIndex.load() == stereoSumModelIndex)
+    // Offline, a switch whose fade-out ends inside the block goes on from that very sample, as it
+    // would at a block boundary: the new unit fades in where the old one fell silent, not up to
+    // a whole block later.
+    for (int start = 0;;)
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float mid = (left[i] + right[i]) * 0.5f;
-            right[i] = mid;
-            left[i] = -mid;
-        }
+        const int count = samplesBeforeSwitchGoesOn (numSamples - start);
+        processSpringSegment (buffer, start, count);
+        start += count;
+
+        if (start >= numSamples)
+            break;
+
+        // What the old unit's last samples set off is finished first, as before any offline block.
+        finishBackgroundWork();
+        updateModelSwitch();
     }
-
-    processSpringSlot (buffer, numSamples);
-
-    switch (switchState.load())
-    {
-        case SwitchState::fadingOut:
-        case SwitchState::loading:
-        case SwitchState::waitingForImpulse:
-            switchFadeOut.apply (buffer, numSamples);
-            break;
-        case SwitchState::fadingIn:
-            switchFadeIn.apply (buffer, numSamples);
-            break;
-        case SwitchState::idle:
-            break;
-    }
-
-    applySmoothedGain (modelOutputGain, left, right, numSamples, chainShortcuts);
 
     if (modelSelected)
     {
@@ -291,6 +279,43 @@ void TolvaneAudioProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer
     applyPowerCrossfade (buffer, numSamples);
 }
 
+void TolvaneAudioProcessor::processSpringSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    float* left = buffer.getWritePointer (0) + startSample;
+    float* right = buffer.getWritePointer (1) + startSample;
+    float* channels[] = { left, right };
+    juce::AudioBuffer<float> segment (channels, 2, numSamples);
+
+    springHistory.write (left, right, numSamples);
+
+    if (currentModelIndex.load() == stereoSumModelIndex)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float mid = (left[i] + right[i]) * 0.5f;
+            right[i] = mid;
+            left[i] = -mid;
+        }
+    }
+
+    processSpringSlot (segment, numSamples);
+
+    switch (switchState.load())
+    {
+        case SwitchState::fadingOut:
+        case SwitchState::loading:
+        case SwitchState::waitingForImpulse:
+            switchFadeOut.apply (segment, numSamples);
+            break;
+        case SwitchState::fadingIn:
+            switchFadeIn.apply (segment, numSamples);
+            break;
+        case SwitchState::idle:
+            break;
+    }
+
+    applySmoothedGain (modelOutputGain, left, right, numSamples, chainShortcuts);
+}
 
 void TolvaneAudioProcessor::processDrive (float* left, float* right, int numSamples)
 {

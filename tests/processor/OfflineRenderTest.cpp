@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -45,6 +47,17 @@ enum class StateLoad
     beforeActivation,
     afterActivation
 };
+
+struct Automation
+{
+    uint32_t frame;
+    const char* name;
+    double value;
+};
+
+/** The projects' automation: a switch of "Spring Type", later one of "Decay". */
+const std::vector<Automation> bothSwitches { { unitSwitchFrame, "Spring Type", automatedUnit },
+                                             { decaySwitchFrame, "Decay", 0.0 } };
 
 struct Project
 {
@@ -125,9 +138,10 @@ protected:
         return state;
     }
 
-    /** The project bounced offline with its automation. */
+    /** The project bounced offline with its automation, in blocks of the given size. */
     static Channels bounce (const std::vector<uint8_t>& state, const Channels& input,
-                            StateLoad order = StateLoad::beforeActivation)
+                            StateLoad order = StateLoad::beforeActivation, uint32_t block = blockSize,
+                            const std::vector<Automation>& automation = bothSwitches)
     {
         auto plugin = create();
 
@@ -143,7 +157,7 @@ protected:
         }
 
         EXPECT_TRUE (render != nullptr && render->set (&plugin->plugin(), clap::CLAP_RENDER_OFFLINE));
-        EXPECT_TRUE (plugin->activate (sampleRate, blockSize));
+        EXPECT_TRUE (plugin->activate (sampleRate, block));
 
         if (order == StateLoad::afterActivation)
         {
@@ -151,21 +165,18 @@ protected:
         }
 
         Channels in = input;
-        Channels output (2, std::vector<float> (totalFrames));
+        const auto length = (uint32_t) input[0].size();
+        Channels output (2, std::vector<float> (length));
         OutputEvents out;
 
-        for (uint32_t start = 0; start < totalFrames; start += blockSize)
+        for (uint32_t start = 0; start < length; start += block)
         {
-            const auto frames = std::min (blockSize, totalFrames - start);
+            const auto frames = std::min (block, length - start);
             InputEvents events;
-            const auto schedule = [&] (uint32_t frame, const char* name, double value)
-            {
-                if (frame >= start && frame < start + frames)
-                    events.addParameterValue (frame - start, id (*plugin, name), value);
-            };
 
-            schedule (unitSwitchFrame, "Spring Type", automatedUnit);
-            schedule (decaySwitchFrame, "Decay", 0.0);
+            for (const auto& change : automation)
+                if (change.frame >= start && change.frame < start + frames)
+                    events.addParameterValue (change.frame - start, id (*plugin, change.name), change.value);
 
             std::vector<float*> ins { in[0].data() + start, in[1].data() + start };
             std::vector<float*> outs { output[0].data() + start, output[1].data() + start };
@@ -310,6 +321,83 @@ TEST_F (OfflineRender, WithNoiseOnTheBouncesDifferOnlyByTheNoise)
         for (size_t channel = 0; channel < 2; ++channel)
             for (uint32_t start = 0; start + window <= totalFrames; start += window)
                 ASSERT_LT (windowRms (difference[channel], start), 0.2 * level) << "run " << run << ", frame " << start;
+    }
+}
+/** The longest run of consecutive 5 ms windows from `from` on whose level, both channels
+    together, lies below -60 dBFS; in windows. */
+uint32_t longestQuietRun (const Channels& signal, uint32_t from)
+{
+    constexpr uint32_t shortWindow = framesOf (0.005);
+    constexpr double quiet = 0.001;
+    uint32_t run = 0, longest = 0;
+
+    for (uint32_t start = from; start + shortWindow <= signal[0].size(); start += shortWindow)
+    {
+        double sum = 0.0;
+        for (const auto& channel : signal)
+            for (uint32_t i = start; i < start + shortWindow; ++i)
+                sum += (double) channel[i] * channel[i];
+
+        run = std::sqrt (sum / (2.0 * shortWindow)) < quiet ? run + 1 : 0;
+        longest = std::max (longest, run);
+    }
+
+    return longest;
+}
+
+// However large the host's blocks, an offline switch goes on at the sample where the old unit's
+// fade-out ends: the reverb dips only by the switch's own fades, the switch sounds the same as in
+// small blocks, and the bounce is exact.
+TEST_F (OfflineRender, ASwitchAtAnyBlockSizeDipsOnlyByItsOwnFades)
+{
+    // With the reverb above -40 dBFS on both sides of the switch, the 24 ms linear fades keep it
+    // below -60 dBFS for under 0.5 ms on each side of the hand-over: only a 5 ms window that
+    // holds the hand-over can fall below, two in a row cannot.
+    constexpr double reverbFloor = 0.01;
+    constexpr uint32_t fadesOwnTrough = 1;
+
+    // At a block's start in blocks of 64 and 1000 frames; in larger ones 384 frames before a
+    // block's end, so that the fade-out ends early in the next block.
+    constexpr uint32_t switchFrame = 16000;
+    Channels input (2);
+    for (size_t channel = 0; channel < 2; ++channel)
+        input[channel].assign (noiseInput[channel].begin(), noiseInput[channel].begin() + switchFrame + framesOf (0.5));
+
+    const std::vector<Automation> unitSwitch { { switchFrame, "Spring Type", automatedUnit } };
+    const auto bounceIn = [&] (uint32_t block) { return bounce (cleanProject, input, StateLoad::beforeActivation, block, unitSwitch); };
+
+    // In blocks of 64 frames the fade-out ends on a block boundary.
+    const auto smallBlocks = bounceIn (64);
+    ASSERT_EQ (smallBlocks.size(), 2u);
+
+    for (const uint32_t block : { 64u, 1000u, 4096u, 16384u })
+    {
+        SCOPED_TRACE ("block " + std::to_string (block));
+        const auto first = bounceIn (block);
+        const auto second = bounceIn (block);
+        ASSERT_EQ (first.size(), 2u);
+        ASSERT_EQ (second.size(), 2u);
+
+        const auto level = [&first] (uint32_t start)
+        { return std::min (windowRms (first[0], start), windowRms (first[1], start)); };
+        ASSERT_GT (level (switchFrame - window), reverbFloor);
+        ASSERT_GT (level ((uint32_t) first[0].size() - window), reverbFloor);
+
+        const auto trough = longestQuietRun (first, switchFrame);
+        EXPECT_LE (trough, fadesOwnTrough) << "the wet signal stays below -60 dBFS for " << 5 * trough << " ms";
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            const auto mismatch = std::mismatch (first[channel].begin(), first[channel].end(), second[channel].begin());
+            EXPECT_EQ (mismatch.first, first[channel].end())
+                << "channel " << channel << " differs from frame " << (mismatch.first - first[channel].begin());
+
+            // Only the convolution's rounding tells the block sizes apart.
+            float largest = 0.0f;
+            for (uint32_t i = switchFrame; i < first[channel].size(); ++i)
+                largest = std::max (largest, std::abs (first[channel][i] - smallBlocks[channel][i]));
+            EXPECT_LT (largest, 1.0e-5f) << "channel " << channel << " differs from its bounce in small blocks";
+        }
     }
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "ProcessorTestSupport.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -13,10 +14,10 @@ constexpr int block = 256;
 constexpr int hr12 = 3;
 constexpr int gbsMono = 0;
 
-// Offline, a switch requested before block 0 fades out over 1152 samples (blocks 0 to 4), loads
-// in block 5 and fades in from there.
-constexpr int fadeInStart = 5 * block;
+// Offline, a switch requested before block 0 fades out over 1152 samples, then loads and fades
+// in from that very sample, inside block 4.
 constexpr int fadeLength = 1152;
+constexpr int fadeInStart = fadeLength;
 
 void wetOnlyOffline (TolvaneAudioProcessor& processor)
 {
@@ -44,32 +45,22 @@ class PrimedSwitch : public ProcessorTest
 {
 protected:
     /** A processor settled on `from` that switches to `to` at the start of rendering `input`. */
-    juce::AudioBuffer<float> renderSwitch (int from, int to, const juce::AudioBuffer<float>& input)
+    juce::AudioBuffer<float> renderSwitch (int from, int to, const juce::AudioBuffer<float>& input, int blockSize = block)
     {
-        auto processor = makePrepared (48000.0, block, 2, 2, [from] (TolvaneAudioProcessor& p)
+        auto processor = makePrepared (48000.0, blockSize, 2, 2, [from] (TolvaneAudioProcessor& p)
         {
             wetOnlyOffline (p);
             selectModel (p, from);
         });
 
         selectModel (*processor, to);
-        return render (*processor, input, block);
-    }
-
-    /** An impulse at `at` in both channels, silence elsewhere. */
-    static juce::AudioBuffer<float> impulseAt (int at, int length)
-    {
-        juce::AudioBuffer<float> input (2, length);
-        input.clear();
-        input.setSample (0, at, 1.0f);
-        input.setSample (1, at, 1.0f);
-        return input;
+        return render (*processor, input, blockSize);
     }
 };
 
 TEST_F (PrimedSwitch, TheNewUnitPlaysOnWhatWasPlayedBeforeItsFadeIn)
 {
-    // Noise while the old unit fades out, silence from the block before the fade-in on: a unit
+    // Noise while the old unit fades out, silence from shortly before the fade-in on: a unit
     // that started from silence would stay silent, a primed one rings with that noise.
     auto input = makeNoise (2, 48000, 0.5f);
     for (int channel = 0; channel < 2; ++channel)
@@ -82,28 +73,31 @@ TEST_F (PrimedSwitch, TheNewUnitPlaysOnWhatWasPlayedBeforeItsFadeIn)
     EXPECT_GT (rms (output, 1, afterFadeIn, 4800), 1.0e-3f);
 }
 
-/** Switches to each unit: "GR-1 (stereo sum)" feeds its tanks the mid signal, the left one
-    inverted, and must be primed with what it would have heard, not with the input as played. */
-class PrimedSwitchTo : public PrimedSwitch, public ::testing::WithParamInterface<int>
+/** Switches to each unit, in small blocks and in blocks within which the switch goes on: "GR-1
+    (stereo sum)" feeds its tanks the mid signal, the left one inverted, and must be primed with
+    what it would have heard, not with the input as played. */
+class PrimedSwitchTo : public PrimedSwitch, public ::testing::WithParamInterface<std::tuple<int, int>>
 {
 };
 
 TEST_P (PrimedSwitchTo, TheNewUnitSoundsAsIfItHadHeardTheInputAllAlong)
 {
-    // An impulse on the left, played during the fade-out 768 samples before the fade-in: once
-    // the fade-in is over and the old unit's traces have gone, the switched processor plays what
-    // one that had run the new unit from the start plays.
-    const int target = GetParam();
-    auto input = impulseAt (2 * block, 24000);
-    input.clear (1, 0, input.getNumSamples());
-    const auto switched = renderSwitch (gbsMono, target, input);
+    // Impulses on the left, one played during the fade-out 640 samples before the fade-in, one
+    // just after the fade-in has begun: once the fade-in is over and the old unit's traces have
+    // gone, the switched processor plays what one that had run the new unit from the start plays.
+    const auto [target, blockSize] = GetParam();
+    juce::AudioBuffer<float> input (2, 24000);
+    input.clear();
+    input.setSample (0, 2 * block, 1.0f);
+    input.setSample (0, fadeInStart + 100, 1.0f);
+    const auto switched = renderSwitch (gbsMono, target, input, blockSize);
 
-    auto reference = makePrepared (48000.0, block, 2, 2, [target] (TolvaneAudioProcessor& p)
+    auto reference = makePrepared (48000.0, blockSize, 2, 2, [target = target] (TolvaneAudioProcessor& p)
     {
         wetOnlyOffline (p);
         selectModel (p, target);
     });
-    const auto expected = render (*reference, input, block);
+    const auto expected = render (*reference, input, blockSize);
 
     constexpr int from = 4800;
     const int count = input.getNumSamples() - from;
@@ -116,7 +110,9 @@ TEST_P (PrimedSwitchTo, TheNewUnitSoundsAsIfItHadHeardTheInputAllAlong)
                 << "channel " << channel << ", sample " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Processor, PrimedSwitchTo, ::testing::Values (hr12, TolvaneAudioProcessor::stereoSumModelIndex));
+INSTANTIATE_TEST_SUITE_P (Processor, PrimedSwitchTo,
+                          ::testing::Combine (::testing::Values (hr12, TolvaneAudioProcessor::stereoSumModelIndex),
+                                              ::testing::Values (block, 4096)));
 
 TEST_F (PrimedSwitch, AnOfflineSwitchRendersTheSameSamplesEveryTime)
 {
