@@ -224,4 +224,64 @@ TEST_F (PanelArtwork, SwitchOffTracksStandOutFromTheirGroundAtEveryBrightnessAnd
 
     EXPECT_GE (worst, minimumDifference) << worstCase;
 }
+
+TEST_F (PanelArtwork, KnobTracksStandOutFromTheirWellsAtEveryBrightnessAndContrast)
+{
+    constexpr int minimumDifference = 24;   // of 255 levels
+    constexpr int probe = 2;                // artwork pixels to each side of a probed point
+
+    int worst = 255;
+    juce::String worstCase;
+    int rotaryKnobs = 0;
+
+    for (auto* knob : window().knobList)
+    {
+        if (knob->getWidth() != knob->getHeight())
+            continue;   // the bandwidth slider's halves
+
+        ++rotaryKnobs;
+
+        // At its lowest value a knob shows no value arc at three o'clock: only its track there,
+        // over the background's well (or the row's ground); and that ground just outside.
+        const auto frame = knob->frameHeight;
+        const auto radius = 0.5f * (float) frame;
+        const auto centre = (knob->getBounds().getCentre() * artworkScale).toFloat();
+        const auto onTrack = juce::Point<float> (centre.x + radius * 0.9f, centre.y).toInt();
+        const auto onWell = juce::Point<float> (centre.x + radius + 2.0f * artworkScale, centre.y).toInt();
+        const auto trackArea = juce::Rectangle<int> (probe * 2, probe * 2).withCentre (onTrack);
+        const auto wellArea = juce::Rectangle<int> (probe * 2, probe * 2).withCentre (onWell);
+
+        const auto trackGround = background().getClippedImage (trackArea).createCopy();
+        const auto trackFace = knob->filmstrip.getClippedImage (trackArea - (knob->getPosition() * artworkScale)).createCopy();
+        const auto well = background().getClippedImage (wellArea).createCopy();
+
+        for (const auto& [brightnessText, brightness] : TolvanePluginWindow::adjustmentSteps)
+            for (const auto& [contrastText, contrast] : TolvanePluginWindow::adjustmentSteps)
+            {
+                auto shown = SharedData::applyBrightnessContrast (trackGround, brightness, contrast);
+                {
+                    juce::Graphics g (shown);
+                    g.drawImageAt (SharedData::applyBrightnessContrast (trackFace, brightness, contrast), 0, 0);
+                }
+
+                // The small knobs' tracks are thinner than a probe: their clearest pixel counts.
+                const auto wellShown = SharedData::applyBrightnessContrast (well, brightness, contrast);
+                const auto wellLevel = meanLuminance (wellShown, wellShown.getBounds());
+                int difference = 0;
+
+                for (int y = 0; y < shown.getHeight(); ++y)
+                    for (int x = 0; x < shown.getWidth(); ++x)
+                        difference = juce::jmax (difference, std::abs (luminance (shown.getPixelAt (x, y)) - wellLevel));
+
+                if (difference < worst)
+                {
+                    worst = difference;
+                    worstCase = knob->parameter->getName (50) + " at brightness " + brightnessText + ", contrast " + contrastText;
+                }
+            }
+    }
+
+    EXPECT_EQ (rotaryKnobs, 23);
+    EXPECT_GE (worst, minimumDifference) << worstCase;
+}
 } // namespace

@@ -28,10 +28,11 @@ void paintKnobBase (Graphics& g, Rectangle<float> frame, const KnobLook& look)
     const auto radius = frame.getWidth() * 0.5f;
     const auto bodyRadius = radius * look.bodyScale;
 
-    // Value track
+    // Value track: lighter than the well around it, so the knob's range still shows when the
+    // interface is made darker.
     Path track;
     track.addCentredArc (centre.x, centre.y, radius * 0.9f, radius * 0.9f, 0.0f, rotaryStart, rotaryStart + rotaryRange, true);
-    g.setColour (palette::recess);
+    g.setColour (palette::track);
     g.strokePath (track, PathStrokeType (radius * 0.07f, PathStrokeType::curved, PathStrokeType::rounded));
 
     // Drop shadow, then the cap with light from the upper left.
