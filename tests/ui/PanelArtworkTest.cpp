@@ -1,6 +1,6 @@
-// The generated artwork fits where the editor puts its controls and texts, and the switches stay
-// visible over the whole brightness and contrast range that the options offer. The panel's
-// background is stored at twice the canvas, like every piece of artwork.
+// The generated artwork fits where the editor puts its controls and texts, and the tracks of the
+// switches and knobs stay visible over the whole brightness and contrast range that the options
+// offer. The panel's background is stored at twice the canvas, like every piece of artwork.
 
 #include "ui/PanelTestSupport.h"
 #include "ui/PixelProbe.h"
