@@ -37,6 +37,7 @@ namespace palette
     const juce::Colour panelLight (0xff3a3d3f);
     const juce::Colour panelDark (0xff18191a);
     const juce::Colour recess (0xff121313);
+    const juce::Colour track (0xff5a5e62);     // switch and knob tracks: lighter than every ground they lie on
     const juce::Colour text (0xffd2d2d2);
     const juce::Colour dimText (0xff8a8c8e);
     const juce::Colour green (0xff5fd38d);

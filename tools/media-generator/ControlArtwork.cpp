@@ -28,10 +28,11 @@ void paintKnobBase (Graphics& g, Rectangle<float> frame, const KnobLook& look)
     const auto radius = frame.getWidth() * 0.5f;
     const auto bodyRadius = radius * look.bodyScale;
 
-    // Value track
+    // Value track: lighter than the well around it, so the knob's range still shows when the
+    // interface is made darker.
     Path track;
     track.addCentredArc (centre.x, centre.y, radius * 0.9f, radius * 0.9f, 0.0f, rotaryStart, rotaryStart + rotaryRange, true);
-    g.setColour (palette::recess);
+    g.setColour (palette::track);
     g.strokePath (track, PathStrokeType (radius * 0.07f, PathStrokeType::curved, PathStrokeType::rounded));
 
     // Drop shadow, then the cap with light from the upper left.
@@ -187,24 +188,29 @@ Image renderVuMeter()
     });
 }
 
-/** A lever switch in its slot: off to the left, on to the right with a lit slot. */
+/** A lever switch in its track: off to the left, on to the right with a lit track. The track is
+    a mid grey, lighter than the dark ground the switches sit on: a track as dark as the ground
+    would sink into it when the interface is made darker, which takes the darkest tones to black
+    first. */
 Image renderToggle (int width, int height, bool on, Colour light)
 {
     return renderImage (width, height, [=] (Graphics& g, Rectangle<float> area)
     {
         const auto slot = area.reduced (3.0f);
         const auto corner = slot.getHeight() * 0.5f;
-        g.setColour (palette::recess);
+        g.setGradientFill (ColourGradient (palette::track.darker (0.3f), 0.0f, slot.getY(), palette::track.brighter (0.1f), 0.0f, slot.getBottom(), false));
         g.fillRoundedRectangle (slot, corner);
 
         if (on)
         {
-            g.setColour (light.withAlpha (0.35f));
+            g.setColour (light.withAlpha (0.45f));
             g.fillRoundedRectangle (slot.reduced (3.0f), corner - 3.0f);
         }
 
         g.setColour (Colours::black.withAlpha (0.6f));
         g.drawRoundedRectangle (slot, corner, 2.0f);
+        g.setColour (Colours::white.withAlpha (0.18f));
+        g.drawRoundedRectangle (slot.expanded (1.5f), corner + 1.5f, 1.0f);
 
         const auto thumbSize = slot.getHeight() - 6.0f;
         const auto thumb = Rectangle<float> (thumbSize, thumbSize)

@@ -12,6 +12,7 @@ namespace
 using namespace juce;
 
 constexpr float scale = 2.0f;
+constexpr float wellMargin = 4.0f;   // how far a knob's well reaches beyond the knob
 
 Rectangle<float> canvas (float x, float y, float w, float h)
 {
@@ -31,7 +32,7 @@ void recessedFrame (Graphics& g, Rectangle<float> r, float corner)
 
 void knobWell (Graphics& g, float x, float y, float size)
 {
-    const auto r = canvas (x, y, size, size).expanded (4.0f * scale);
+    const auto r = canvas (x, y, size, size).expanded (wellMargin * scale);
     g.setGradientFill (ColourGradient (Colours::black.withAlpha (0.45f), r.getX(), r.getY(), Colours::white.withAlpha (0.06f), r.getRight(), r.getBottom(), false));
     g.fillEllipse (r);
 }
@@ -66,6 +67,13 @@ void section (Graphics& g, Rectangle<float> r, Random& random)
     screw (g, r.getRight() / scale - 9.0f, r.getBottom() / scale - 9.0f);
 }
 
+/** Where a divider runs: midway between the wells of two neighbouring bands, given the right
+    edge of the left band's knobs and the left edge of the right band's knobs. */
+float bandDividerX (float leftKnobsRight, float rightKnobsLeft)
+{
+    return 0.5f * ((leftKnobsRight + wellMargin) + (rightKnobsLeft - wellMargin));
+}
+
 void paintBackground (Graphics& g, Rectangle<float> area)
 {
     Random random (seedFor ("background_2x.png"));
@@ -87,11 +95,17 @@ void paintBackground (Graphics& g, Rectangle<float> area)
 
     recessedFrame (g, canvas (47, 71, 190, 108), 4.0f * scale);         // VU meter
     recessedFrame (g, canvas (45, 200, 194, 22), 8.0f * scale);         // bandwidth slider
-    recessedFrame (g, canvas (288, 103, 375, 170), 3.0f * scale);       // spring picture
     recessedFrame (g, canvas (365, 75, 220, 25), 4.0f * scale);         // model list
     recessedFrame (g, canvas (390, 56, 169, 8), 3.0f * scale);          // loading progress
     recessedFrame (g, canvas (714, 73, 268, 128), 3.0f * scale);        // equaliser graph
-    recessedFrame (g, canvas (296, 281, 360, 83), 4.0f * scale);        // switch and edit row, with their option labels
+
+    // The spring picture and, below it, the switch or edit row share one window: the edit row's
+    // length text lies between the two, where a border of its own would cut through it.
+    recessedFrame (g, canvas (288, 103, 375, 261), 3.0f * scale);
+
+    // The equaliser's switches with their option labels: on a dark ground like the spring row's,
+    // where their texts keep their contrast when the interface is made brighter.
+    recessedFrame (g, canvas (704, 421, 286, 61), 4.0f * scale);
 
     for (auto [x, y] : { std::pair (47, 269), std::pair (169, 269), std::pair (47, 385), std::pair (169, 385),
                          std::pair (280, 385), std::pair (387, 385), std::pair (494, 385), std::pair (601, 385) })
@@ -101,13 +115,16 @@ void paintBackground (Graphics& g, Rectangle<float> area)
                                std::tuple (710, 332, 54), std::tuple (821, 332, 54), std::tuple (933, 332, 54) })
         knobWell (g, (float) x, (float) y, (float) size);
 
-    // Dividers between the equaliser's bands.
-    g.setColour (Colours::black.withAlpha (0.5f));
-    g.fillRect (canvas (800, 226, 1, 250));
-    g.fillRect (canvas (910, 226, 1, 250));
-    g.setColour (Colours::white.withAlpha (0.06f));
-    g.fillRect (canvas (801, 226, 0.5f, 250));
-    g.fillRect (canvas (911, 226, 0.5f, 250));
+    // Dividers between the equaliser's bands, each midway in the gap between two bands' knobs,
+    // from under the band titles to over the switch row.
+    // Bass Gain's right edge and Mid Frequency's left edge; Mid Q's right edge and Treble Gain's left edge.
+    for (auto x : { bandDividerX (764.0f, 789.0f), bandDividerX (905.0f, 933.0f) })
+    {
+        g.setColour (Colours::black.withAlpha (0.5f));
+        g.fillRect (canvas (x - 0.5f, 232, 1, 182));
+        g.setColour (Colours::white.withAlpha (0.06f));
+        g.fillRect (canvas (x + 0.5f, 232, 0.5f, 182));
+    }
 }
 
 /** A coil spring on a dark tile: the application icon, opaque. */
