@@ -249,7 +249,7 @@ TEST_F (MainPanelLayout, ASpringListTallerThanTheWindowShowsThatItScrolls)
         const juce::Rectangle<int> chevron (shown.getWidth() / 2 - 9, zoneTop + 7, 18, 10);
         int darkInChevron = 0, darkElsewhere = 0;
 
-        for (int y = zoneTop + 2; y < shown.getHeight() - 2; ++y)
+        for (int y = zoneTop + 2; y < shown.getHeight(); ++y)
             for (int x = 3; x < shown.getWidth() - 3; ++x)
                 if (shown.getPixelAt (x, y).getBrightness() < 0.5f)
                     ++(chevron.contains (x, y) ? darkInChevron : darkElsewhere);
