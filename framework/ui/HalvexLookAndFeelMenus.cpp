@@ -131,9 +131,8 @@ void HalvexLookAndFeel::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, 
 {
     // Shown only where a menu is too tall for its parent. Hovering the zone scrolls the menu:
     // the strip covers the rows cut off under it, so that none of them looks clickable, and
-    // the chevron says that more entries lie beyond.
-    // The rows run under the menu's outline at its outer edge, so the strip covers that edge
-    // too and draws it again.
+    // the chevron says that more entries lie beyond. The rows also run under the menu's
+    // outline at its outer edge, so the strip covers that edge and draws it again.
     g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId).withAlpha (menuHighlightAlpha));
     g.fillRect (1, 0, width - 2, height);
     g.setColour (juce::Colour (lightArgb).darker (0.4f).withAlpha (0.45f));
