@@ -127,8 +127,29 @@ juce::Font HalvexLookAndFeel::getPopupMenuFont()
     return HalvexFonts::kerned (HalvexFonts::regular (16.0f));
 }
 
-void HalvexLookAndFeel::drawPopupMenuUpDownArrow (juce::Graphics&, int, int, bool)
+void HalvexLookAndFeel::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
 {
+    // Shown only where a menu is too tall for its parent. Hovering the zone scrolls the menu:
+    // the strip covers the rows cut off under it, so that none of them looks clickable, and
+    // the chevron says that more entries lie beyond. The rows also run under the menu's
+    // outline at its outer edge, so the strip covers that edge and draws it again.
+    g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId).withAlpha (menuHighlightAlpha));
+    g.fillRect (1, 0, width - 2, height);
+    g.setColour (juce::Colour (lightArgb).darker (0.4f).withAlpha (0.45f));
+    g.fillRect (1, isScrollUpArrow ? 0 : height - 1, width - 2, 1);
+
+    g.setColour (findColour (juce::PopupMenu::textColourId).withAlpha (0.3f));
+    g.fillRect (5, isScrollUpArrow ? height - 1 : 0, width - 10, 1);
+
+    const auto centreX = 0.5f * (float) width;
+    const auto halfWidth = 0.3f * (float) height;
+    const auto baseY = (float) height * (isScrollUpArrow ? 0.65f : 0.35f);
+    const auto tipY = (float) height * (isScrollUpArrow ? 0.35f : 0.65f);
+
+    juce::Path chevron;
+    chevron.addTriangle (centreX - halfWidth, baseY, centreX + halfWidth, baseY, centreX, tipY);
+    g.setColour (findColour (juce::PopupMenu::textColourId));
+    g.fillPath (chevron);
 }
 
 int HalvexLookAndFeel::getDefaultMenuBarHeight()

@@ -260,7 +260,8 @@ public:
     void actionListenerCallback (const juce::String& message) override;
     void comboBoxChanged (juce::ComboBox* box) override;
 
-    /** "Total Length: r sec  |  Edit Length: t sec" of the playing slot, two decimals each. */
+    /** "Total Length: r sec  |  Edit Length: t sec" of the playing slot, two decimals each;
+        empty while no unit is selected, since the slots still hold the last unit's response. */
     juce::String getLengthText() const;
     /** Colours each switch's option labels by its state; only changed states unless forced. */
     void updateSwitchLabels (bool force);
@@ -293,6 +294,9 @@ private:
 
     void pullControlsFromParameters();
     void updateModelButtons();
+    /** The info button shows with a unit to describe; the edit button too, and also while the
+        edit overlay is open, where it is the overlay's close button. */
+    void showModelButtons (bool modelChosen);
     /** Gives the info overlay the description of the model that "Spring Type" selects, when it
         shows another model's. */
     void updateModelInfo();

@@ -97,14 +97,19 @@ void TolvanePluginWindow::loadChosenPreset()
     filterGraph.setBufferedToImage (true);
     filterGraph.repaint();
 
-    // A chosen file that has vanished leaves nothing current: then nothing is loaded.
+    // A chosen file that has vanished leaves nothing current: then nothing is loaded. Whatever
+    // is not loaded, the box goes back to the preset whose values stay in force.
     const auto path = presetBrowser.getCurrentPresetPath();
 
     if (path.isEmpty())
+    {
+        presetBrowser.returnToPresetInForce (audioProcessor->presetName);
         return;
+    }
 
     if (const auto result = audioProcessor->loadPresetFile (path); result.failed())
     {
+        presetBrowser.returnToPresetInForce (audioProcessor->presetName);
         showFailure (loadFailedTitle, result);
         return;
     }
@@ -134,9 +139,11 @@ void TolvanePluginWindow::deletePreset()
                                   if (safeWindow == nullptr || safeWindow->presetBrowser.getCurrentPresetPath() != path)
                                       return;
 
-                                  // The sound stays as it is: neither the parameters nor the processor's
-                                  // current preset change.
+                                  // The sound stays as it is, but no preset names it any more: a
+                                  // reopened editor or project must not show the deleted file.
                                   if (const auto result = safeWindow->presetBrowser.deleteCurrentPreset(); result.failed())
                                       showFailure (deleteFailedTitle, result);
+                                  else if (safeWindow->audioProcessor->presetName == path)
+                                      safeWindow->audioProcessor->presetName.clear();
                               });
 }

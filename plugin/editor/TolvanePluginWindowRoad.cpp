@@ -83,9 +83,7 @@ void TolvanePluginWindow::buttonClicked (juce::Button* button)
 
         showModelInfo (modelListBox.getSelectedId() - 1);
 
-        const bool modelChosen = audioProcessor->currentModelIndex.load() != getModelCount();
-        infoButton.setVisible (modelChosen);
-        editButton.setVisible (modelChosen);
+        showModelButtons (audioProcessor->currentModelIndex.load() != getModelCount());
         return;
     }
 
@@ -135,6 +133,9 @@ void TolvanePluginWindow::buttonClicked (juce::Button* button)
 
         // Swaps the main row for the edit row or back, and keeps the choice in the processor.
         updateEditPanel (false);
+
+        // Closed over "none", the button has nothing left to open.
+        updateModelButtons();
     }
 }
 

@@ -102,9 +102,13 @@ void TolvanePluginWindow::pullControlsFromParameters()
 
 void TolvanePluginWindow::updateModelButtons()
 {
-    const bool modelSelected = getSelectedModelIndex() < getModelCount();
-    buttons[6].setVisible (modelSelected);
-    buttons[7].setVisible (modelSelected);
+    showModelButtons (getSelectedModelIndex() < getModelCount());
+}
+
+void TolvanePluginWindow::showModelButtons (bool modelChosen)
+{
+    buttons[6].setVisible (modelChosen);
+    buttons[7].setVisible (modelChosen || springEditWindow.isVisible());
 }
 
 void TolvanePluginWindow::updateModelInfo()
@@ -200,6 +204,9 @@ void TolvanePluginWindow::updateEqualiserCurve()
 //==============================================================================
 juce::String TolvanePluginWindow::getLengthText() const
 {
+    if (getSelectedModelIndex() >= getModelCount())
+        return {};
+
     const auto& engine = audioProcessor->springEngines[(size_t) juce::jlimit (0, 1, audioProcessor->activeSlot.load())];
 
     const auto seconds = [] (double value)

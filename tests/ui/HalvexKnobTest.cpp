@@ -423,6 +423,21 @@ TEST_F (HalvexKnobTest, ValueBubbleSitsCentredBelowTheKnob)
     EXPECT_TRUE (tolvane::test::pumpMessagesUntil ([&bubble] { return ! bubble.isVisible(); }, 3000));
 }
 
+TEST_F (HalvexKnobTest, APressThatMovesALinearSliderShowsTheNewValue)
+{
+    // The editor's filter sliders: a press jumps the handle to the pressed position.
+    setUpAsInTheEditor (&level);
+    knob.setSliderStyle (juce::Slider::LinearHorizontal);
+    knob.setValue (0.0, juce::dontSendNotification);
+
+    press (ModifierKeys::leftButtonModifier, { (float) knob.getWidth() - 1.0f, 30.0f });
+
+    ASSERT_GT (knob.getValue(), 0.5);
+    ASSERT_NE (knob.valueBubble, nullptr);
+    EXPECT_EQ (knob.valueBubble->text, knob.getTextFromValue (knob.getValue()));
+    release();
+}
+
 TEST_F (HalvexKnobTest, EditBubbleOpensUnderTheKnob)
 {
     struct Case { const char* name; int editWidth, x, width; };

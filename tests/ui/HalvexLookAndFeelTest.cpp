@@ -367,14 +367,48 @@ TEST_F (HalvexLookAndFeelDrawing, MenuSeparatorIsOneFaintLineAcrossTheMiddle)
                                  { lookAndFeel.drawPopupMenuItem (g, { 0, 0, 100, 0 }, true, true, false, false, false, {}, {}, nullptr, nullptr); })));
 }
 
-TEST_F (HalvexLookAndFeelDrawing, NoComboBoxFaceNoResizableFrameNoMenuScrollArrows)
+TEST_F (HalvexLookAndFeelDrawing, NoComboBoxFaceNoResizableFrame)
 {
     juce::ComboBox box;
     box.setSize (100, 30);
 
     EXPECT_TRUE (isBlank (drawn (100, 30, [&] (auto& g) { lookAndFeel.drawComboBox (g, 100, 30, true, 70, 0, 30, 30, box); })));
     EXPECT_TRUE (isBlank (drawn (100, 30, [&] (auto& g) { lookAndFeel.drawResizableFrame (g, 100, 30, juce::BorderSize<int> (4)); })));
-    EXPECT_TRUE (isBlank (drawn (100, 30, [&] (auto& g) { lookAndFeel.drawPopupMenuUpDownArrow (g, 100, 30, true); })));
+}
+
+TEST_F (HalvexLookAndFeelDrawing, MenuScrollZonesCoverTheCutRowsWithAChevronPointingOn)
+{
+    // A menu taller than its parent scrolls where the mouse rests in these 24 px zones.
+    constexpr int width = 200, height = 24;
+
+    const auto darkPixelsInRow = [] (const juce::Image& image, int y)
+    {
+        int count = 0;
+
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            count += pixel.getAlpha() == 255 && pixel.getBrightness() < 0.3f ? 1 : 0;
+        }
+
+        return count;
+    };
+
+    for (const bool up : { true, false })
+    {
+        SCOPED_TRACE (up ? "up" : "down");
+        const auto zone = drawn (width, height, [&] (auto& g) { lookAndFeel.drawPopupMenuUpDownArrow (g, width, height, up); });
+
+        // The strip is the menu's own opaque panel, so no cut row shows through it.
+        expectColour (zone, 10, up ? 8 : 16, 0xffd2d2d2);
+        expectColour (zone, width - 10, up ? 8 : 16, 0xffd2d2d2);
+
+        // The chevron is dark and narrows towards the side where more entries lie.
+        const int nearEdge = darkPixelsInRow (zone, up ? 9 : 14);
+        const int nearRows = darkPixelsInRow (zone, up ? 14 : 9);
+        EXPECT_GT (nearRows, 6);
+        EXPECT_LT (nearEdge, nearRows);
+    }
 }
 
 TEST_F (HalvexLookAndFeelDrawing, TooltipIsALightRoundedPanel)

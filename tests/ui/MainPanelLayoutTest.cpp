@@ -223,6 +223,45 @@ TEST_F (MainPanelLayout, BothBoxesListTheModelsInTheirOwnOrderThenNone)
     EXPECT_TRUE (w.modelListBox.images.isEmpty());
 }
 
+TEST_F (MainPanelLayout, ASpringListTallerThanTheWindowShowsThatItScrolls)
+{
+    if (! showOnDesktop())
+        GTEST_SKIP() << "a list places itself within its parent's area on the screen";
+
+    auto& w = window();
+    auto& modal = *juce::ModalComponentManager::getInstance();
+
+    for (auto* box : { &w.pictureBox, &w.modelListBox })
+    {
+        SCOPED_TRACE (box->getName());
+        box->showPopup();
+        ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&modal] { return modal.getNumModalComponents() > 0; }, 3000));
+
+        auto* list = modal.getModalComponent (0);
+        ASSERT_NE (list, nullptr);
+        EXPECT_EQ (list->getParentComponent(), &w);
+        EXPECT_LE (list->getBottom(), w.getHeight()) << "the list is cut to the window";
+
+        // The lower scroll zone, where the list goes on: the menu's panel with a dark chevron
+        // in its middle, and no row text cut in half.
+        const auto shown = list->createComponentSnapshot (list->getLocalBounds());
+        const int zoneTop = shown.getHeight() - 24;
+        const juce::Rectangle<int> chevron (shown.getWidth() / 2 - 9, zoneTop + 7, 18, 10);
+        int darkInChevron = 0, darkElsewhere = 0;
+
+        for (int y = zoneTop + 2; y < shown.getHeight(); ++y)
+            for (int x = 3; x < shown.getWidth() - 3; ++x)
+                if (shown.getPixelAt (x, y).getBrightness() < 0.5f)
+                    ++(chevron.contains (x, y) ? darkInChevron : darkElsewhere);
+
+        EXPECT_GT (darkInChevron, 20);
+        EXPECT_EQ (darkElsewhere, 0);
+
+        list->exitModalState (0);
+        ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&modal] { return modal.getNumModalComponents() == 0; }, 3000));
+    }
+}
+
 TEST_F (MainPanelLayout, CaptionsAreMadeInOrderAtTheirPlaces)
 {
     struct Caption { const char* text; Rect bounds; };

@@ -280,10 +280,11 @@ TEST_F (PresetActionsTest, DeleteAsksAndMovesTheFileToTheUsersTrash)
         EXPECT_EQ (trash.getFilesFolder().getChildFile ("Warm.mkp").existsAsFile(), deleted);
         EXPECT_EQ (trash.getInfoFolder().getChildFile ("Warm.mkp.trashinfo").existsAsFile(), deleted);
         EXPECT_EQ (window.presetBrowser.getCurrentItemId() == -1, deleted) << "the menu is rebuilt a second later";
+        EXPECT_EQ (window.presetBrowser.getShownName(), deleted ? "" : "Warm");
+        EXPECT_EQ (processor.presetName, deleted ? "" : warm.getFullPathName()) << "no preset names the sound any more";
     }
 
-    EXPECT_EQ (processor.presetName, warm.getFullPathName()) << "the sound stays as it was";
-    EXPECT_FLOAT_EQ (processor.wet->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ (processor.wet->getValue(), 0.25f) << "the sound stays as it was";
     EXPECT_EQ (modal().getNumModalComponents(), 0);
 }
 
@@ -351,6 +352,66 @@ TEST_F (PresetActionsTest, AChosenPresetThatCannotBeReadChangesNothingAndSaysSo)
 
     EXPECT_FLOAT_EQ (processor.wet->getValue(), 0.75f);
     EXPECT_EQ (processor.presetName, presetBefore);
+}
+
+TEST_F (PresetActionsTest, ARefusedPresetLeavesTheBoxOnThePresetInForceAndStepsGetPastIt)
+{
+    processor.wet->setValueNotifyingHost (0.2f);
+    const auto first = makePreset ("A.mkp");
+    const auto cut = makePreset ("B.mkp");
+    processor.wet->setValueNotifyingHost (0.6f);
+    const auto last = makePreset ("C.mkp");
+
+    // Cut short in the middle, as by a full disk.
+    const auto text = cut.loadFileAsString();
+    cut.replaceWithText (text.substring (0, text.length() / 2));
+
+    auto& browser = window.presetBrowser;
+    browser.setCurrentPreset (first.getFullPathName(), false, true);
+    ASSERT_TRUE (processor.loadPresetFile (first.getFullPathName()).wasOk());
+
+    struct Step { const char* name; void (halvex::ComboboxSubmenu::*step)(); const juce::File& inForce; bool refused; };
+
+    for (const auto& s : { Step { "next to the cut file", &halvex::ComboboxSubmenu::selectNextPreset, first, true },
+                           Step { "next past it", &halvex::ComboboxSubmenu::selectNextPreset, last, false },
+                           Step { "back to the cut file", &halvex::ComboboxSubmenu::selectPreviousPreset, last, true },
+                           Step { "back past it", &halvex::ComboboxSubmenu::selectPreviousPreset, first, false } })
+    {
+        SCOPED_TRACE (s.name);
+        (browser.*s.step)();
+        pumpMessagesFor (30); // the change message is posted
+
+        if (s.refused)
+        {
+            auto* box = openBox();
+            ASSERT_NE (box, nullptr);
+            EXPECT_EQ (box->getName(), "Could not load preset");
+            answer (box, 0);
+        }
+
+        EXPECT_EQ (processor.presetName, s.inForce.getFullPathName());
+        EXPECT_FLOAT_EQ (processor.wet->getValue(), &s.inForce == &first ? 0.2f : 0.6f);
+        EXPECT_EQ (browser.getShownName(), s.inForce.getFileNameWithoutExtension());
+        EXPECT_EQ (browser.getCurrentPresetPath(), s.inForce.getFullPathName()) << "save and delete act on it";
+    }
+}
+
+TEST_F (PresetActionsTest, APresetGoneBeforeItsLoadLeavesTheBoxOnThePresetInForce)
+{
+    const auto kept = makePreset ("A.mkp");
+    const auto gone = makePreset ("B.mkp");
+    ASSERT_TRUE (processor.loadPresetFile (kept.getFullPathName()).wasOk());
+    makeCurrent (kept);
+
+    // Chosen from a menu that still lists it.
+    gone.deleteFile();
+    window.presetBrowser.selectMenuItem (2);
+    pumpMessagesFor (30);
+    EXPECT_EQ (modal().getNumModalComponents(), 0) << "nothing was loaded, so nothing failed";
+
+    EXPECT_EQ (processor.presetName, kept.getFullPathName());
+    EXPECT_EQ (window.presetBrowser.getShownName(), "A");
+    EXPECT_EQ (window.presetBrowser.getCurrentPresetPath(), kept.getFullPathName());
 }
 
 TEST_F (PresetActionsTest, APresetSavedHereRestoresEveryParameterInAFreshInstance)

@@ -225,6 +225,37 @@ TEST_F (SpringOverlaysWindow, TheDescriptionFollowsTheModel)
     }
 }
 
+TEST_F (SpringOverlaysWindow, SteppingToNoneInsideTheEditOverlayLeavesItClosableWithoutStaleLengths)
+{
+    auto& w = window();
+    const bool showing = showOnDesktop();
+    press (editButton());
+    ASSERT_TRUE (w.springEditWindow.isVisible());
+    ASSERT_TRUE (w.getLengthText().isNotEmpty());
+
+    // The last unit of the list; the next step reaches "none".
+    w.modelListBox.setSelectedId (10 + 1, juce::dontSendNotification);
+    press (w.buttons[9]);
+    ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([this] { return processor.springType->getIndex() == 29; }, 3000));
+
+    EXPECT_FALSE (infoButton().isVisible()) << "no unit to describe";
+    EXPECT_TRUE (editButton().isVisible()) << "the overlay's close button";
+    EXPECT_EQ (editButton().getNormalImage(), uiImage (TolvanePluginWindow::closeOffImage));
+    EXPECT_TRUE (w.getLengthText().isEmpty()) << w.getLengthText();
+
+    if (showing)
+    {
+        tick (TolvanePluginWindow::controlsTimer);
+        EXPECT_TRUE (editButton().isVisible());
+        EXPECT_TRUE (w.lengthLabel.getText().isEmpty()) << w.lengthLabel.getText();
+    }
+
+    press (editButton());
+    EXPECT_FALSE (w.springEditWindow.isVisible());
+    EXPECT_TRUE (mainRowShows());
+    EXPECT_FALSE (editButton().isVisible()) << "nothing to edit under \"none\"";
+}
+
 TEST_F (SpringOverlaysWindow, TheViewFollowsTheFadeKnobsAtOnceAndTheSwitchFollowsTheHost)
 {
     auto& w = window();

@@ -301,6 +301,10 @@ void HalvexKnob::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
+    // A linear slider jumps to the pressed position: the bubbles show the value after the press.
+    pressReachedSlider = true;
+    juce::Slider::mouseDown (e);
+
     if (bubbleStyle == popupStyle)
     {
         if (popupBubble == nullptr)
@@ -313,9 +317,6 @@ void HalvexKnob::mouseDown (const juce::MouseEvent& e)
 
         showValueBubble (false);
     }
-
-    pressReachedSlider = true;
-    juce::Slider::mouseDown (e);
 }
 
 void HalvexKnob::mouseDrag (const juce::MouseEvent& e)

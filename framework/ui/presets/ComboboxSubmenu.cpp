@@ -138,6 +138,7 @@ void ComboboxSubmenu::rebuildMenu (bool deferred)
     }
 
     currentItemId = -1;
+    refusedPresetPath.clear();
     updateTicks();
     startTimer (rebuildDelayMs);
 }
@@ -243,6 +244,8 @@ void ComboboxSubmenu::updateTicks()
 //==============================================================================
 void ComboboxSubmenu::setCurrentPreset (const juce::String& text, bool showAsIs, bool rebuildFirst)
 {
+    refusedPresetPath.clear();
+
     if (rebuildFirst || ! menuBuilt)
         buildMenu();
 
@@ -336,9 +339,12 @@ void ComboboxSubmenu::step (int direction)
 
     const int numPresets = getNumPresets();
 
+    const int refusedItemId = itemIdOf (refusedPresetPath);
+    const int originItemId = refusedItemId > 0 ? refusedItemId : currentItemId;
+
     // With no current item the step starts before the first preset: next gives the first,
     // previous wraps round to the last.
-    int itemId = juce::jmax (currentItemId, 0) + direction;
+    int itemId = juce::jmax (originItemId, 0) + direction;
 
     if (itemId > numPresets)
         itemId = 1;
@@ -379,6 +385,17 @@ void ComboboxSubmenu::setModifiedMark (bool modified)
         nameLabel.setText (text.dropLastCharacters (2), juce::dontSendNotification);
 }
 
+void ComboboxSubmenu::returnToPresetInForce (const juce::String& presetInForce)
+{
+    const auto refused = getCurrentPresetPath();
+
+    // A preset in force that the menu does not list leaves nothing current, not the refused one.
+    currentItemId = 0;
+    setCurrentPreset (presetInForce, false, false);
+    updateTicks();
+    refusedPresetPath = refused;
+}
+
 juce::Result ComboboxSubmenu::deleteCurrentPreset()
 {
     const auto path = getCurrentPresetPath();
@@ -389,7 +406,11 @@ juce::Result ComboboxSubmenu::deleteCurrentPreset()
     const auto result = desktop->moveToTrash (juce::File (path));
 
     if (result.wasOk())
+    {
+        // The sound stays, but no file holds it any more.
+        nameLabel.setText ({}, juce::dontSendNotification);
         rebuildMenu (true);
+    }
 
     return result;
 }

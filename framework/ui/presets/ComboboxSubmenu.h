@@ -102,9 +102,15 @@ public:
     /** Shows or removes the modified mark " *" after the name. */
     void setModifiedMark (bool modified);
 
-    /** Moves the current preset file to the trash and schedules the deferred rebuild. When no
-        preset is current or the file cannot be moved, the file and the browser stay as they
-        are and the failure is returned for the caller to show. */
+    /** For the listener that could not load the preset just announced: the browser goes back to
+        the preset whose values are still in force (a name or path as setCurrentPreset takes it;
+        nothing is current when the menu does not list it). The next step still goes on from
+        the refused preset, so that stepping gets past it. */
+    void returnToPresetInForce (const juce::String& presetInForce);
+
+    /** Moves the current preset file to the trash, names no preset any more and schedules the
+        deferred rebuild. When no preset is current or the file cannot be moved, the file and
+        the browser stay as they are and the failure is returned for the caller to show. */
     juce::Result deleteCurrentPreset();
 
     //==============================================================================
@@ -148,6 +154,9 @@ private:
     juce::StringArray excludedFolders;
     bool hideEmptyFolders = false;
     juce::StringArray extraRoots;
+    /** A preset the listener refused: the next step starts from it rather than from the
+        current one. Empty when the steps follow the current item. */
+    juce::String refusedPresetPath;
     int nextItemId = 1;
     int currentItemId = 0;
     GlobalSettings browserSettings;
