@@ -266,8 +266,8 @@ void printFigures (const std::string& label, const PacedSummary& figures)
 
 void printRatios (const std::string& label, const PacedSummary& ours, const PacedSummary& peer)
 {
-    std::printf ("%-40s %5d   ratio  CPU %.3f   work %.3f   p99 %.3f   p99.9 %.3f\n", label.c_str(), ours.blockSize,
-                 ratio (ours.cpuShare, peer.cpuShare), ratio (ours.workShare, peer.workShare),
+    std::printf ("%-40s %5d   ratio  work %.3f   CPU %.3f   p99 %.3f   p99.9 %.3f\n", label.c_str(), ours.blockSize,
+                 ratio (ours.workShare, peer.workShare), ratio (ours.cpuShare, peer.cpuShare),
                  ratio (ours.callbacks.p99, peer.callbacks.p99),
                  ratio (ours.callbacks.p999, peer.callbacks.p999));
     std::fflush (stdout);

@@ -109,6 +109,7 @@ std::vector<PacedSummary> runAndPrintComparison (const PacingSettings& settings,
 void printFiguresHeader();
 void printFigures (const std::string& label, const PacedSummary& figures);
 
-/** ours / peer for CPU, p99 and p99.9, on one line. */
+/** ours / peer for work, CPU, p99 and p99.9, on one line; work first, as it is the steadier:
+    the CPU share is net of a harness measured in another row. */
 void printRatios (const std::string& label, const PacedSummary& ours, const PacedSummary& peer);
 } // namespace tolvane::bench

@@ -27,8 +27,10 @@ ZitaPeer::ZitaPeer (const std::vector<std::vector<float>>& responsePerChannel, i
     const auto quantum = static_cast<uint32_t> (blockSize);
 
     // Late levels are counted and the convolver goes on; by default it would stop itself after
-    // five late callbacks in a row and then cost nothing.
-    convproc->set_options (Convproc::OPT_LATE_CONTIN);
+    // five late callbacks in a row and then cost nothing. The peer gets its fastest setup, as a
+    // host that cares would give it: its SSE multiply-accumulate (ignored by a library built
+    // without it; a quarter less CPU here) and measured FFTW plans rather than estimated ones.
+    convproc->set_options (Convproc::OPT_LATE_CONTIN | Convproc::OPT_VECTOR_MODE | Convproc::OPT_FFTW_MEASURE);
 
     if (longest == 0
         || convproc->configure (static_cast<uint32_t> (channels), static_cast<uint32_t> (channels), static_cast<uint32_t> (longest),

@@ -12,7 +12,8 @@ namespace tolvane::bench
 {
 /** A bare zita-convolver (GPL-3; a benchmark peer only, never linked into the plug-in) for a
     stereo stream: each channel convolved with its own response, or both with a mono one (from
-    one copy of its data), set up with the block as its quantum and smallest partition. */
+    one copy of its data), set up with the block as its quantum and smallest partition, with its
+    SSE multiply-accumulate and measured FFTW plans. */
 class ZitaPeer
 {
 public:
