@@ -14,6 +14,16 @@ float qFromResonance (float resonanceValue) noexcept
     return static_cast<float> (1.0 / (2.0 * (1.0 - static_cast<double> (resonanceValue))));
 }
 
+/** The recursion runs in single precision. Close to Nyquist its gain g = tan (pi cutoff / rate)
+    grows into the thousands (about 7000 one hertz below Nyquist at 22.05 kHz); rounding then
+    outweighs the damping and an impulse rings up instead of down. No rate gets nearer to Nyquist
+    than 22 kHz is at 44.1 kHz (g about 281, where the filter decays as its damping says): above
+    that rate the 22 kHz limit is the lower one. The quotient is exact in double, 22000 at 44.1 kHz. */
+float highestCutoffFor (double rate) noexcept
+{
+    return std::min (22000.0f, static_cast<float> (rate * 22000.0 / 44100.0));
+}
+
 // Only channels 0 and 1 have state; anything else is treated as channel 1 rather than
 // reaching past the arrays.
 int32_t stateIndex (int32_t channel) noexcept
@@ -47,7 +57,7 @@ void StateVariableFilter::prepare (double newSampleRate)
         return;
 
     sampleRate = newSampleRate;
-    maxCutoff = std::min (22000.0f, (static_cast<float> (newSampleRate) - 2.0f) * 0.5f);
+    maxCutoff = highestCutoffFor (newSampleRate);
     deriveRamps();
 
     const float limited = std::clamp (cutoffRamp.target, 0.0f, maxCutoff);

@@ -3,6 +3,7 @@
 #include "framework/dsp/StateVariableFilter.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 #include <vector>
@@ -23,12 +24,52 @@ TEST (StateVariableFilter, CutoffSettersKeepToTheRateLimits)
     filter.prepare (96000.0);
     EXPECT_EQ (filter.getMaxCutoff(), 22000.0f);
 
+    filter.prepare (44100.0);
+    EXPECT_EQ (filter.getMaxCutoff(), 22000.0f);
+
+    // Below 44.1 kHz the limit keeps to the share of the rate that 22 kHz has at 44.1 kHz.
     StateVariableFilter lowRate;
     lowRate.prepare (32000.0);
-    EXPECT_EQ (lowRate.getMaxCutoff(), 15999.0f);
+    EXPECT_FLOAT_EQ (lowRate.getMaxCutoff(), 32000.0f * 22000.0f / 44100.0f);
     lowRate.setCutoffNow (false, 20000.0f);
-    EXPECT_EQ (lowRate.getCutoff(), 15999.0f);
+    EXPECT_EQ (lowRate.getCutoff(), lowRate.getMaxCutoff());
 }
+
+class HostRate : public testing::TestWithParam<double> {};
+
+// Close to Nyquist the single-precision recursion used to ring up instead of down: one hertz
+// below it, at 22.05 or 32 kHz, an impulse grew for seconds. At its highest cutoff, at any rate
+// and any damping the chain or the engine may give it, the filter dies away.
+TEST_P (HostRate, AnImpulseDiesAwayWithTheCutoffAtItsLimit)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const double rate = GetParam();
+    const int second = static_cast<int> (rate);
+
+    for (const float resonance : { 0.01f, 0.5f, 0.9f })
+    {
+        StateVariableFilter filter;
+        filter.prepare (rate);
+        filter.setCutoffNow (false, 30000.0f);
+        filter.setResonanceNow (true, resonance);
+
+        double fourthSecond = 0.0;
+
+        for (int i = 0; i < 4 * second; ++i)
+        {
+            const float y = filter.processSample (i == 0 ? 1.0f : 0.0f, 0);
+
+            if (i >= 3 * second)
+                fourthSecond += static_cast<double> (y) * y;
+        }
+
+        EXPECT_LT (std::sqrt (fourthSecond / second), 1.0e-5) << "resonance " << resonance;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, HostRate,
+                          testing::Values (8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 48000.0,
+                                           88200.0, 96000.0, 192000.0, 384000.0));
 
 TEST (StateVariableFilter, ResonanceNowCoversTheEnds)
 {
