@@ -1,5 +1,7 @@
 #include "ParameterTable.h"
 
+#include "framework/parameters/ValueTextReader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -152,7 +154,22 @@ bool ParameterTable::textToValue (const Entry& entry, const char* text, double& 
     if (content.isEmpty())
         return false;
 
-    const auto normalised = entry.parameter->getValueForText (content);
+    // JUCE's reading answers every text; a parameter that can tell refuses a text naming no value.
+    float normalised = 0.0f;
+
+    if (auto* reader = dynamic_cast<const ValueTextReader*> (entry.parameter))
+    {
+        const auto read = reader->readValueForText (content);
+
+        if (! read.has_value())
+            return false;
+
+        normalised = *read;
+    }
+    else
+    {
+        normalised = entry.parameter->getValueForText (content);
+    }
 
     if (! std::isfinite (normalised))
         return false;

@@ -99,6 +99,17 @@ float HalvexParameterBool::getValueForText (const juce::String& text) const
     return textToBool (text) ? 1.0f : 0.0f;
 }
 
+std::optional<float> HalvexParameterBool::readValueForText (const juce::String& text) const
+{
+    const auto typed = text.trim();
+    const auto lower = typed.toLowerCase();
+
+    if (onWords.contains (lower) || offWords.contains (lower) || opensWithNumber (typed))
+        return getValueForText (typed);
+
+    return std::nullopt;
+}
+
 const juce::NormalisableRange<float>& HalvexParameterBool::getNormalisableRange() const
 {
     return range;

@@ -3,6 +3,7 @@
 #include "framework/parameters/ParameterFunctions.h"
 #include "framework/parameters/RampedValue.h"
 #include "framework/parameters/SmoothedParameter.h"
+#include "framework/parameters/ValueTextReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,11 +16,13 @@ namespace halvex
     The stored value is kept exactly as set (0.7 stays 0.7); it counts as on from 0.5 up.
     Typed text reads as on or off when it matches, in any letter case, one of the labels or the
     words on/yes/true/enable/enabled or off/no/false/disable/disabled; any other text is on when
-    its integer value is not 0. setValue may be called from any thread and calls the on-change
+    its integer value is not 0. Only the words and labels and texts that open with a number name
+    a value (see readValueForText). setValue may be called from any thread and calls the on-change
     function on it; a non-finite value is ignored. `smoothedValue` follows the stored value after
     syncSmoothers (see SmoothedParameter), so switches can crossfade. */
 class HalvexParameterBool : public juce::RangedAudioParameter,
-                            public SmoothedParameter
+                            public SmoothedParameter,
+                            public ValueTextReader
 {
 public:
     /** A switch whose display name differs from its identifier. */
@@ -43,6 +46,7 @@ public:
     bool isBoolean() const override;
     juce::String getText (float storedValue, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
+    std::optional<float> readValueForText (const juce::String& text) const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override;
 
     /** Hook for subclasses, given a stored value; does nothing here, and setValue does not call

@@ -31,7 +31,19 @@ HalvexParameterChoice::HalvexParameterChoice (const juce::ParameterID& identifie
       choices (choiceTexts),
       range (makeIndexRange (choiceTexts.size())),
       indexToText ([this] (int index, int) { return choices[index]; }),
-      textToIndex ([this] (const juce::String& text) { return choices.indexOf (text); }),
+      textToIndex ([this] (const juce::String& text)
+                   {
+                       const int index = choices.indexOf (text);
+
+                       if (index >= 0)
+                           return index;
+
+                       for (const auto& former : formerNames)
+                           if (former.name.equalsIgnoreCase (text))
+                               return former.index;
+
+                       return -1;
+                   }),
       onValueChange (std::move (onChange)),
       automatable (isAutomatableParameter)
 {
@@ -48,6 +60,12 @@ void HalvexParameterChoice::storeIndexSilently (int index)
     const int limited = juce::jlimit (0, juce::jmax (0, choices.size() - 1), index);
     value.store ((float) limited);
     valueChanged (limited);
+}
+
+void HalvexParameterChoice::addFormerName (const juce::String& formerName, int index)
+{
+    jassert (juce::isPositiveAndBelow (index, choices.size()));
+    formerNames.push_back ({ formerName, index });
 }
 
 void HalvexParameterChoice::valueChanged (int) {}
@@ -95,6 +113,16 @@ float HalvexParameterChoice::getValueForText (const juce::String& text) const
 {
     // A text that names no choice gives -1, which snaps to the first choice.
     return convertTo0to1 ((float) textToIndex (text));
+}
+
+std::optional<float> HalvexParameterChoice::readValueForText (const juce::String& text) const
+{
+    const int index = textToIndex (text.trim());
+
+    if (index < 0)
+        return std::nullopt;
+
+    return convertTo0to1 ((float) index);
 }
 
 bool HalvexParameterChoice::isAutomatable() const

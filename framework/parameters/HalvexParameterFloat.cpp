@@ -129,6 +129,19 @@ float HalvexParameterFloat::getValueForText (const juce::String& text) const
     return convertTo0to1 (std::isnan (parsed) ? 0.0f : parsed);
 }
 
+std::optional<float> HalvexParameterFloat::readValueForText (const juce::String& text) const
+{
+    const auto typed = text.trim();
+    const float normalised = getValueForText (typed);
+
+    // A word reads back as itself only where the parameter shows it: any other word would read
+    // as the text functions' stand-in for no number (0 dB, 0 %, mono).
+    if (opensWithNumber (typed) || getText (normalised, 0).trim().equalsIgnoreCase (typed))
+        return normalised;
+
+    return std::nullopt;
+}
+
 bool HalvexParameterFloat::isMetaParameter() const
 {
     return isMeta;

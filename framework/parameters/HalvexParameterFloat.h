@@ -4,6 +4,7 @@
 #include "framework/parameters/ParameterUnit.h"
 #include "framework/parameters/RampedValue.h"
 #include "framework/parameters/SmoothedParameter.h"
+#include "framework/parameters/ValueTextReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,9 +18,14 @@ namespace halvex
     setValue may be called from any thread: it stores the value, publishes the smoother targets
     and calls the on-change function synchronously on the calling thread. A non-finite value is
     ignored. The audio thread draws `smoothedValue` (range units) or `smoothedNormalisedValue`
-    (the normalised value exactly as set) per sample, after syncSmoothers (see SmoothedParameter). */
+    (the normalised value exactly as set) per sample, after syncSmoothers (see SmoothedParameter).
+
+    A text names a value when it opens with a number (limited to the range, like any typed
+    number) or when it is, in any letter case, a word the parameter shows itself for the value it
+    reads as ("-inf", "Center", "mono", "off", "wide"). */
 class HalvexParameterFloat : public juce::RangedAudioParameter,
-                             public SmoothedParameter
+                             public SmoothedParameter,
+                             public ValueTextReader
 {
 public:
     /** By unit: range and texts from the unit code, normalised default 0.5, not meta. */
@@ -50,6 +56,7 @@ public:
     int getNumSteps() const override;
     juce::String getText (float normalisedValue, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
+    std::optional<float> readValueForText (const juce::String& text) const override;
     bool isMetaParameter() const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override;
 

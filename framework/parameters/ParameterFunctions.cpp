@@ -11,6 +11,19 @@ float readNumber (const juce::String& text) noexcept
     return std::isfinite (number) ? number : 0.0f;
 }
 
+bool opensWithNumber (const juce::String& text) noexcept
+{
+    auto position = text.getCharPointer().findEndOfWhitespace();
+
+    if (*position == '+' || *position == '-')
+        ++position;
+
+    if (*position == '.')
+        ++position;
+
+    return juce::CharacterFunctions::isDigit (*position) && std::isfinite (text.getFloatValue());
+}
+
 int truncateToInt (float value) noexcept
 {
     if (std::isnan (value))

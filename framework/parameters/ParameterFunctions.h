@@ -35,6 +35,11 @@ using TextToBoolFunction = std::function<bool (const juce::String& text)>;
     Every text-to-value function should read its numbers through this. */
 float readNumber (const juce::String& text) noexcept;
 
+/** Whether the text opens, after white space, with a decimal number ("12", "-3.5", ".5 dB",
+    "+20%") that is finite as a float: a number of its own, not readNumber's stand-in 0 for a
+    text without one. "inf" and "nan" are no numbers here. */
+bool opensWithNumber (const juce::String& text) noexcept;
+
 /** Truncates toward zero like a cast to int, but defined for every input: NaN gives 0 and values
     beyond the int range saturate. Display texts use it for their whole-number forms. */
 int truncateToInt (float value) noexcept;

@@ -8,6 +8,11 @@ namespace halvex
 {
 namespace
 {
+/** What a settings file may hold. Real files hold a handful of short keys; every plug-in
+    instance reads them when it is created, so a file beyond these bounds (hostile, or grown by
+    some accident) is refused like a malformed one instead of costing the host seconds each time. */
+constexpr GuardedXmlReader::Limits settingsFileLimits { 64 * 1024, 8, 256 };
+
 std::unique_ptr<juce::XmlElement> withSortedAttributes (const juce::XmlElement& element)
 {
     juce::StringArray names;
@@ -46,7 +51,7 @@ std::unique_ptr<juce::XmlElement> SettingsFile::read (bool sortAttributes) const
         file.create();
 
     // A refused file reads like a malformed one: empty, until the next save replaces it.
-    auto root = GuardedXmlReader::readFile (file, {}).element;
+    auto root = GuardedXmlReader::readFile (file, settingsFileLimits).element;
 
     if (root == nullptr)
         return std::make_unique<juce::XmlElement> (emptyRootTag);

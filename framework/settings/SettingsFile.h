@@ -12,8 +12,9 @@ namespace halvex
     The file is read on first use and kept as a tree in memory. Setters change the tree; a save
     reads the file again, applies the keys this instance changed since its last save and then
     writes the result, so keys that other instances wrote meanwhile survive. Failures are silent:
-    a missing, malformed or refused file (see GuardedXmlReader) reads as empty, and a failed
-    write leaves the old file. Not thread-safe: use one instance from one thread. */
+    a missing, malformed or refused file (see GuardedXmlReader; also one that is not a regular
+    file, or holds more than 256 settings or 64 KiB) reads as empty, and a failed write leaves
+    the old file. Not thread-safe: use one instance from one thread. */
 class SettingsFile
 {
 public:

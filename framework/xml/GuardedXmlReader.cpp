@@ -1,7 +1,13 @@
 #include "framework/xml/GuardedXmlReader.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace halvex
 {
@@ -10,6 +16,72 @@ namespace
 using Pointer = juce::String::CharPointerType;
 using juce::juce_wchar;
 
+bool isContinuationByte (unsigned char byte) noexcept
+{
+    return (byte & 0xc0) == 0x80;
+}
+
+/** Well-formed UTF-8 as Unicode defines it: each character in its shortest form, no surrogate
+    halves, nothing above U+10FFFF, no sequence cut short. JUCE's own check lets overlong forms
+    through, and its decoder then turns an overlong "/" into a real one. */
+bool isStrictUtf8 (const char* text, size_t numBytes) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    size_t i = 0;
+
+    while (i < numBytes)
+    {
+        const auto lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        int continuations = 0;
+        unsigned char secondLowest = 0x80, secondHighest = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            continuations = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+            continuations = 2;
+        else if (lead >= 0xf0 && lead <= 0xf4)
+            continuations = 3;
+        else
+            return false; // a stray continuation byte, an overlong lead (c0, c1) or beyond U+10FFFF
+
+        // The second byte rules out the overlong forms, the surrogates and the values above U+10FFFF.
+        if (lead == 0xe0)
+            secondLowest = 0xa0;
+        else if (lead == 0xed)
+            secondHighest = 0x9f;
+        else if (lead == 0xf0)
+            secondLowest = 0x90;
+        else if (lead == 0xf4)
+            secondHighest = 0x8f;
+
+        if (numBytes - i <= (size_t) continuations)
+            return false;
+
+        if (bytes[i + 1] < secondLowest || bytes[i + 1] > secondHighest)
+            return false;
+
+        for (int k = 2; k <= continuations; ++k)
+            if (! isContinuationByte (bytes[i + (size_t) k]))
+                return false;
+
+        i += (size_t) continuations + 1;
+    }
+
+    return true;
+}
+
+juce::Result notUtf8()
+{
+    return juce::Result::fail ("The XML was refused: it is not valid UTF-8 text.");
+}
+
 /** Walks a text once, front to back, the way JUCE's parser would, and stops at the first thing
     outside the strict form. It never recurses: the nesting is a counter. Where the form is
     stricter than JUCE (comments inside tags, a space after '<', unknown entities), the text is
@@ -17,8 +89,9 @@ using juce::juce_wchar;
 class XmlScreen
 {
 public:
-    XmlScreen (const juce::String& textToScreen, int deepestLevel)
-        : text (textToScreen), position (text.getCharPointer()), maxDepth (deepestLevel)
+    XmlScreen (const juce::String& textToScreen, GuardedXmlReader::Limits limits)
+        : text (textToScreen), position (text.getCharPointer()), maxDepth (limits.maxDepth),
+          maxAttributes (limits.maxAttributes)
     {
     }
 
@@ -93,7 +166,12 @@ public:
                 bool selfClosing = false;
 
                 if (! readAttributes (selfClosing))
+                {
+                    if (tooManyAttributes)
+                        return refuse ("an element holds more than " + juce::String (maxAttributes) + " attributes");
+
                     return refuse (badReference ? referenceProblem : "it holds a malformed tag or attribute");
+                }
 
                 if (selfClosing && --depth == 0)
                     return juce::Result::ok();
@@ -167,7 +245,7 @@ private:
     /** After the tag name: attributes up to "/>" or ">". */
     bool readAttributes (bool& selfClosing) noexcept
     {
-        for (;;)
+        for (int count = 0;; ++count)
         {
             skipWhitespace();
 
@@ -186,6 +264,12 @@ private:
 
             if (! skipName())
                 return false;
+
+            if (count == maxAttributes)
+            {
+                tooManyAttributes = true;
+                return false;
+            }
 
             skipWhitespace();
 
@@ -285,7 +369,10 @@ private:
         }
 
         ++position;
-        return digits > 0 && code > 0 && code <= 0x10ffff;
+
+        // A surrogate half is no character: JUCE would store it and write it out as invalid UTF-8.
+        const bool isSurrogate = code >= 0xd800 && code <= 0xdfff;
+        return digits > 0 && code > 0 && code <= 0x10ffff && ! isSurrogate;
     }
 
     static constexpr const char* referenceProblem = "it holds an unknown or malformed entity reference";
@@ -293,14 +380,77 @@ private:
     const juce::String& text;
     Pointer position;
     const int maxDepth;
+    const int maxAttributes;
     int depth = 0;
     bool badReference = false;
+    bool tooManyAttributes = false;
 };
 
 juce::Result tooLarge (size_t maxBytes)
 {
     return juce::Result::fail ("The XML was refused: it is larger than " + juce::String ((juce::int64) maxBytes) + " bytes.");
 }
+
+GuardedXmlReader::Outcome refused (const juce::String& reason)
+{
+    GuardedXmlReader::Outcome outcome;
+    outcome.status = juce::Result::fail (reason);
+    return outcome;
+}
+
+/** An open file descriptor, closed when it goes. */
+struct ScopedDescriptor
+{
+    explicit ScopedDescriptor (int openedDescriptor) noexcept : descriptor (openedDescriptor) {}
+    ~ScopedDescriptor()
+    {
+        if (isOpen())
+            ::close (descriptor);
+    }
+
+    bool isOpen() const noexcept { return descriptor >= 0; }
+
+    /** Reads to the end of the file, but never more than maxBytes; the block starts at the
+        expected size and grows only for a file that grew. False on a read error. */
+    bool readAll (juce::MemoryBlock& block, size_t expectedBytes, size_t maxBytes) const
+    {
+        block.setSize (std::min (expectedBytes, maxBytes));
+        size_t filled = 0;
+
+        for (;;)
+        {
+            if (filled == block.getSize())
+            {
+                if (filled == maxBytes)
+                    return true;
+
+                block.setSize (std::min (maxBytes, filled * 2 + 4096));
+            }
+
+            const auto got = ::read (descriptor, static_cast<char*> (block.getData()) + filled, block.getSize() - filled);
+
+            if (got == 0)
+                break;
+
+            if (got < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                return false;
+            }
+
+            filled += (size_t) got;
+        }
+
+        block.setSize (filled);
+        return true;
+    }
+
+    const int descriptor;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedDescriptor)
+};
 } // namespace
 
 juce::Result GuardedXmlReader::screen (const juce::String& text, Limits limits)
@@ -308,7 +458,14 @@ juce::Result GuardedXmlReader::screen (const juce::String& text, Limits limits)
     if (text.getNumBytesAsUTF8() > limits.maxBytes)
         return tooLarge (limits.maxBytes);
 
-    return XmlScreen (text, limits.maxDepth).run();
+    // A juce::String keeps whatever bytes it was made from, so a text that arrives as one (the
+    // clipboard) is checked here, not only the bytes of files and blocks.
+    const auto* bytes = text.toRawUTF8();
+
+    if (! isStrictUtf8 (bytes, std::strlen (bytes)))
+        return notUtf8();
+
+    return XmlScreen (text, limits).run();
 }
 
 GuardedXmlReader::Outcome GuardedXmlReader::readText (const juce::String& text, Limits limits)
@@ -331,42 +488,46 @@ GuardedXmlReader::Outcome GuardedXmlReader::readText (const juce::String& text, 
 
 GuardedXmlReader::Outcome GuardedXmlReader::readFile (const juce::File& file, Limits limits)
 {
-    Outcome outcome;
+    const auto path = file.getFullPathName();
+    const auto notRegular = [&path] { return refused ("The file " + path + " was refused: it is not a regular file."); };
 
-    if (! file.existsAsFile())
-    {
-        outcome.status = juce::Result::fail ("There is no file " + file.getFullPathName() + ".");
-        return outcome;
-    }
+    // Asked before opening: opening a named pipe waits for a writer, and a device may act on it.
+    struct stat info {};
 
-    juce::FileInputStream stream (file);
+    if (::stat (path.toRawUTF8(), &info) != 0)
+        return refused ("There is no file " + path + ".");
 
-    if (! stream.openedOk())
-    {
-        outcome.status = juce::Result::fail ("The file " + file.getFullPathName() + " could not be opened.");
-        return outcome;
-    }
+    if (! S_ISREG (info.st_mode))
+        return notRegular();
 
-    if (stream.getTotalLength() > (juce::int64) limits.maxBytes)
-    {
-        outcome.status = tooLarge (limits.maxBytes);
-        return outcome;
-    }
+    // Never blocking, and asked again of what was opened, in case the path changed in between.
+    const ScopedDescriptor opened (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 
-    // One byte more than allowed, in case the file grew since its length was taken.
+    if (! opened.isOpen())
+        return refused ("The file " + path + " could not be opened.");
+
+    if (::fstat (opened.descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
+        return notRegular();
+
+    if (info.st_size > (off_t) limits.maxBytes)
+        return refused (tooLarge (limits.maxBytes).getErrorMessage());
+
+    // One byte more than allowed, so a file that grew past the limit since is caught by it.
     juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, (ssize_t) limits.maxBytes + 1);
 
-    const auto* data = static_cast<const char*> (bytes.getData());
-    size_t size = bytes.getSize();
+    if (! opened.readAll (bytes, (size_t) info.st_size + 1, limits.maxBytes + 1))
+        return refused ("The file " + path + " could not be read.");
 
-    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto numBytes = bytes.getSize();
+
+    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
     {
         data += 3;
-        size -= 3;
+        numBytes -= 3;
     }
 
-    return readUtf8 (data, size, limits);
+    return readUtf8 (data, numBytes, limits);
 }
 
 GuardedXmlReader::Outcome GuardedXmlReader::readBinaryBlock (const void* data, size_t sizeInBytes, Limits limits)
@@ -414,8 +575,8 @@ GuardedXmlReader::Outcome GuardedXmlReader::readUtf8 (const char* bytes, size_t 
         outcome.status = juce::Result::fail ("The XML was refused: it is empty.");
     else if (std::memchr (bytes, 0, numBytes) != nullptr)
         outcome.status = juce::Result::fail ("The XML was refused: it holds a zero byte.");
-    else if (! juce::CharPointer_UTF8::isValidString (bytes, (int) numBytes))
-        outcome.status = juce::Result::fail ("The XML was refused: it is not valid UTF-8 text.");
+    else if (! isStrictUtf8 (bytes, numBytes))
+        outcome.status = notUtf8();
 
     if (outcome.status.failed())
         return outcome;

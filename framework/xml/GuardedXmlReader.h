@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
 #include <memory>
 
 namespace halvex
@@ -14,12 +15,15 @@ namespace halvex
     Every text is therefore screened before JUCE sees it, in one linear pass without recursion,
     against a strict form that covers everything JUCE's own writer produces:
     - no DOCTYPE, ENTITY or other markup declaration, anywhere;
-    - no more bytes and no deeper nesting than the caller's limits;
-    - valid UTF-8 without zero bytes;
+    - no more bytes, no deeper nesting and no more attributes in one element than the caller's
+      limits;
+    - strictly valid UTF-8 without zero bytes: no overlong forms, no surrogates, nothing above
+      U+10FFFF, no cut sequences, so that no text can hide a character behind another encoding;
     - tags, attributes and character references exactly as JUCE reads them (only the five
-      predefined entities and numeric references), and a root element that is closed.
+      predefined entities and numeric references to Unicode scalar values), and a root element
+      that is closed.
     Whatever fails the screen is refused with a reason and never parsed. Nothing is read from
-    disk but the one file a caller names. */
+    disk but the one file a caller names, and only when it is a regular file. */
 class GuardedXmlReader
 {
 public:
@@ -29,6 +33,8 @@ public:
         size_t maxBytes = 1024 * 1024;
         /** Deepest accepted nesting; the root element is level 1. */
         int maxDepth = 32;
+        /** Most attributes accepted in one element. */
+        int maxAttributes = std::numeric_limits<int>::max();
     };
 
     /** The parsed root element, or none and the reason the input was refused. */
@@ -42,7 +48,9 @@ public:
 
     static Outcome readText (const juce::String& text, Limits limits);
 
-    /** Reads at most limits.maxBytes of the file; a leading UTF-8 byte-order mark is skipped. */
+    /** Reads at most limits.maxBytes of the file; a leading UTF-8 byte-order mark is skipped.
+        Anything but a regular file (a named pipe, a device, a folder) is refused unopened, as
+        opening it could wait for ever. */
     static Outcome readFile (const juce::File& file, Limits limits);
 
     /** A block in the layout of juce::AudioProcessor::copyXmlToBinary: a 32-bit magic number,

@@ -44,6 +44,8 @@ void TolvaneAudioProcessor::createParameters()
     inputLowPassFrequency = unitFloatWithDefault ("Input LP", ParameterUnit::frequency, 1.0f, 1000.0f, 20000.0f);
     inputHighPassFrequency = unitFloatWithDefault ("Input HP", ParameterUnit::frequency, 0.0f, 10.0f, 500.0f);
     springType = add (new ChoiceParameter ({ "Spring Type", 1 }, 0.0f, onChange, springTypeNames, true));
+    // Older states name this unit "RE-201", and hosts may send that name back as a typed value.
+    springType->addFormerName ("RE-201", springTypeNames.indexOf ("RE-201 (dark)"));
     decay = toggle ("Decay", true, "Short", "Long");
     phaseInvert = toggle ("Phase Invert", false, "off", "on");
     hq = toggle ("HQ", false, "off", "on");

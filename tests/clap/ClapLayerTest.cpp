@@ -2,7 +2,9 @@
 // test processor behind it to see what the host cannot.
 
 #include "ClapTestSupport.h"
+#include "clap/adapter/ParameterTable.h"
 #include "clap/adapter/StateStreams.h"
+#include "framework/parameters/ValueTextReader.h"
 #include "processor/ClapTestProcessor.h"
 
 #include <algorithm>
@@ -137,6 +139,44 @@ TEST (ClapParameters, TextsGoThroughTheParametersOwnConversions)
     EXPECT_FALSE (instance->textToValue (gain, "").has_value());
     EXPECT_FALSE (instance->textToValue (0x12345u, "1").has_value());
     EXPECT_EQ (instance->valueText (0x12345u, 0.5), "");
+}
+
+/** A parameter that can say a text names none of its values gets the last word: the host hears
+    a refusal, where JUCE's reading would have answered every text. */
+TEST (ClapParameters, TextsThatAParameterRefusesAreRefusedToTheHost)
+{
+    struct NamedOnly final : juce::AudioParameterFloat, halvex::ValueTextReader
+    {
+        NamedOnly() : juce::AudioParameterFloat ({ "Named", 1 }, "Named", 0.0f, 1.0f, 0.0f) {}
+
+        std::optional<float> readValueForText (const juce::String& text) const override
+        {
+            if (text == "three quarters")
+                return 0.75f;
+            return std::nullopt;
+        }
+    };
+
+    ClapTestProcessor processor;
+    processor.addParameter (new NamedOnly());
+    const clap::ParameterTable table (processor);
+    const auto* named = table.at (table.size() - 1);
+    ASSERT_NE (named, nullptr);
+
+    double value = -1.0;
+    EXPECT_TRUE (table.textToValue (*named, " three quarters ", value));
+    EXPECT_EQ (value, 0.75);
+
+    for (const char* refused : { "0.5", "nope", "1" })
+    {
+        value = -1.0;
+        EXPECT_FALSE (table.textToValue (*named, refused, value)) << refused;
+        EXPECT_EQ (value, -1.0) << refused;
+    }
+
+    // A parameter without a view of its own keeps JUCE's reading.
+    const auto* gain = table.at (0);
+    EXPECT_TRUE (table.textToValue (*gain, "nope", value));
 }
 
 TEST (ClapParameters, EventsTakeEffectAtTheirOwnFrame)

@@ -317,6 +317,41 @@ TEST_F (GlobalSettingsTest, FailedSaveKeepsChangesPending)
     EXPECT_TRUE (productFile().loadFileAsString().contains ("TailBlockSize=\"3\""));
 }
 
+/** Every instance reads the files when it is created, so what a file may hold is bounded far
+    above any real file (a handful of short keys) and far below what costs a host its patience. */
+TEST_F (GlobalSettingsTest, FilesBeyondTheSettingsBoundsReadAsEmpty)
+{
+    const auto fileWith = [] (int numAttributes, int valueBytes)
+    {
+        juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Tolvane_GLOBAL_SETTINGS WindowSize=\"1.5\"");
+        for (int i = 1; i < numAttributes; ++i)
+            text << " Key" << i << "=\"" << juce::String::repeatedString ("x", valueBytes) << "\"";
+        return text + "/>\r\n";
+    };
+
+    struct BoundCase
+    {
+        const char* name;
+        juce::String text;
+        double expected;
+    };
+
+    const BoundCase cases[] = {
+        { "256 settings", fileWith (256, 1), 1.5 },
+        { "257 settings", fileWith (257, 1), 1.0 },
+        { "just under 64 KiB", fileWith (2, 65000), 1.5 },
+        { "above 64 KiB", fileWith (2, 66000), 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        writeProductFile (c.text);
+        GlobalSettings settings ("Tolvane", "Marrowkind");
+        EXPECT_EQ (settings.getPluginDouble ("WindowSize", 1.0), c.expected) << c.name;
+        EXPECT_TRUE (productFile().loadFileAsString() == c.text) << c.name << ": a refused file stays until the next save";
+    }
+}
+
 TEST_F (GlobalSettingsTest, HostileFilesReadAsEmptyAndAreNeverParsed)
 {
     struct FileCase

@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using halvex::GuardedXmlReader;
 
@@ -86,6 +92,9 @@ TEST (GuardedXmlReader, RefusesWhatJucesParserMustNotSee)
         { "entity without semicolon", "<r a=\"&amp\"/>", "entity reference" },
         { "reference to character 0", "<r a=\"&#0;\"/>", "entity reference" },
         { "reference beyond Unicode", "<r a=\"&#x110000;\"/>", "entity reference" },
+        { "reference to the first surrogate", "<r a=\"&#xD800;\"/>", "entity reference" },
+        { "reference to the last surrogate", "<r>&#57343;</r>", "entity reference" },
+        { "surrogate held by the text", "<r a=\"" + juce::String::charToString (0xdc00) + "\"/>", "not valid UTF-8" },
         { "too many digits", "<r a=\"&#0000000000065;\"/>", "entity reference" },
         { "entity in text", "<r>&x;</r>", "entity reference" },
         { "truncated inside a value", "<?xml version=\"1.0\"?><r a=\"1\" b=\"2", "malformed tag or attribute" },
@@ -242,6 +251,145 @@ TEST (GuardedXmlReader, FilesAreReadWithinTheirLimitAndAloneWithoutWhatTheyName)
 
     EXPECT_FALSE (GuardedXmlReader::readFile (folder.getChildFile ("missing.xml"), defaultLimits).succeeded());
     EXPECT_FALSE (GuardedXmlReader::readFile (folder, defaultLimits).succeeded());
+}
+
+/** Only Unicode's well-formed byte sequences pass: a character in any longer form than its
+    shortest could hide a "/" or a "<" from whatever checks the text before or after us. */
+TEST (GuardedXmlReader, AcceptsOnlyWellFormedUtf8)
+{
+    struct ByteCase
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool accepted;
+    };
+
+    const ByteCase cases[] = {
+        { "ASCII", { 'a' }, true },
+        { "two bytes, lowest", { 0xc2, 0x80 }, true },
+        { "two bytes, highest", { 0xdf, 0xbf }, true },
+        { "three bytes, lowest", { 0xe0, 0xa0, 0x80 }, true },
+        { "just below the surrogates", { 0xed, 0x9f, 0xbf }, true },
+        { "just above the surrogates", { 0xee, 0x80, 0x80 }, true },
+        { "three bytes, highest", { 0xef, 0xbf, 0xbf }, true },
+        { "four bytes, lowest", { 0xf0, 0x90, 0x80, 0x80 }, true },
+        { "U+10FFFF", { 0xf4, 0x8f, 0xbf, 0xbf }, true },
+        { "overlong slash in two bytes", { 0xc0, 0xaf }, false },
+        { "overlong in two bytes, highest", { 0xc1, 0xbf }, false },
+        { "overlong slash in three bytes", { 0xe0, 0x80, 0xaf }, false },
+        { "overlong in three bytes, highest", { 0xe0, 0x9f, 0xbf }, false },
+        { "overlong slash in four bytes", { 0xf0, 0x80, 0x80, 0xaf }, false },
+        { "overlong in four bytes, highest", { 0xf0, 0x8f, 0xbf, 0xbf }, false },
+        { "first surrogate", { 0xed, 0xa0, 0x80 }, false },
+        { "last surrogate", { 0xed, 0xbf, 0xbf }, false },
+        { "a surrogate pair", { 0xed, 0xa0, 0xbd, 0xed, 0xb8, 0x80 }, false },
+        { "just above U+10FFFF", { 0xf4, 0x90, 0x80, 0x80 }, false },
+        { "lead byte f5", { 0xf5, 0x80, 0x80, 0x80 }, false },
+        { "five-byte form", { 0xf8, 0x88, 0x80, 0x80, 0x80 }, false },
+        { "byte ff", { 0xff }, false },
+        { "lone continuation byte", { 0x80 }, false },
+        { "two bytes cut", { 0xc3 }, false },
+        { "three bytes cut", { 0xe2, 0x82 }, false },
+        { "four bytes cut", { 0xf0, 0x9f, 0x98 }, false },
+        { "continuation replaced by ASCII", { 0xe2, 0x28, 0xa1 }, false },
+    };
+
+    const auto blockAround = [] (const std::vector<unsigned char>& bytes, bool inValue)
+    {
+        const juce::String before (inValue ? "<r a=\"" : "<r a=\"1\"/>"), after (inValue ? "\"/>" : "");
+        juce::MemoryBlock text;
+        text.append (before.toRawUTF8(), before.getNumBytesAsUTF8());
+        text.append (bytes.data(), bytes.size());
+        text.append (after.toRawUTF8(), after.getNumBytesAsUTF8());
+
+        juce::MemoryOutputStream block;
+        block.writeInt ((int) GuardedXmlReader::binaryBlockMagic);
+        block.writeInt ((int) text.getSize());
+        block << text;
+        return block.getMemoryBlock();
+    };
+
+    for (const auto& c : cases)
+    {
+        // Inside a value, and after the root element, where JUCE reads nothing but we still look.
+        for (bool inValue : { true, false })
+        {
+            const auto block = blockAround (c.bytes, inValue);
+            const auto read = GuardedXmlReader::readBinaryBlock (block.getData(), block.getSize(), defaultLimits);
+            EXPECT_EQ (read.succeeded(), c.accepted) << c.name << (inValue ? " in a value" : " after the root");
+
+            if (! c.accepted)
+            {
+                EXPECT_TRUE (read.status.getErrorMessage().contains ("not valid UTF-8")) << c.name << ": " << read.status.getErrorMessage();
+            }
+            else if (inValue)
+            {
+                const juce::String expected (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (c.bytes.data())),
+                                             juce::CharPointer_UTF8 (reinterpret_cast<const char*> (c.bytes.data() + c.bytes.size())));
+                EXPECT_EQ (read.element->getStringAttribute ("a"), expected) << c.name;
+            }
+        }
+    }
+}
+
+TEST (GuardedXmlReader, AttributeLimitHoldsForEachElement)
+{
+    GuardedXmlReader::Limits limits;
+    limits.maxAttributes = 3;
+
+    EXPECT_TRUE (GuardedXmlReader::readText ("<r a='1' b='2' c='3'><s d='4' e='5' f='6'/></r>", limits).succeeded());
+
+    for (const auto* text : { "<r a='1' b='2' c='3' d='4'/>", "<r><s a='1' b='2' c='3' d='4'></s></r>" })
+    {
+        const auto read = GuardedXmlReader::readText (text, limits);
+        EXPECT_FALSE (read.succeeded()) << text;
+        EXPECT_TRUE (read.status.getErrorMessage().contains ("more than 3 attributes")) << read.status.getErrorMessage();
+    }
+}
+
+/** Opening a named pipe for reading waits until a writer comes. If the reader ever opens one
+    again, this test's own writer side releases it after a generous deadline, so the test fails
+    instead of hanging. */
+TEST (GuardedXmlReader, FilesThatAreNotRegularAreRefusedUnopened)
+{
+    const auto pipe = workFolder().getChildFile ("pipe.xml");
+    pipe.deleteFile();
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    std::atomic<bool> finished { false };
+    std::atomic<bool> released { false };
+
+    std::thread watchdog ([&]
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! finished.load())
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+            {
+                const int writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+
+                if (writer >= 0)
+                {
+                    released = true;
+                    ::close (writer);
+                }
+            }
+
+            juce::Thread::sleep (20);
+        }
+    });
+
+    const auto read = GuardedXmlReader::readFile (pipe, defaultLimits);
+    finished = true;
+    watchdog.join();
+
+    EXPECT_FALSE (released.load()) << "the reader opened the pipe and waited for a writer";
+    EXPECT_FALSE (read.succeeded());
+    EXPECT_TRUE (read.status.getErrorMessage().contains ("not a regular file")) << read.status.getErrorMessage();
+
+    EXPECT_TRUE (GuardedXmlReader::readFile (juce::File ("/dev/null"), defaultLimits).status.getErrorMessage().contains ("not a regular file"));
+    pipe.deleteFile();
 }
 
 juce::MemoryBlock binaryBlockOf (const juce::XmlElement& xml)

@@ -242,6 +242,81 @@ TEST (HalvexParameterFloat, AnswersHostsAsAContinuousParameter)
     EXPECT_FLOAT_EQ (meta.getDefaultValue(), 0.2f);
 }
 
+/** A text names a value when it opens with a number or is a word the parameter shows itself;
+    a named value is the one getValueForText gives, and everything else is refused. */
+TEST (HalvexParameterFloat, ReadsOnlyTextsThatNameAValue)
+{
+    struct TextCase
+    {
+        ParameterUnit unit;
+        float lower, upper;
+        const char* text;
+        bool names;
+    };
+
+    const TextCase cases[] = {
+        { ParameterUnit::gain, 0.0f, 4.0f, "0 dB", true },
+        { ParameterUnit::gain, 0.0f, 4.0f, "-6", true },
+        { ParameterUnit::gain, 0.0f, 4.0f, "+40 dB", true }, // a number, limited to the range
+        { ParameterUnit::gain, 0.0f, 4.0f, "-inf", true },
+        { ParameterUnit::gain, 0.0f, 4.0f, " -INF ", true },
+        { ParameterUnit::gain, 0.0f, 4.0f, ".5 dB", true },
+        { ParameterUnit::gain, 0.0f, 4.0f, "banana", false },
+        { ParameterUnit::gain, 0.0f, 4.0f, "dB", false },
+        { ParameterUnit::gain, 0.0f, 4.0f, "nan", false },
+        { ParameterUnit::gain, 0.0f, 4.0f, "inf", false },
+        { ParameterUnit::gain, 0.0f, 4.0f, "1e39", false }, // beyond any float
+        { ParameterUnit::gain, 0.0f, 4.0f, "", false },
+        { ParameterUnit::gainLog, 0.1f, 10.0f, "-inf", false }, // never shown by this unit
+        { ParameterUnit::percent, 0.0f, 1.0f, "42%", true },
+        { ParameterUnit::percent, 0.0f, 1.0f, "%", false },
+        { ParameterUnit::percent, 0.0f, 1.0f, "-", false },
+        { ParameterUnit::bipolarPercent, 0.0f, 1.0f, "off", true },
+        { ParameterUnit::bipolarPercent, 0.0f, 1.0f, "-20%", true },
+        { ParameterUnit::bipolarPercent, 0.0f, 1.0f, "nope", false },
+        { ParameterUnit::frequency, 20.0f, 20000.0f, "2.5kHz", true },
+        { ParameterUnit::frequency, 20.0f, 20000.0f, "kHz", false },
+        { ParameterUnit::pan, 0.0f, 0.0f, "30L", true },
+        { ParameterUnit::pan, 0.0f, 0.0f, "Center", true },
+        { ParameterUnit::pan, 0.0f, 0.0f, "center", true },
+        { ParameterUnit::pan, 0.0f, 0.0f, "L", false },
+        { ParameterUnit::pan, 0.0f, 0.0f, "left", false },
+        { ParameterUnit::width, 0.0f, 1.0f, "mono", true },
+        { ParameterUnit::width, 0.0f, 1.0f, "OFF", true },
+        { ParameterUnit::width, 0.0f, 1.0f, "Wide", true },
+        { ParameterUnit::width, 0.0f, 1.0f, "stereo", false },
+        { ParameterUnit::offset, 0.0f, 0.0f, "off", true },
+        { ParameterUnit::offset, 0.0f, 0.0f, "+5", true },
+        { ParameterUnit::offset, 0.0f, 0.0f, "on", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const HalvexParameterFloat parameter ({ "Value", 1 }, {}, c.unit, c.lower, c.upper);
+        const auto read = parameter.readValueForText (c.text);
+        ASSERT_EQ (read.has_value(), c.names) << c.text;
+
+        if (read.has_value())
+        {
+            EXPECT_EQ (*read, parameter.getValueForText (c.text)) << c.text;
+        }
+    }
+
+    // Every text a unit shows names the value it was shown for.
+    for (auto unit : { ParameterUnit::gain, ParameterUnit::bipolarPercent, ParameterUnit::pan, ParameterUnit::width,
+                       ParameterUnit::offset, ParameterUnit::frequency })
+    {
+        const HalvexParameterFloat parameter ({ "Value", 1 }, {}, unit, 20.0f, 20000.0f);
+
+        for (float normalised : { 0.0f, 0.25f, 0.5f, 1.0f })
+            EXPECT_TRUE (parameter.readValueForText (parameter.getText (normalised, 0)).has_value()) << parameter.getText (normalised, 0);
+    }
+
+    const HalvexParameterFloat plain ({ "Plain", 1 }, 0.0f, { 0.0f, 1.0f }, {}, {}, {}, false);
+    EXPECT_EQ (plain.readValueForText (" 0.25 units"), 0.25f);
+    EXPECT_FALSE (plain.readValueForText ("units").has_value());
+}
+
 //==============================================================================
 TEST (HalvexParameterChoice, NormalisedValuesSnapToTheNearestIndexTiesToEven)
 {
@@ -281,6 +356,29 @@ TEST (HalvexParameterChoice, TextFunctionsMapIndicesAndTextsBothWays)
     const std::pair<const char*, int> indices[] = { { "GBS", 0 }, { "Blue", 1 }, { "off", 2 }, { "blue", -1 }, { "", -1 } };
     for (const auto& [text, index] : indices)
         EXPECT_EQ (choice.textToIndex (text), index) << text;
+}
+
+TEST (HalvexParameterChoice, ReadsOnlyTextsThatNameAChoiceOrAFormerName)
+{
+    HalvexParameterChoice choice ({ "Spring Type", 1 }, 0.0f, {}, { "GBS", "RE-201 (dark)", "off", "off" }, true);
+    choice.addFormerName ("RE-201", 1);
+
+    const std::pair<const char*, float> named[] = {
+        { "GBS", 0.0f }, { "RE-201 (dark)", 1.0f / 3.0f }, { " off ", 2.0f / 3.0f }, { "RE-201", 1.0f / 3.0f }, { "re-201", 1.0f / 3.0f },
+    };
+
+    for (const auto& [text, expected] : named)
+    {
+        ASSERT_TRUE (choice.readValueForText (text).has_value()) << text;
+        EXPECT_FLOAT_EQ (*choice.readValueForText (text), expected) << text;
+    }
+
+    for (auto* text : { "nope", "9", "1", "gbs", "", "RE-201 (Dark)" })
+        EXPECT_FALSE (choice.readValueForText (text).has_value()) << text;
+
+    // The lenient reading knows the former name too, and still gives the first choice otherwise.
+    EXPECT_FLOAT_EQ (choice.getValueForText ("re-201"), 1.0f / 3.0f);
+    EXPECT_EQ (choice.getValueForText ("nope"), 0.0f);
 }
 
 TEST (HalvexParameterChoice, OnlySetValueCallsTheOnChangeFunction)
@@ -382,6 +480,25 @@ TEST (HalvexParameterBool, TextFunctionsNameTheStates)
     HalvexParameterBool unlabelled ({ "HQ", 1 }, false, {}, {});
     EXPECT_EQ (unlabelled.boolToText (true, 0), juce::String());
     EXPECT_EQ (unlabelled.boolToText (false, 0), juce::String());
+}
+
+TEST (HalvexParameterBool, ReadsOnlyWordsLabelsAndNumbers)
+{
+    HalvexParameterBool decay ({ "Decay", 1 }, true, {}, { "Short", "Long" });
+
+    const std::pair<const char*, float> named[] = {
+        { "Long", 1.0f }, { "short", 0.0f }, { "on", 1.0f }, { "OFF", 0.0f }, { "Enabled", 1.0f }, { " no ", 0.0f },
+        { "1", 1.0f }, { "0", 0.0f }, { "2", 1.0f }, { "-3", 1.0f },
+    };
+
+    for (const auto& [text, expected] : named)
+    {
+        ASSERT_TRUE (decay.readValueForText (text).has_value()) << text;
+        EXPECT_EQ (*decay.readValueForText (text), expected) << text;
+    }
+
+    for (auto* text : { "banana", "nan", "inf", "", "longer", "o" })
+        EXPECT_FALSE (decay.readValueForText (text).has_value()) << text;
 }
 
 TEST (HalvexParameterBool, NamesAndLabels)

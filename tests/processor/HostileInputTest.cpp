@@ -5,6 +5,14 @@
 #include "ProcessorTestSupport.h"
 #include "support/HostileXml.h"
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using namespace tolvane::test;
@@ -84,6 +92,32 @@ TEST_F (HostileInput, HostStateIsRefusedWithNothingChanged)
     }
 }
 
+/** JUCE's decoder reads the overlong form c0 af as "/", so a state could smuggle a path past
+    any check of its bytes and then be saved back with the real character. */
+TEST_F (HostileInput, StateInAnOverlongOrSurrogateFormIsRefused)
+{
+    auto processor = makeProcessor();
+    const auto before = snapshot (*processor);
+
+    for (const char* smuggled : { "..\xc0\xaf..\xc0\xaf" "etc\xc0\xafpasswd", "Name\xed\xa0\x80" })
+    {
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tolvane_SETTINGS Input=\"" << hostileInput
+             << "\" Version=\"1.3.5\" Preset=\"";
+        text.write (smuggled, std::strlen (smuggled));
+        text << "\"/>";
+
+        juce::MemoryOutputStream block;
+        block.writeInt ((int) 0x21324356);
+        block.writeInt ((int) text.getDataSize());
+        block << text.getMemoryBlock();
+        block.writeByte (0);
+
+        EXPECT_FALSE (processor->loadStateIfValid (block.getData(), (int) block.getDataSize())) << smuggled;
+        EXPECT_TRUE (snapshot (*processor) == before) << smuggled;
+    }
+}
+
 TEST_F (HostileInput, TruncatedStateIsRefusedWithNothingChanged)
 {
     juce::MemoryBlock state;
@@ -132,6 +166,67 @@ TEST_F (HostileInput, PresetFilesAreRefusedWithNothingChanged)
         EXPECT_TRUE (result.getErrorMessage().isNotEmpty()) << document.name;
         EXPECT_TRUE (snapshot (*processor) == before) << document.name;
     }
+}
+
+/** Opening a named pipe for reading waits for a writer: a pipe in the settings file's place
+    once blocked the plug-in's creation for ever. Should it ever be opened again, this test's own
+    writer side lets it go after a generous deadline, so the test fails instead of hanging. */
+TEST_F (HostileInput, SettingsFileThatIsAPipeLeavesTheDefaultsWithoutBlocking)
+{
+    const juce::File settingsFile (halvex::GlobalSettings ("Tolvane", "Marrowkind").getPluginSettingsFile());
+    ASSERT_TRUE (settingsFile.deleteFile());
+    ASSERT_EQ (::mkfifo (settingsFile.getFullPathName().toRawUTF8(), 0600), 0);
+
+    std::atomic<bool> built { false };
+    std::atomic<bool> released { false };
+
+    std::thread watchdog ([&]
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+        while (! built.load())
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+            {
+                const int writer = ::open (settingsFile.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+
+                if (writer >= 0)
+                {
+                    released = true;
+                    ::close (writer);
+                }
+            }
+
+            juce::Thread::sleep (20);
+        }
+    });
+
+    auto processor = std::make_unique<TolvaneAudioProcessor>();
+    built = true;
+    watchdog.join();
+    settingsFile.deleteFile();
+
+    EXPECT_FALSE (released.load()) << "building the processor opened the pipe and waited for a writer";
+    EXPECT_EQ (processor->windowSize, 1.0);
+    EXPECT_TRUE (processor->caseSoundEnabled.load());
+}
+
+/** A settings file far beyond what any real one holds once took a minute and a half to read
+    at every creation; now it is refused like a malformed file, and the defaults hold. */
+TEST_F (HostileInput, SettingsFileWithTooManySettingsLeavesTheDefaults)
+{
+    const juce::File settingsFile (halvex::GlobalSettings ("Tolvane", "Marrowkind").getPluginSettingsFile());
+
+    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Tolvane_GLOBAL_SETTINGS WindowSize=\"1.5\" CaseSound=\"0\"");
+    for (int i = 0; i < 1000; ++i)
+        text << " a" << i << "=\"1\"";
+    ASSERT_TRUE (settingsFile.replaceWithText (text + "/>\r\n"));
+
+    const TolvaneAudioProcessor processor;
+    settingsFile.deleteFile();
+
+    EXPECT_EQ (processor.windowSize, 1.0);
+    EXPECT_TRUE (processor.caseSoundEnabled.load());
 }
 
 TEST_F (HostileInput, HostileInitPresetLeavesTheBuiltInDefaults)

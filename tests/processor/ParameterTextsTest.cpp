@@ -1,5 +1,8 @@
 #include "plugin/processor/TolvaneParameterTexts.h"
 
+#include "ProcessorTestSupport.h"
+#include "framework/parameters/ValueTextReader.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -64,5 +67,95 @@ TEST (ParameterTexts, NonFiniteTextsReadAsNoNumber)
 {
     EXPECT_FLOAT_EQ (Texts::textToPreDelay ("nan"), 0.0f);
     EXPECT_FLOAT_EQ (Texts::textToMidQ ("inf"), 0.0f);
+}
+} // namespace
+
+namespace
+{
+using TypedTexts = tolvane::test::ProcessorTest;
+
+const halvex::ValueTextReader* readerOf (TolvaneAudioProcessor& processor, const juce::String& name)
+{
+    return dynamic_cast<const halvex::ValueTextReader*> (tolvane::test::findParameter (processor, name));
+}
+
+/** Hosts send typed texts back to be read: what a parameter shows, and numbers, are values;
+    a text that names none is refused, where it used to select the first unit or 0 dB. */
+TEST_F (TypedTexts, EveryShownTextIsReadAndTextsNamingNoValueAreRefused)
+{
+    TolvaneAudioProcessor processor;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* reader = dynamic_cast<const halvex::ValueTextReader*> (parameter);
+        ASSERT_NE (reader, nullptr) << parameter->getName (50);
+
+        for (int step = 0; step <= 30; ++step)
+        {
+            const float normalised = (float) step / 30.0f;
+            const auto shown = parameter->getText (normalised, 0);
+            const auto read = reader->readValueForText (shown);
+            ASSERT_TRUE (read.has_value()) << parameter->getName (50) << ": " << shown;
+
+            // Continuous texts are rounded for display; a switch or a choice reads back exactly.
+            if (parameter->isDiscrete())
+            {
+                EXPECT_EQ (parameter->getText (*read, 0), shown) << parameter->getName (50);
+            }
+        }
+    }
+
+    struct TypedCase
+    {
+        const char* parameter;
+        const char* text;
+        const char* readsAs; // nullptr: refused
+    };
+
+    const TypedCase cases[] = {
+        { "Spring Type", "nope", nullptr },
+        { "Spring Type", "9", nullptr },
+        { "Spring Type", "", nullptr },
+        { "Spring Type", "off", "off" },
+        { "Spring Type", "RE-201", "RE-201 (dark)" },
+        { "Spring Type", "re-201", "RE-201 (dark)" },
+        { "HQ", "banana", nullptr },
+        { "HQ", "On", "on" },
+        { "HQ", "1", "on" },
+        { "Decay", "long", "Long" },
+        { "Decay", "medium", nullptr },
+        { "IR Editor Enable", "Disabled", "disabled" },
+        { "Wet", "banana", nullptr },
+        { "Wet", "-inf", "-inf" },
+        { "Wet", "-6 dB", "-6.0 dB" },
+        { "Wet", "+99", "12.0 dB" }, // a number beyond the range is limited to it
+        { "Input LP", "2k", "2.0kHz" },
+        { "Input LP", "Hz", nullptr },
+        { "Stereo Width", "Wide", "wide" },
+        { "Stereo Width", "35%", "35%" },
+        { "Stereo Width", "stereo", nullptr },
+        { "Pre-Delay", "50ms", "50ms" },
+        { "Pre-Delay", "ms", nullptr },
+        { "Mid Q", "3", "2.0" },
+        { "Mid Q", "Q", nullptr },
+        { "IR Pitch", "2x", "2.00x" },
+        { "IR Pitch", "x", nullptr },
+        { "Noise", "10%", "10%" },
+        { "Noise", "lots", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto* reader = readerOf (processor, c.parameter);
+        ASSERT_NE (reader, nullptr) << c.parameter;
+        const auto read = reader->readValueForText (c.text);
+        ASSERT_EQ (read.has_value(), c.readsAs != nullptr) << c.parameter << " = " << c.text;
+
+        if (read.has_value())
+        {
+            EXPECT_EQ (tolvane::test::findParameter (processor, c.parameter)->getText (*read, 0), juce::String (c.readsAs))
+                << c.parameter << " = " << c.text;
+        }
+    }
 }
 } // namespace
