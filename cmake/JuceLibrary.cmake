@@ -57,8 +57,10 @@ target_link_libraries(tolvane_juce
 # JUCE's own sources are not ours to police.
 target_compile_options(tolvane_juce PRIVATE -w)
 
-# JUCE 7.0.5's FLAC decoder left-shifts negative samples (well defined in practice on every
-# compiler we use, but UBSan's shift-base check aborts on it); our own code keeps the check.
+# Nor to instrument: the sanitized build checks our code, and every access our code makes,
+# against the sanitizers' runtime, which still watches every allocation and every libc copy
+# made on JUCE's side. Uninstrumented, the library builds faster, and the tests that paint
+# whole windows through JUCE's renderer run at its ordinary speed.
 if(TOLVANE_SANITIZE)
-    target_compile_options(tolvane_juce PRIVATE -fno-sanitize=shift-base)
+    target_compile_options(tolvane_juce PRIVATE -fno-sanitize=all)
 endif()
