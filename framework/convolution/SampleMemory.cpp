@@ -14,8 +14,7 @@ namespace halvex
 {
 namespace
 {
-// An address-sanitised build keeps every block in the ordinary allocator, whose blocks it guards.
-#if defined(__linux__) && defined(MADV_HUGEPAGE) && ! defined(__SANITIZE_ADDRESS__)
+#if defined(__linux__) && ! defined(__SANITIZE_ADDRESS__)
  #define HALVEX_MAPS_LARGE_SAMPLE_BLOCKS 1
 
 size_t mappedBytesFor (size_t bytes) noexcept
@@ -29,10 +28,10 @@ size_t mappedBytesFor (size_t bytes) noexcept
     return (bytes + page - 1) / page * page;
 }
 
-/** Whether the system may back a block with huge pages when asked. Where it never does, a
-    block mapped on its own would only lose the allocator's reuse of freed memory. */
+/** Whether the system may back a block with huge pages when asked. */
 bool hugePagesOnRequest() noexcept
 {
+ #if defined(MADV_HUGEPAGE)
     static const bool allowed = []
     {
         std::FILE* setting = std::fopen ("/sys/kernel/mm/transparent_hugepage/enabled", "r");
@@ -48,9 +47,20 @@ bool hugePagesOnRequest() noexcept
     }();
 
     return allowed;
+ #else
+    return false;
+ #endif
 }
 
-void* mapLargeBlock (size_t bytes) noexcept
+void* mapBlock (size_t bytes) noexcept
+{
+    // A page boundary satisfies the alignment.
+    void* block = mmap (nullptr, mappedBytesFor (bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+ #if defined(MADV_HUGEPAGE)
+void* mapHugeBlock (size_t bytes) noexcept
 {
     // Mapped with a huge page's worth to spare, so that the block can start on a huge-page
     // boundary; the spare ends go back at once.
@@ -77,10 +87,20 @@ void* mapLargeBlock (size_t bytes) noexcept
     madvise (reinterpret_cast<void*> (aligned), bytes / huge * huge, MADV_HUGEPAGE);
     return reinterpret_cast<void*> (aligned);
 }
+ #endif
 #endif
 } // namespace
 
 bool SampleMemory::mapsLargeBlocks() noexcept
+{
+#ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool SampleMemory::asksForHugePages() noexcept
 {
 #ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
     return hugePagesOnRequest();
@@ -92,8 +112,13 @@ bool SampleMemory::mapsLargeBlocks() noexcept
 void* SampleMemory::allocate (size_t bytes) noexcept
 {
 #ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
-    if (bytes >= hugePageBytes && mapsLargeBlocks())
-        return mapLargeBlock (bytes);
+ #if defined(MADV_HUGEPAGE)
+    if (bytes >= hugePageBytes && asksForHugePages())
+        return mapHugeBlock (bytes);
+ #endif
+
+    if (bytes >= mappedBlockBytes)
+        return mapBlock (bytes);
 #endif
 
     return std::aligned_alloc (alignment, (bytes + alignment - 1) / alignment * alignment);
@@ -105,7 +130,7 @@ void SampleMemory::free (void* block, [[maybe_unused]] size_t bytes) noexcept
         return;
 
 #ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
-    if (bytes >= hugePageBytes && mapsLargeBlocks())
+    if (bytes >= mappedBlockBytes)
     {
         munmap (block, mappedBytesFor (bytes));
         return;
