@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #if defined(__linux__)
  #include <sys/mman.h>
@@ -88,6 +89,91 @@ void* mapHugeBlock (size_t bytes) noexcept
     return reinterpret_cast<void*> (aligned);
 }
  #endif
+
+/** Freed mapped blocks, kept for the next block of the same length and kind. A unit switch
+    builds megabytes of blocks and then frees the outgoing unit's; mapped afresh, every page of
+    the next switch's blocks would be faulted in again, which on a virtual machine doubles the
+    switch. At most keptBlocksBytes (and a fixed number of blocks) are kept, the oldest going
+    back to the system first, so a long session stays bounded. */
+class KeptBlocks
+{
+public:
+    /** A kept block of the given length and kind, or null. */
+    void* take (size_t length, bool huge) noexcept
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+
+        for (size_t i = count; i-- > 0;)
+        {
+            if (entries[i].length == length && entries[i].huge == huge)
+            {
+                void* block = entries[i].block;
+                totalBytes -= length;
+                std::move (entries + i + 1, entries + count, entries + i);
+                --count;
+                return block;
+            }
+        }
+
+        return nullptr;
+    }
+
+    /** Keeps a freed block, or gives it back to the system. Never waits: a block freed while
+        another thread holds the list goes back at once. The system calls come after the list
+        is let go. */
+    void keep (void* block, size_t length, bool huge) noexcept
+    {
+        Entry dropped[maxBlocks + 1];
+        size_t droppedCount = 0;
+
+        if (length > SampleMemory::keptBlocksBytes || ! lock.try_lock())
+        {
+            dropped[droppedCount++] = { block, length, huge };
+        }
+        else
+        {
+            // The oldest make room.
+            size_t oldest = 0;
+
+            while (count - oldest == maxBlocks || totalBytes + length > SampleMemory::keptBlocksBytes)
+            {
+                totalBytes -= entries[oldest].length;
+                dropped[droppedCount++] = entries[oldest++];
+            }
+
+            std::move (entries + oldest, entries + count, entries);
+            count -= oldest;
+            entries[count++] = { block, length, huge };
+            totalBytes += length;
+            lock.unlock();
+        }
+
+        for (size_t i = 0; i < droppedCount; ++i)
+            munmap (dropped[i].block, dropped[i].length);
+    }
+
+private:
+    struct Entry
+    {
+        void* block = nullptr;
+        size_t length = 0;
+        bool huge = false;
+    };
+
+    static constexpr size_t maxBlocks = 64;
+
+    std::mutex lock;
+    Entry entries[maxBlocks];
+    size_t count = 0;
+    size_t totalBytes = 0;
+};
+
+KeptBlocks& keptBlocks() noexcept
+{
+    // Never destroyed: blocks are freed until the very end of the process.
+    static auto* kept = new KeptBlocks();
+    return *kept;
+}
 #endif
 } // namespace
 
@@ -112,13 +198,20 @@ bool SampleMemory::asksForHugePages() noexcept
 void* SampleMemory::allocate (size_t bytes) noexcept
 {
 #ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
+    if (bytes >= mappedBlockBytes)
+    {
+        const bool huge = asksForHugePages() && bytes >= hugePageBytes;
+
+        if (void* kept = keptBlocks().take (mappedBytesFor (bytes), huge))
+            return kept;
+
  #if defined(MADV_HUGEPAGE)
-    if (bytes >= hugePageBytes && asksForHugePages())
-        return mapHugeBlock (bytes);
+        if (huge)
+            return mapHugeBlock (bytes);
  #endif
 
-    if (bytes >= mappedBlockBytes)
         return mapBlock (bytes);
+    }
 #endif
 
     return std::aligned_alloc (alignment, (bytes + alignment - 1) / alignment * alignment);
@@ -132,7 +225,7 @@ void SampleMemory::free (void* block, [[maybe_unused]] size_t bytes) noexcept
 #ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
     if (bytes >= mappedBlockBytes)
     {
-        munmap (block, mappedBytesFor (bytes));
+        keptBlocks().keep (block, mappedBytesFor (bytes), asksForHugePages() && bytes >= hugePageBytes);
         return;
     }
 #endif

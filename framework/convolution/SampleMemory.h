@@ -10,8 +10,11 @@ namespace halvex
     The loaders allocate megabytes of it on threads that come and go. The ordinary allocator
     gives each thread an arena of its own, and what is freed there stays with the process:
     over an hour of switches and edits it would grow to several times its fresh size. A block of
-    at least mappedBlockBytes is therefore mapped on its own and goes back to the system when it
-    is freed. The process's allocator settings are the host's, and stay as they are.
+    at least mappedBlockBytes is therefore mapped on its own. Freed, it is kept for the next
+    block of the same length (a unit switch takes about as much as the unit it replaces gave
+    back, and pages already touched cost no page fault); past keptBlocksBytes the oldest kept
+    blocks go back to the system. The process's allocator settings are the host's, and stay as
+    they are.
 
     A unit switch takes megabytes of fresh memory, and its first touch costs a page fault per
     4 KiB page: on a virtual machine that is the larger part of a switch. Where the system
@@ -26,6 +29,7 @@ struct SampleMemory
     static constexpr size_t alignment = 64;
     static constexpr size_t mappedBlockBytes = size_t (128) << 10;
     static constexpr size_t hugePageBytes = size_t (2) << 20;
+    static constexpr size_t keptBlocksBytes = size_t (16) << 20;
 
     /** Whether blocks of at least mappedBlockBytes are mapped on their own. */
     static bool mapsLargeBlocks() noexcept;
@@ -36,7 +40,8 @@ struct SampleMemory
     /** Null when the memory cannot be had. bytes must be positive. */
     static void* allocate (size_t bytes) noexcept;
 
-    /** Frees a block from allocate, given the same byte count; null does nothing. */
+    /** Frees a block from allocate, given the same byte count; null does nothing. Never waits
+        for another thread. */
     static void free (void* block, size_t bytes) noexcept;
 };
 } // namespace halvex

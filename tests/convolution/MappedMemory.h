@@ -3,6 +3,8 @@
 // What the tests of memory that goes back to the system look at: the address ranges the process
 // has mapped, and the ordinary allocator in the state a long session leaves it in.
 
+#include "framework/convolution/SampleMemory.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,21 @@ inline bool anyMappingCovers (const void* start, size_t bytes)
     }
 
     return false;
+}
+
+/** Frees more than SampleMemory keeps for reuse, in blocks of a length nothing else uses, so
+    that every block freed before has gone back to the system. */
+inline void pushOutKeptBlocks()
+{
+    constexpr size_t bytes = (size_t (1) << 20) + 3 * 4096;
+    constexpr size_t count = halvex::SampleMemory::keptBlocksBytes / bytes + 1;
+    void* blocks[count] {};
+
+    for (auto& block : blocks)
+        block = halvex::SampleMemory::allocate (bytes);
+
+    for (auto* block : blocks)
+        halvex::SampleMemory::free (block, bytes);
 }
 
 /** Leaves the ordinary allocator as a long session does. glibc maps a block above its

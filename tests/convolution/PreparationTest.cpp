@@ -144,7 +144,7 @@ TEST (ImpulseResponsePreparation, ResponsesGoBackToTheSystemOnceReplaced)
     // Loads and edits run on threads that come and go, each response megabytes: kept in the
     // allocator's arenas once freed, they would add up over a long session to several times
     // what a fresh one holds. The raw, resampled and edited responses of an engine must leave
-    // no mapping behind once replaced.
+    // no mapping behind once replaced and pushed out of what is kept for reuse.
     if (! halvex::SampleMemory::mapsLargeBlocks())
         GTEST_SKIP() << "every block comes from the ordinary allocator here (a sanitised build)";
 
@@ -171,9 +171,11 @@ TEST (ImpulseResponsePreparation, ResponsesGoBackToTheSystemOnceReplaced)
     ASSERT_TRUE (engine->isActive.load());
     const auto edited = rangeOf (engine->preparedImpulseResponse);
     ASSERT_NE (edited.first, resampled.first);
-    EXPECT_FALSE (stillMapped (resampled)) << "the resampled response it replaced";
 
+    // Freed blocks are kept for reuse up to a bound; past it they must have gone.
     engine.reset();
+    pushOutKeptBlocks();
+    EXPECT_FALSE (stillMapped (resampled)) << "the resampled response it replaced";
     EXPECT_FALSE (stillMapped (raw)) << "the raw response";
     EXPECT_FALSE (stillMapped (edited)) << "the edited response";
 }

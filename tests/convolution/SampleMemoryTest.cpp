@@ -1,7 +1,8 @@
 // The convolution's sample storage: aligned for the vector kernels at every size; a large block
-// goes back to the system when it is freed, whatever state the ordinary allocator is in; and a
-// block that asks for huge pages keeps no more of the address space, and hence of the resident
-// memory, than its own pages. Channels of samples kept there are worked on through a view.
+// is kept for reuse when it is freed, within a bound past which it goes back to the system,
+// whatever state the ordinary allocator is in; and a block that asks for huge pages keeps no
+// more of the address space, and hence of the resident memory, than its own pages. Channels of
+// samples kept there are worked on through a view.
 
 #include "MappedMemory.h"
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -65,26 +67,57 @@ TEST (SampleMemory, EverySizeIsAlignedAndUsableToItsLastByte)
 }
 
 #if defined(__linux__)
-TEST (SampleMemory, ALargeBlockGoesBackToTheSystemWhenFreed)
+TEST (SampleMemory, FreedBlocksAreKeptForReuseWithinABoundAndTheRestGoesBackToTheSystem)
 {
     // Threads that come and go free megabytes of responses and spectra: what the allocator's
-    // arenas keep of them would add up over a long session to several times a fresh one.
+    // arenas keep of them would add up over a long session to several times a fresh one. A
+    // switch reuses what the previous one freed, but no more than the bound is ever kept, the
+    // oldest going first; many small blocks are bounded as well as a few large ones.
     if (! SampleMemory::mapsLargeBlocks())
         GTEST_SKIP() << "every block comes from the ordinary allocator here (a sanitised build)";
 
     tolvane::test::imitateALongSessionsAllocator();
-    constexpr size_t mapped = SampleMemory::mappedBlockBytes;
+    constexpr size_t bound = SampleMemory::keptBlocksBytes;
 
-    for (const size_t bytes : { mapped, mapped + 4, size_t (1) << 20, huge + 100 })
+    for (const size_t bytes : { SampleMemory::mappedBlockBytes, (size_t (1) << 20) + 4, huge + 100 })
     {
-        auto* block = static_cast<unsigned char*> (SampleMemory::allocate (bytes));
-        ASSERT_NE (block, nullptr);
-        std::memset (block, 0x5a, bytes);
-        ASSERT_TRUE (tolvane::test::anyMappingCovers (block, bytes));
+        const size_t count = 2 * bound / bytes + 2;
+        std::vector<unsigned char*> blocks;
 
-        SampleMemory::free (block, bytes);
-        EXPECT_FALSE (tolvane::test::anyMappingCovers (block, bytes)) << "a block of " << bytes << " bytes stays mapped";
+        for (size_t i = 0; i < count; ++i)
+        {
+            blocks.push_back (static_cast<unsigned char*> (SampleMemory::allocate (bytes)));
+            ASSERT_NE (blocks.back(), nullptr);
+            blocks.back()[0] = blocks.back()[bytes - 1] = 0x5a;
+        }
+
+        for (auto* block : blocks)
+            SampleMemory::free (block, bytes);
+
+        size_t keptBytes = 0;
+
+        for (auto* block : blocks)
+            if (tolvane::test::anyMappingCovers (block, bytes))
+                keptBytes += bytes;
+
+        EXPECT_LE (keptBytes, bound) << "blocks of " << bytes << " bytes";
+        EXPECT_FALSE (tolvane::test::anyMappingCovers (blocks.front(), bytes)) << "the oldest block of " << bytes << " bytes";
+
+        // The last one freed is the first one reused, its pages already there (a fresh mapping,
+        // even at the same address, would read zero).
+        auto* reused = static_cast<unsigned char*> (SampleMemory::allocate (bytes));
+        ASSERT_EQ (reused, blocks.back()) << "blocks of " << bytes << " bytes";
+        EXPECT_EQ (reused[bytes - 1], 0x5a) << "blocks of " << bytes << " bytes";
+        SampleMemory::free (reused, bytes);
     }
+
+    // A block beyond the bound goes back at once.
+    const size_t beyond = bound + 4096;
+    auto* block = static_cast<unsigned char*> (SampleMemory::allocate (beyond));
+    ASSERT_NE (block, nullptr);
+    std::memset (block, 0x5a, beyond);
+    SampleMemory::free (block, beyond);
+    EXPECT_FALSE (tolvane::test::anyMappingCovers (block, beyond));
 }
 
 TEST (SampleMemory, ALargeBlockHoldsNoMoreThanItsOwnPages)
@@ -95,6 +128,9 @@ TEST (SampleMemory, ALargeBlockHoldsNoMoreThanItsOwnPages)
     // its own pages only.
     if (! SampleMemory::mapsLargeBlocks())
         GTEST_SKIP() << "every block comes from the ordinary allocator here (a sanitised build)";
+
+    // Blocks of these lengths freed before would be reused, mapping nothing.
+    tolvane::test::pushOutKeptBlocks();
 
     for (const size_t bytes : { SampleMemory::mappedBlockBytes + 4, huge, huge + 4, 3 * huge + 100 })
     {
