@@ -2,6 +2,7 @@
 
 #include "framework/convolution/Convolver.h"
 #include "framework/convolution/FadeSettings.h"
+#include "framework/convolution/SampleChannels.h"
 #include "framework/dsp/StateVariableFilter.h"
 #include "framework/parameters/RampedValue.h"
 #include "framework/processor/FadeRamp.h"
@@ -177,7 +178,7 @@ public:
     void applyLoadFades (juce::AudioBuffer<float>& buffer, int numSamples);
 
     /** destination = source at toRate (Lagrange interpolation, scaled by fromRate / toRate). */
-    void resampleImpulseResponse (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
+    void resampleImpulseResponse (const juce::AudioBuffer<float>& source, SampleChannels& destination,
                                   double fromRate, double toRate);
 
     /** The end-of-preparation settings: prepared, not busy, progress 10. */
@@ -292,15 +293,15 @@ private:
     static void resampleChannel (juce::LagrangeInterpolator& interpolator, const float* source, int sourceLength,
                                  float* destination, int destinationLength, double ratio);
     /** resampleImpulseResponse with the caller's interpolators and working-channel count. */
-    static void resample (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, double fromRate,
+    static void resample (const juce::AudioBuffer<float>& source, SampleChannels& destination, double fromRate,
                           double toRate, int channels, juce::LagrangeInterpolator (&interpolatorsToUse)[2]);
     /** Decodes a file image into raw (channels past the second silent); false when no format
         accepts it or it is empty or too long. */
-    bool decodeImage (const void* data, size_t sizeInBytes, juce::AudioBuffer<float>& raw, double& fileRate) const;
+    bool decodeImage (const void* data, size_t sizeInBytes, SampleChannels& raw, double& fileRate) const;
     /** The gain stage: irGain, or normalisation for irGain <= 0; then the ramp-in. */
     static void applyGainStage (juce::AudioBuffer<float>& raw, float irGain, int rampInSamples);
     /** Stages raw (already in the response's shape, extra channels silent) at irSampleRate. */
-    StagedResponse stageRaw (juce::AudioBuffer<float>&& raw, int rampInSamples, double irSampleRate, double hostSampleRate,
+    StagedResponse stageRaw (SampleChannels&& raw, int rampInSamples, double irSampleRate, double hostSampleRate,
                              double hostBlockSize, float irGain) const;
     static ConvolverPair makeConvolvers (const juce::AudioBuffer<float>& response, int channels, int head, int tail);
 

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <vector>
 
 namespace halvex
 {
@@ -57,7 +56,7 @@ int workingChannels (int rawChannelCount) noexcept
 } // namespace
 
 //==============================================================================
-bool ConvolverEngine::decodeImage (const void* data, size_t sizeInBytes, juce::AudioBuffer<float>& raw, double& fileRate) const
+bool ConvolverEngine::decodeImage (const void* data, size_t sizeInBytes, SampleChannels& raw, double& fileRate) const
 {
     if (data == nullptr || sizeInBytes == 0)
         return false;
@@ -73,11 +72,11 @@ bool ConvolverEngine::decodeImage (const void* data, size_t sizeInBytes, juce::A
     // the second are carried as silence.
     const int length = static_cast<int> (reader->lengthInSamples);
     const int channels = static_cast<int> (reader->numChannels);
-    raw.setSize (channels, length);
+    raw.setSizeUncleared (channels, length);
 
     // The buffer is fresh memory: a large one has its page faults taken by two threads, a half
     // each, before the decoder writes it.
-    float* const* samples = raw.getArrayOfWritePointers();
+    float* const* samples = raw.audio().getArrayOfWritePointers();
     const auto clearFrom = [samples, channels] (int from, int count)
     {
         for (int ch = 0; ch < channels; ++ch)
@@ -90,10 +89,10 @@ bool ConvolverEngine::decodeImage (const void* data, size_t sizeInBytes, juce::A
     else
         clearFrom (0, length);
 
-    reader->read (&raw, 0, length, 0, true, true);
+    reader->read (&raw.audio(), 0, length, 0, true, true);
 
     for (int ch = 2; ch < raw.getNumChannels(); ++ch)
-        raw.clear (ch, 0, length);
+        raw.audio().clear (ch, 0, length);
 
     fileRate = reader->sampleRate;
     return true;
@@ -108,7 +107,7 @@ ConvolverEngine::StagedResponse ConvolverEngine::stageImpulseResponse (const voi
 
     try
     {
-        juce::AudioBuffer<float> raw;
+        SampleChannels raw;
         double fileRate = 0.0;
 
         if (! decodeImage (data, sizeInBytes, raw, fileRate))
@@ -133,11 +132,10 @@ ConvolverEngine::StagedResponse ConvolverEngine::stageImpulseResponse (const juc
     {
         const int channels = buffer.getNumChannels();
         const int length = buffer.getNumSamples();
-        juce::AudioBuffer<float> raw (channels, length);
-        raw.clear();
+        SampleChannels raw (channels, length);
 
         for (int ch = 0; ch < workingChannels (channels); ++ch)
-            raw.copyFrom (ch, 0, buffer, ch, 0, length);
+            raw.audio().copyFrom (ch, 0, buffer, ch, 0, length);
 
         return stageRaw (std::move (raw), rampInSamples, newIrSampleRate, newHostSampleRate, hostBlockSize, irGain);
     }
@@ -209,7 +207,7 @@ void ConvolverEngine::applyGainStage (juce::AudioBuffer<float>& raw, float irGai
     }
 }
 
-ConvolverEngine::StagedResponse ConvolverEngine::stageRaw (juce::AudioBuffer<float>&& raw, int rampInSamples, double newIrSampleRate,
+ConvolverEngine::StagedResponse ConvolverEngine::stageRaw (SampleChannels&& raw, int rampInSamples, double newIrSampleRate,
                                                            double newHostSampleRate, double hostBlockSize, float irGain) const
 {
     StagedResponse staged;
@@ -217,7 +215,7 @@ ConvolverEngine::StagedResponse ConvolverEngine::stageRaw (juce::AudioBuffer<flo
     staged.irSampleRate = newIrSampleRate;
     staged.hostSampleRate = newHostSampleRate;
 
-    applyGainStage (raw, irGain, rampInSamples);
+    applyGainStage (raw.audio(), irGain, rampInSamples);
     auto& store = SharedResponseStore::getInstance();
     staged.raw = store.shareSamples (std::move (raw));
     const auto& shared = *staged.raw;
@@ -231,7 +229,7 @@ ConvolverEngine::StagedResponse ConvolverEngine::stageRaw (juce::AudioBuffer<flo
     else
     {
         juce::LagrangeInterpolator stagingInterpolators[2];
-        juce::AudioBuffer<float> resampled;
+        SampleChannels resampled;
         resample (shared, resampled, newIrSampleRate, newHostSampleRate, workingChannels (shared.getNumChannels()),
                   stagingInterpolators);
         staged.preparedSamples = store.shareSamples (std::move (resampled));
@@ -263,7 +261,7 @@ void ConvolverEngine::loadImpulseResponse (const void* data, size_t sizeInBytes,
     {
         try
         {
-            juce::AudioBuffer<float> decoded;
+            SampleChannels decoded;
             double fileRate = 0.0;
 
             if (! isUsableRate (newHostSampleRate) || std::isnan (hostBlockSize)
@@ -273,7 +271,7 @@ void ConvolverEngine::loadImpulseResponse (const void* data, size_t sizeInBytes,
                 return;
             }
 
-            storeImpulseResponse (decoded, rampInSamples, true, newReverse, newInvertPolarity, fileRate, newHostSampleRate,
+            storeImpulseResponse (decoded.audio(), rampInSamples, true, newReverse, newInvertPolarity, fileRate, newHostSampleRate,
                                   hostBlockSize, irGain, newGain, newPitch, newStart, newEnd, newFadeIn, newFadeInCurve,
                                   newFadeOut, newFadeOutCurve, newFilterEnabled, newFilterType, newFilterFrequency,
                                   newFilterResonance, false, 100, 20000.0f);
@@ -471,17 +469,16 @@ void ConvolverEngine::storeImpulseResponse (const juce::AudioBuffer<float>& buff
     hostSampleRate = newHostSampleRate;
     irSampleRate = newIrSampleRate;
 
-    juce::AudioBuffer<float> raw (rawChannelCount, rawLength);
-    raw.clear();
+    SampleChannels raw (rawChannelCount, rawLength);
 
     for (int ch = 0; ch < workingChannels (rawChannelCount); ++ch)
-        raw.copyFrom (ch, 0, buffer, ch, 0, rawLength);
+        raw.audio().copyFrom (ch, 0, buffer, ch, 0, rawLength);
 
     progress = 3.0;
     rawSeconds = rawLength / irSampleRate;
     progress = 4.0;
 
-    applyGainStage (raw, irGain, rampInSamples);
+    applyGainStage (raw.audio(), irGain, rampInSamples);
     rawImpulseResponse = SharedResponseStore::getInstance().shareSamples (std::move (raw));
 
     progress = 5.0;
@@ -614,8 +611,8 @@ void ConvolverEngine::prepareAndHandOver()
     if (n < 1)
         n = N <= 64 ? 1 : 64;
 
-    juce::AudioBuffer<float> crop (rawChannelCount, n);
-    crop.clear();
+    SampleChannels cropChannels (rawChannelCount, n);
+    auto& crop = cropChannels.audio();
 
     if (! rawResponse.hasBeenCleared())
     {
@@ -646,25 +643,27 @@ void ConvolverEngine::prepareAndHandOver()
     }
 
     // Pitch: a speed factor from 0.5 (pitch 1, half as long) to 8 (pitch 0, eight times as long).
-    juce::AudioBuffer<float> pitched;
+    SampleChannels pitchedChannels;
+    auto& pitched = pitchedChannels.audio();
     int m = n;
 
     if (p == 0.5f)
     {
-        pitched.makeCopyOf (crop);
+        // Unpitched, the crop itself goes on.
+        std::swap (pitchedChannels, cropChannels);
     }
     else
     {
         const float c = p > 0.5f ? 1.5f - p : 1.0f + (p - 0.5f) * -14.0f;
         const double ratio = irSampleRate / (static_cast<double> (c) * irSampleRate);
         m = static_cast<int> (std::ceil (n / ratio));
-        pitched.setSize (rawChannelCount, m);
-        pitched.clear();
+        pitchedChannels.setSize (rawChannelCount, m);
 
         for (int ch = 0; ch < channels; ++ch)
             resampleChannel (interpolators[ch != 0 ? 1 : 0], crop.getReadPointer (ch), n, pitched.getWritePointer (ch), m, ratio);
 
         pitched.applyGain (static_cast<float> (ratio));
+        cropChannels.release();
     }
 
     progress = 2.0;
@@ -682,8 +681,12 @@ void ConvolverEngine::prepareAndHandOver()
         return finishPreparation();
 
     progress = 4.0;
-    juce::AudioBuffer<float> prepared;
-    resampleImpulseResponse (pitched, prepared, irSampleRate, hostSampleRate.load());
+    // The edited response's samples are shared only in the sense that the installed view keeps
+    // them alive; nothing else holds them.
+    auto preparedChannels = std::make_shared<SampleChannels>();
+    resampleImpulseResponse (pitched, *preparedChannels, irSampleRate, hostSampleRate.load());
+    pitchedChannels.release();
+    auto& prepared = preparedChannels->audio();
 
     progress = 5.0;
 
@@ -737,18 +740,24 @@ void ConvolverEngine::prepareAndHandOver()
         return finishPreparation();
 
     auto pair = makeConvolvers (prepared, rawChannelCount, headSize, tailSize);
-    // An edited response holds its own samples; the samples of the one it replaces come back here.
-    std::shared_ptr<const juce::AudioBuffer<float>> replacedSamples;
+    // Handed over with the view; the samples of the response it replaces come back here.
+    std::shared_ptr<const juce::AudioBuffer<float>> samples (preparedChannels, &prepared);
+    auto view = viewOf (prepared);
+    preparedChannels.reset();
+
+    // A silent response stays marked clear, as its copies are (nothing else reads it yet).
+    if (prepared.hasBeenCleared())
+        view.clear();
 
     if (shouldExitPreparation())
     {
         // Asked to stop after the work was done: the new convolvers stay, inactive as before.
-        handOver (pair, prepared, replacedSamples);
+        handOver (pair, view, samples);
         return finishPreparation();
     }
 
     progress = 9.0;
-    const bool installed = handOver (pair, prepared, replacedSamples);
+    const bool installed = handOver (pair, view, samples);
 
     if (installed)
     {
@@ -767,35 +776,41 @@ void ConvolverEngine::resampleChannel (juce::LagrangeInterpolator& interpolator,
     // The interpolator reads as far as the output needs, which can be a little past the end of
     // the source: give it silence there instead of whatever follows in memory.
     const auto needed = static_cast<size_t> (std::ceil (destinationLength * ratio)) + 8;
-    std::vector<float> padded (std::max (static_cast<size_t> (sourceLength), needed), 0.0f);
-    std::copy (source, source + sourceLength, padded.begin());
+    Buffer<float> padded (std::max (static_cast<size_t> (sourceLength), needed));
+    std::copy (source, source + sourceLength, padded.get());
 
     interpolator.reset();
-    interpolator.process (ratio, padded.data(), destination, destinationLength);
+    interpolator.process (ratio, padded.get(), destination, destinationLength);
 }
 
-void ConvolverEngine::resample (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, double fromRate,
+void ConvolverEngine::resample (const juce::AudioBuffer<float>& source, SampleChannels& destination, double fromRate,
                                 double toRate, int channels, juce::LagrangeInterpolator (&interpolatorsToUse)[2])
 {
     if (std::abs (fromRate - toRate) < 0.000001)
     {
-        destination.makeCopyOf (source);
+        // A copy; a source marked clear gives a cleared destination, marked clear as well.
+        destination.setSize (source.getNumChannels(), source.getNumSamples());
+
+        if (! source.hasBeenCleared())
+            for (int ch = 0; ch < source.getNumChannels(); ++ch)
+                destination.audio().copyFrom (ch, 0, source, ch, 0, source.getNumSamples());
+
         return;
     }
 
     const double ratio = fromRate / toRate;
     const int length = static_cast<int> (std::ceil (source.getNumSamples() / ratio));
     destination.setSize (source.getNumChannels(), length);
-    destination.clear();
+    auto& resampled = destination.audio();
 
     for (int ch = 0; ch < std::min (channels, source.getNumChannels()); ++ch)
         resampleChannel (interpolatorsToUse[ch != 0 ? 1 : 0], source.getReadPointer (ch), source.getNumSamples(),
-                         destination.getWritePointer (ch), length, ratio);
+                         resampled.getWritePointer (ch), length, ratio);
 
-    destination.applyGain (static_cast<float> (ratio));
+    resampled.applyGain (static_cast<float> (ratio));
 }
 
-void ConvolverEngine::resampleImpulseResponse (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
+void ConvolverEngine::resampleImpulseResponse (const juce::AudioBuffer<float>& source, SampleChannels& destination,
                                                double fromRate, double toRate)
 {
     resample (source, destination, fromRate, toRate, workingChannels (rawChannelCount), interpolators);

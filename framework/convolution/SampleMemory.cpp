@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #if defined(__linux__)
  #include <sys/mman.h>
@@ -14,8 +15,7 @@ namespace halvex
 {
 namespace
 {
-// An address-sanitised build keeps every block in the ordinary allocator, whose blocks it guards.
-#if defined(__linux__) && defined(MADV_HUGEPAGE) && ! defined(__SANITIZE_ADDRESS__)
+#if defined(__linux__) && ! defined(__SANITIZE_ADDRESS__)
  #define HALVEX_MAPS_LARGE_SAMPLE_BLOCKS 1
 
 size_t mappedBytesFor (size_t bytes) noexcept
@@ -29,10 +29,10 @@ size_t mappedBytesFor (size_t bytes) noexcept
     return (bytes + page - 1) / page * page;
 }
 
-/** Whether the system may back a block with huge pages when asked. Where it never does, a
-    block mapped on its own would only lose the allocator's reuse of freed memory. */
+/** Whether the system may back a block with huge pages when asked. */
 bool hugePagesOnRequest() noexcept
 {
+ #if defined(MADV_HUGEPAGE)
     static const bool allowed = []
     {
         std::FILE* setting = std::fopen ("/sys/kernel/mm/transparent_hugepage/enabled", "r");
@@ -48,9 +48,20 @@ bool hugePagesOnRequest() noexcept
     }();
 
     return allowed;
+ #else
+    return false;
+ #endif
 }
 
-void* mapLargeBlock (size_t bytes) noexcept
+void* mapBlock (size_t bytes) noexcept
+{
+    // A page boundary satisfies the alignment.
+    void* block = mmap (nullptr, mappedBytesFor (bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+ #if defined(MADV_HUGEPAGE)
+void* mapHugeBlock (size_t bytes) noexcept
 {
     // Mapped with a huge page's worth to spare, so that the block can start on a huge-page
     // boundary; the spare ends go back at once.
@@ -77,10 +88,105 @@ void* mapLargeBlock (size_t bytes) noexcept
     madvise (reinterpret_cast<void*> (aligned), bytes / huge * huge, MADV_HUGEPAGE);
     return reinterpret_cast<void*> (aligned);
 }
+ #endif
+
+/** Freed mapped blocks, kept for the next block of the same length and kind. A unit switch
+    builds megabytes of blocks and then frees the outgoing unit's; mapped afresh, every page of
+    the next switch's blocks would be faulted in again, which on a virtual machine doubles the
+    switch. At most keptBlocksBytes (and a fixed number of blocks) are kept, the oldest going
+    back to the system first, so a long session stays bounded. */
+class KeptBlocks
+{
+public:
+    /** A kept block of the given length and kind, or null. */
+    void* take (size_t length, bool huge) noexcept
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+
+        for (size_t i = count; i-- > 0;)
+        {
+            if (entries[i].length == length && entries[i].huge == huge)
+            {
+                void* block = entries[i].block;
+                totalBytes -= length;
+                std::move (entries + i + 1, entries + count, entries + i);
+                --count;
+                return block;
+            }
+        }
+
+        return nullptr;
+    }
+
+    /** Keeps a freed block, or gives it back to the system. Never waits: a block freed while
+        another thread holds the list goes back at once. The system calls come after the list
+        is let go. */
+    void keep (void* block, size_t length, bool huge) noexcept
+    {
+        Entry dropped[maxBlocks + 1];
+        size_t droppedCount = 0;
+
+        if (length > SampleMemory::keptBlocksBytes || ! lock.try_lock())
+        {
+            dropped[droppedCount++] = { block, length, huge };
+        }
+        else
+        {
+            // The oldest make room.
+            size_t oldest = 0;
+
+            while (count - oldest == maxBlocks || totalBytes + length > SampleMemory::keptBlocksBytes)
+            {
+                totalBytes -= entries[oldest].length;
+                dropped[droppedCount++] = entries[oldest++];
+            }
+
+            std::move (entries + oldest, entries + count, entries);
+            count -= oldest;
+            entries[count++] = { block, length, huge };
+            totalBytes += length;
+            lock.unlock();
+        }
+
+        for (size_t i = 0; i < droppedCount; ++i)
+            munmap (dropped[i].block, dropped[i].length);
+    }
+
+private:
+    struct Entry
+    {
+        void* block = nullptr;
+        size_t length = 0;
+        bool huge = false;
+    };
+
+    static constexpr size_t maxBlocks = 64;
+
+    std::mutex lock;
+    Entry entries[maxBlocks];
+    size_t count = 0;
+    size_t totalBytes = 0;
+};
+
+KeptBlocks& keptBlocks() noexcept
+{
+    // Never destroyed: blocks are freed until the very end of the process.
+    static auto* kept = new KeptBlocks();
+    return *kept;
+}
 #endif
 } // namespace
 
 bool SampleMemory::mapsLargeBlocks() noexcept
+{
+#ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool SampleMemory::asksForHugePages() noexcept
 {
 #ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
     return hugePagesOnRequest();
@@ -92,8 +198,20 @@ bool SampleMemory::mapsLargeBlocks() noexcept
 void* SampleMemory::allocate (size_t bytes) noexcept
 {
 #ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
-    if (bytes >= hugePageBytes && mapsLargeBlocks())
-        return mapLargeBlock (bytes);
+    if (bytes >= mappedBlockBytes)
+    {
+        const bool huge = asksForHugePages() && bytes >= hugePageBytes;
+
+        if (void* kept = keptBlocks().take (mappedBytesFor (bytes), huge))
+            return kept;
+
+ #if defined(MADV_HUGEPAGE)
+        if (huge)
+            return mapHugeBlock (bytes);
+ #endif
+
+        return mapBlock (bytes);
+    }
 #endif
 
     return std::aligned_alloc (alignment, (bytes + alignment - 1) / alignment * alignment);
@@ -105,9 +223,9 @@ void SampleMemory::free (void* block, [[maybe_unused]] size_t bytes) noexcept
         return;
 
 #ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
-    if (bytes >= hugePageBytes && mapsLargeBlocks())
+    if (bytes >= mappedBlockBytes)
     {
-        munmap (block, mappedBytesFor (bytes));
+        keptBlocks().keep (block, mappedBytesFor (bytes), asksForHugePages() && bytes >= hugePageBytes);
         return;
     }
 #endif

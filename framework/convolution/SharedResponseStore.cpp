@@ -166,13 +166,17 @@ SharedResponseStore::Content SharedResponseStore::contentOf (const juce::AudioBu
     return content;
 }
 
-std::shared_ptr<const juce::AudioBuffer<float>> SharedResponseStore::shareSamples (juce::AudioBuffer<float>&& samples)
+std::shared_ptr<const juce::AudioBuffer<float>> SharedResponseStore::shareSamples (SampleChannels&& samples)
 {
     using Samples = juce::AudioBuffer<float>;
-    const auto content = contentOf (samples);
+    const auto content = contentOf (samples.audio());
 
     return share<Samples> ({ samples.getNumChannels(), samples.getNumSamples() }, content,
-                           [&samples] { return std::make_shared<const Samples> (std::move (samples)); },
+                           [&samples]
+                           {
+                               auto owner = std::make_shared<const SampleChannels> (std::move (samples));
+                               return std::shared_ptr<const Samples> (owner, &owner->audio());
+                           },
                            [] (const Samples& kept) { return contentOf (kept); });
 }
 } // namespace halvex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/convolution/SampleChannels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstddef>
@@ -69,9 +71,9 @@ public:
     }
 
     /** A buffer equal to `samples` (same channels, length and every sample's bits), shared: the
-        one already kept when there is one (and `samples` is dropped), else `samples` itself,
-        which must own its samples (not be a view of another buffer's). */
-    std::shared_ptr<const juce::AudioBuffer<float>> shareSamples (juce::AudioBuffer<float>&& samples);
+        one already kept when there is one (and `samples` is dropped), else the view of `samples`
+        itself, which it then keeps alive. */
+    std::shared_ptr<const juce::AudioBuffer<float>> shareSamples (SampleChannels&& samples);
 
     /** The samples kept by shareSamples that hold the bytes [data, data + size) in one of their
         channels, now held by the caller too; null when none do. What lies there never changes

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace halvex
@@ -313,8 +314,8 @@ void Playback::loadFromReader (bool readyValue)
 
     numChannels = recording->samples.getNumChannels();
     lengthInSamples = recording->samples.getNumSamples();
-    channelData[0] = recording->samples.getReadPointer (0);
-    channelData[1] = recording->samples.getReadPointer (numChannels - 1);
+    channelData[0] = recording->samples.audio().getReadPointer (0);
+    channelData[1] = recording->samples.audio().getReadPointer (numChannels - 1);
 
     fileSampleRate = reader->sampleRate;
     position[0] = position[1] = 0.0;
@@ -332,7 +333,7 @@ std::shared_ptr<const Playback::Recording> Playback::findOrDecode()
     // Keyed by the encoded data: a player that finds it decoded by another decodes nothing.
     return halvex::SharedResponseStore::getInstance().share<Recording> (
         {}, { { memoryData, memorySize } }, [this] { return decode (*reader, memoryData, memorySize); },
-        [] (const Recording& kept) -> halvex::SharedResponseStore::Content { return { { kept.encoded.data(), kept.encoded.size() } }; });
+        [] (const Recording& kept) -> halvex::SharedResponseStore::Content { return { { kept.encoded.get(), kept.encoded.getSize() } }; });
 }
 
 std::shared_ptr<const Playback::Recording> Playback::decode (juce::AudioFormatReader& source, const void* data, std::size_t numBytes)
@@ -351,16 +352,18 @@ std::shared_ptr<const Playback::Recording> Playback::decode (juce::AudioFormatRe
     try
     {
         decoded = std::make_shared<Recording>();
-        decoded->samples.setSize (channels, length, false, false, true);
-        decoded->encoded.assign (static_cast<const char*> (data), static_cast<const char*> (data) + numBytes);
+        decoded->samples.setSize (channels, length);
+        decoded->encoded.resizeUncleared (numBytes);
+
+        if (numBytes > 0)
+            std::memcpy (decoded->encoded.get(), data, numBytes);
     }
     catch (const std::bad_alloc&)
     {
         return nullptr;
     }
 
-    auto& samples = decoded->samples;
-    samples.clear();
+    auto& samples = decoded->samples.audio();
 
     for (int start = 0; start < length; start += decodeChunk)
     {

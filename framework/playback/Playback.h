@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/convolution/SampleChannels.h"
 #include "framework/parameters/RampedValue.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -149,11 +150,12 @@ private:
     };
 
     /** A decoded recording, never written once decoded; one from memory is shared with the
-        process's other players of equal data. */
+        process's other players of equal data. Its memory goes back to the system when the last
+        player lets go of it: the decoders' threads come and go. */
     struct Recording
     {
-        juce::AudioBuffer<float> samples;
-        std::vector<char> encoded; // a recording from memory: its data, for finding it again
+        SampleChannels samples;
+        Buffer<char> encoded; // a recording from memory: its data, for finding it again
     };
 
     /** One linear fade of the loop crossfade. A restart sets the gain to 1 when restartAtOne is

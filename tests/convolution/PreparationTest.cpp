@@ -1,5 +1,8 @@
 #include "ConvolutionTestSupport.h"
 #include "EngineTestSupport.h"
+#include "MappedMemory.h"
+
+#include "framework/convolution/SampleMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -131,8 +134,52 @@ juce::AudioBuffer<float> prepareWith (const std::vector<float>& response, const 
     EXPECT_EQ (engine.progress.load(), 10.0);
     EXPECT_FALSE (engine.isBusy.load());
     EXPECT_TRUE (engine.isActive.load());
-    return engine.preparedImpulseResponse;
+    // A copy of its own: the engine's response is a view of samples that go with the engine.
+    return copyOfPrepared (engine);
 }
+
+#if defined(__linux__)
+TEST (ImpulseResponsePreparation, ResponsesGoBackToTheSystemOnceReplaced)
+{
+    // Loads and edits run on threads that come and go, each response megabytes: kept in the
+    // allocator's arenas once freed, they would add up over a long session to several times
+    // what a fresh one holds. The raw, resampled and edited responses of an engine must leave
+    // no mapping behind once replaced and pushed out of what is kept for reuse.
+    if (! halvex::SampleMemory::mapsLargeBlocks())
+        GTEST_SKIP() << "every block comes from the ordinary allocator here (a sanitised build)";
+
+    imitateALongSessionsAllocator();
+    const auto rangeOf = [] (const juce::AudioBuffer<float>& buffer)
+    { return std::make_pair (buffer.getReadPointer (0), (size_t) buffer.getNumSamples() * sizeof (float)); };
+    const auto stillMapped = [] (std::pair<const float*, size_t> range) { return anyMappingCovers (range.first, range.second); };
+
+    auto engine = std::make_unique<ConvolverEngine>();
+    LoadSettings settings;
+    settings.irRate = 44100.0;
+    const auto response = decayingResponse (100000, 7);
+    load (*engine, toBuffer ({ response, response }), settings);
+
+    const auto raw = rangeOf (engine->getRawImpulseResponse());
+    const auto resampled = rangeOf (engine->preparedImpulseResponse);
+    ASSERT_TRUE (stillMapped (raw));
+    ASSERT_TRUE (stillMapped (resampled));
+
+    Edit edit;
+    edit.pitch = 0.7f;
+    edit.applyTo (*engine);
+    engine->applyParameters();
+    ASSERT_TRUE (engine->isActive.load());
+    const auto edited = rangeOf (engine->preparedImpulseResponse);
+    ASSERT_NE (edited.first, resampled.first);
+
+    // Freed blocks are kept for reuse up to a bound; past it they must have gone.
+    engine.reset();
+    pushOutKeptBlocks();
+    EXPECT_FALSE (stillMapped (resampled)) << "the resampled response it replaced";
+    EXPECT_FALSE (stillMapped (raw)) << "the raw response";
+    EXPECT_FALSE (stillMapped (edited)) << "the edited response";
+}
+#endif
 
 TEST (ImpulseResponsePreparation, CropWindows)
 {

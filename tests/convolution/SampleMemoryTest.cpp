@@ -1,8 +1,13 @@
-// The convolution's sample storage: aligned for the vector kernels at every size, and a large
-// block that is mapped on its own keeps no more of the address space, and hence of the resident
-// memory, than its own pages.
+// The convolution's sample storage: aligned for the vector kernels at every size; a large block
+// is kept for reuse when it is freed, within a bound past which it goes back to the system,
+// whatever state the ordinary allocator is in; and a block that asks for huge pages keeps no
+// more of the address space, and hence of the resident memory, than its own pages. Channels of
+// samples kept there are worked on through a view.
+
+#include "MappedMemory.h"
 
 #include "framework/convolution/Buffer.h"
+#include "framework/convolution/SampleChannels.h"
 #include "framework/convolution/SampleMemory.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -42,7 +48,10 @@ size_t mappedBytes()
 
 TEST (SampleMemory, EverySizeIsAlignedAndUsableToItsLastByte)
 {
-    for (const size_t bytes : { size_t (4), size_t (4096), huge - 4, huge, huge + 4, 2 * huge + 12345, 5 * huge })
+    constexpr size_t mapped = SampleMemory::mappedBlockBytes;
+
+    for (const size_t bytes : { size_t (4), size_t (4096), mapped - 4, mapped, mapped + 4, huge - 4, huge, huge + 4,
+                                2 * huge + 12345, 5 * huge })
     {
         auto* block = static_cast<unsigned char*> (SampleMemory::allocate (bytes));
         ASSERT_NE (block, nullptr) << bytes;
@@ -58,15 +67,72 @@ TEST (SampleMemory, EverySizeIsAlignedAndUsableToItsLastByte)
 }
 
 #if defined(__linux__)
+TEST (SampleMemory, FreedBlocksAreKeptForReuseWithinABoundAndTheRestGoesBackToTheSystem)
+{
+    // Threads that come and go free megabytes of responses and spectra: what the allocator's
+    // arenas keep of them would add up over a long session to several times a fresh one. A
+    // switch reuses what the previous one freed, but no more than the bound is ever kept, the
+    // oldest going first; many small blocks are bounded as well as a few large ones.
+    if (! SampleMemory::mapsLargeBlocks())
+        GTEST_SKIP() << "every block comes from the ordinary allocator here (a sanitised build)";
+
+    tolvane::test::imitateALongSessionsAllocator();
+    constexpr size_t bound = SampleMemory::keptBlocksBytes;
+
+    for (const size_t bytes : { SampleMemory::mappedBlockBytes, (size_t (1) << 20) + 4, huge + 100 })
+    {
+        const size_t count = 2 * bound / bytes + 2;
+        std::vector<unsigned char*> blocks;
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            blocks.push_back (static_cast<unsigned char*> (SampleMemory::allocate (bytes)));
+            ASSERT_NE (blocks.back(), nullptr);
+            blocks.back()[0] = blocks.back()[bytes - 1] = 0x5a;
+        }
+
+        for (auto* block : blocks)
+            SampleMemory::free (block, bytes);
+
+        size_t keptBytes = 0;
+
+        for (auto* block : blocks)
+            if (tolvane::test::anyMappingCovers (block, bytes))
+                keptBytes += bytes;
+
+        EXPECT_LE (keptBytes, bound) << "blocks of " << bytes << " bytes";
+        EXPECT_FALSE (tolvane::test::anyMappingCovers (blocks.front(), bytes)) << "the oldest block of " << bytes << " bytes";
+
+        // The last one freed is the first one reused, its pages already there (a fresh mapping,
+        // even at the same address, would read zero).
+        auto* reused = static_cast<unsigned char*> (SampleMemory::allocate (bytes));
+        ASSERT_EQ (reused, blocks.back()) << "blocks of " << bytes << " bytes";
+        EXPECT_EQ (reused[bytes - 1], 0x5a) << "blocks of " << bytes << " bytes";
+        SampleMemory::free (reused, bytes);
+    }
+
+    // A block beyond the bound goes back at once.
+    const size_t beyond = bound + 4096;
+    auto* block = static_cast<unsigned char*> (SampleMemory::allocate (beyond));
+    ASSERT_NE (block, nullptr);
+    std::memset (block, 0x5a, beyond);
+    SampleMemory::free (block, beyond);
+    EXPECT_FALSE (tolvane::test::anyMappingCovers (block, beyond));
+}
+
 TEST (SampleMemory, ALargeBlockHoldsNoMoreThanItsOwnPages)
 {
     // Aligning a block to a huge page maps more than it needs; what is left over must go back,
     // or every large block would keep up to a huge page of address space it never uses, and
-    // adjacent huge pages could be faulted in beyond its end.
+    // adjacent huge pages could be faulted in beyond its end. A block below a huge page keeps
+    // its own pages only.
     if (! SampleMemory::mapsLargeBlocks())
-        GTEST_SKIP() << "large blocks come from the ordinary allocator here (no huge pages, or a sanitised build)";
+        GTEST_SKIP() << "every block comes from the ordinary allocator here (a sanitised build)";
 
-    for (const size_t bytes : { huge, huge + 4, 3 * huge + 100 })
+    // Blocks of these lengths freed before would be reused, mapping nothing.
+    tolvane::test::pushOutKeptBlocks();
+
+    for (const size_t bytes : { SampleMemory::mappedBlockBytes + 4, huge, huge + 4, 3 * huge + 100 })
     {
         const size_t before = mappedBytes();
         void* block = SampleMemory::allocate (bytes);
@@ -91,6 +157,39 @@ TEST (SampleMemory, BuffersOfEverySizeStartCleared)
         ASSERT_EQ (buffer.getSize(), count + 16);
         EXPECT_EQ (buffer[0], 0.0f);
         EXPECT_EQ (buffer[count - 1], 0.0f);
+    }
+}
+TEST (SampleChannels, ChannelsAreAlignedClearedAndKeptApart)
+{
+    // Odd lengths: each channel still starts on the kernels' alignment, and writing one channel
+    // to its end leaves the next untouched.
+    for (const int length : { 1, 17, 100003 })
+    {
+        halvex::SampleChannels channels (3, length);
+        auto& audio = channels.audio();
+        ASSERT_EQ (audio.getNumChannels(), 3);
+        ASSERT_EQ (audio.getNumSamples(), length);
+
+        for (int ch = 0; ch < 3; ++ch)
+        {
+            EXPECT_EQ (reinterpret_cast<uintptr_t> (audio.getReadPointer (ch)) % SampleMemory::alignment, 0u);
+            EXPECT_EQ (audio.getMagnitude (ch, 0, length), 0.0f);
+        }
+
+        juce::FloatVectorOperations::fill (audio.getWritePointer (1), 1.0f, length);
+        EXPECT_EQ (audio.getMagnitude (0, 0, length), 0.0f);
+        EXPECT_EQ (audio.getMagnitude (2, 0, length), 0.0f);
+        EXPECT_EQ (audio.getSample (1, length - 1), 1.0f);
+
+        // Moved, the view still reads the same storage; a new shape starts cleared.
+        halvex::SampleChannels moved (std::move (channels));
+        EXPECT_EQ (moved.audio().getSample (1, 0), 1.0f);
+        EXPECT_EQ (channels.getNumChannels(), 0);
+
+        moved.setSize (3, length);
+        EXPECT_EQ (moved.audio().getMagnitude (1, 0, length), 0.0f);
+        moved.setSize (0, length);
+        EXPECT_EQ (moved.getNumSamples(), 0);
     }
 }
 } // namespace

@@ -101,11 +101,8 @@ TEST_F (SharedStore, AnyDifferenceGivesACopyOfItsOwn)
 TEST_F (SharedStore, SamplesAreComparedBitForBit)
 {
     // Equal as numbers, different in their bits: a copy each, since output must not change by a bit.
-    juce::AudioBuffer<float> positive (1, 4), negative (1, 4), same (1, 4);
-    positive.clear();
-    negative.clear();
-    same.clear();
-    negative.setSample (0, 2, -0.0f);
+    halvex::SampleChannels positive (1, 4), negative (1, 4), same (1, 4);
+    negative.audio().setSample (0, 2, -0.0f);
 
     const auto a = store.shareSamples (std::move (positive));
     const auto b = store.shareSamples (std::move (negative));
@@ -116,8 +113,7 @@ TEST_F (SharedStore, SamplesAreComparedBitForBit)
     EXPECT_EQ (store.getNumLiveEntries(), 2u);
 
     // A second channel makes it another response.
-    juce::AudioBuffer<float> twoChannels (2, 4);
-    twoChannels.clear();
+    halvex::SampleChannels twoChannels (2, 4);
     EXPECT_NE (store.shareSamples (std::move (twoChannels)), a);
 }
 
@@ -200,8 +196,7 @@ TEST_F (SharedStore, LoadersOnSeveralThreadsAskAtOnce)
 
 TEST_F (SharedStore, FindsTheSharedSamplesThatHoldARange)
 {
-    juce::AudioBuffer<float> samples (2, 100);
-    samples.clear();
+    halvex::SampleChannels samples (2, 100);
     auto shared = store.shareSamples (std::move (samples));
     const float* right = shared->getReadPointer (1);
     constexpr auto floats = sizeof (float);
@@ -232,8 +227,8 @@ size_t liveEntries()
 
 std::shared_ptr<const juce::AudioBuffer<float>> sharedSamples (const std::vector<float>& samples)
 {
-    juce::AudioBuffer<float> buffer (1, (int) samples.size());
-    buffer.copyFrom (0, 0, samples.data(), (int) samples.size());
+    halvex::SampleChannels buffer (1, (int) samples.size());
+    buffer.audio().copyFrom (0, 0, samples.data(), (int) samples.size());
     return SharedResponseStore::getInstance().shareSamples (std::move (buffer));
 }
 

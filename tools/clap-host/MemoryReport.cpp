@@ -16,8 +16,8 @@ namespace tolvane::host
 namespace
 {
 using Clock = std::chrono::steady_clock;
+} // namespace
 
-/** The process's resident memory in kB, from /proc/self/status; -1 when it cannot be read. */
 long residentKilobytes()
 {
     std::ifstream status ("/proc/self/status");
@@ -38,6 +38,8 @@ long residentKilobytes()
     return -1;
 }
 
+namespace
+{
 void printResident (const std::string& what, long baseline)
 {
     const auto now = residentKilobytes();

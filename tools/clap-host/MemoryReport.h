@@ -17,6 +17,9 @@ struct MemorySettings
     double secondsAfterEditor = 0.0;
 };
 
+/** The process's resident memory in kB, from /proc/self/status; -1 when it cannot be read. */
+long residentKilobytes();
+
 /** Creates instances one after another, each activated and fed audio at real-time pace like a
     host's, and prints the process's resident memory (VmRSS) after each, then with an editor
     open. Returns false with the reason in error. */

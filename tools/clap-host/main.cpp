@@ -5,6 +5,7 @@
 #include "HostedPlugin.h"
 #include "MemoryReport.h"
 #include "Rendering.h"
+#include "SoakRun.h"
 #include "WavFiles.h"
 
 #include <algorithm>
@@ -38,6 +39,12 @@ const char* usage = R"(usage:
             prints the resident memory after each; --editor then opens and closes the first
             one's editor twice (needs an X display), --after-editor runs on for S seconds and
             prints it once more
+  clap-host soak <plugin.clap> [--seconds S] [--report-every S] [--seed N] [--rate R] [--block N]
+            [--switch-ms MIN,MAX] [--automation-ms M]
+            runs one instance unpaced through S seconds of audio (default 3600): a unit switch
+            every MIN to MAX ms (default 50,500), every other parameter given a random value
+            every M ms on average (default 250), all drawn from the seed (default 1); prints the
+            resident memory and the allocator's holdings every S seconds of audio (default 60)
 common options: --id <plug-in id> (default: the first one), --no-host-loop (offer no timer or fd support),
   --log (print at the end what the plug-in reported of its values: rescans, dirty marks, gestures
   and value events, each marked when it arrived during the host's state load)
@@ -498,6 +505,34 @@ int run (int argc, char** argv)
 
     HostOptions options;
     options.timerSupport = options.fileDescriptorSupport = ! args.has ("--no-host-loop");
+
+    if (args.command == "soak")
+    {
+        SoakSettings settings;
+        settings.seconds = number (args.option ("--seconds", "3600"), "seconds");
+        settings.reportEvery = number (args.option ("--report-every", "60"), "report interval");
+        settings.seed = static_cast<uint32_t> (number (args.option ("--seed", "1"), "seed"));
+        settings.sampleRate = number (args.option ("--rate", "48000"), "rate");
+        settings.blockSize = static_cast<uint32_t> (number (args.option ("--block", "512"), "block size"));
+        settings.automationInterval = number (args.option ("--automation-ms", "250"), "automation interval") / 1000.0;
+        const auto gaps = args.option ("--switch-ms", "50,500");
+        const auto comma = gaps.find (',');
+
+        if (comma == std::string::npos)
+            fail ("expected --switch-ms MIN,MAX, got " + gaps, 2);
+
+        settings.shortestSwitch = number (gaps.substr (0, comma), "switch interval") / 1000.0;
+        settings.longestSwitch = number (gaps.substr (comma + 1), "switch interval") / 1000.0;
+
+        if (settings.sampleRate <= 0 || settings.blockSize == 0 || ! (settings.reportEvery > 0) || ! (settings.automationInterval > 0)
+            || ! (settings.shortestSwitch > 0) || settings.longestSwitch < settings.shortestSwitch)
+            fail ("rate, block size and intervals must be positive, MIN no more than MAX", 2);
+
+        if (! runSoak (library, id, options, settings, error))
+            fail (error);
+
+        return 0;
+    }
 
     if (args.command == "memory")
     {
