@@ -1,19 +1,16 @@
 #include "framework/xml/GuardedXmlReader.h"
 #include "support/HostileXml.h"
+#include "support/PipeReleaser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using halvex::GuardedXmlReader;
 
@@ -347,44 +344,16 @@ TEST (GuardedXmlReader, AttributeLimitHoldsForEachElement)
     }
 }
 
-/** Opening a named pipe for reading waits until a writer comes. If the reader ever opens one
-    again, this test's own writer side releases it after a generous deadline, so the test fails
-    instead of hanging. */
 TEST (GuardedXmlReader, FilesThatAreNotRegularAreRefusedUnopened)
 {
     const auto pipe = workFolder().getChildFile ("pipe.xml");
     pipe.deleteFile();
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
-    std::atomic<bool> finished { false };
-    std::atomic<bool> released { false };
-
-    std::thread watchdog ([&]
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-        while (! finished.load())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-            {
-                const int writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-
-                if (writer >= 0)
-                {
-                    released = true;
-                    ::close (writer);
-                }
-            }
-
-            juce::Thread::sleep (20);
-        }
-    });
-
+    tolvane::test::PipeReleaser releaser (pipe, 10000);
     const auto read = GuardedXmlReader::readFile (pipe, defaultLimits);
-    finished = true;
-    watchdog.join();
 
-    EXPECT_FALSE (released.load()) << "the reader opened the pipe and waited for a writer";
+    EXPECT_FALSE (releaser.stop()) << "the reader opened the pipe and waited for a writer";
     EXPECT_FALSE (read.succeeded());
     EXPECT_TRUE (read.status.getErrorMessage().contains ("not a regular file")) << read.status.getErrorMessage();
 

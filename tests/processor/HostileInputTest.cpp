@@ -4,14 +4,11 @@
 
 #include "ProcessorTestSupport.h"
 #include "support/HostileXml.h"
+#include "support/PipeReleaser.h"
 
-#include <atomic>
 #include <cstring>
-#include <thread>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -168,45 +165,19 @@ TEST_F (HostileInput, PresetFilesAreRefusedWithNothingChanged)
     }
 }
 
-/** Opening a named pipe for reading waits for a writer: a pipe in the settings file's place
-    once blocked the plug-in's creation for ever. Should it ever be opened again, this test's own
-    writer side lets it go after a generous deadline, so the test fails instead of hanging. */
+/** A pipe in the settings file's place once blocked the plug-in's creation for ever. */
 TEST_F (HostileInput, SettingsFileThatIsAPipeLeavesTheDefaultsWithoutBlocking)
 {
     const juce::File settingsFile (halvex::GlobalSettings ("Tolvane", "Marrowkind").getPluginSettingsFile());
     ASSERT_TRUE (settingsFile.deleteFile());
     ASSERT_EQ (::mkfifo (settingsFile.getFullPathName().toRawUTF8(), 0600), 0);
 
-    std::atomic<bool> built { false };
-    std::atomic<bool> released { false };
-
-    std::thread watchdog ([&]
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-
-        while (! built.load())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-            {
-                const int writer = ::open (settingsFile.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-
-                if (writer >= 0)
-                {
-                    released = true;
-                    ::close (writer);
-                }
-            }
-
-            juce::Thread::sleep (20);
-        }
-    });
-
+    tolvane::test::PipeReleaser releaser (settingsFile, 20000);
     auto processor = std::make_unique<TolvaneAudioProcessor>();
-    built = true;
-    watchdog.join();
+    const bool released = releaser.stop();
     settingsFile.deleteFile();
 
-    EXPECT_FALSE (released.load()) << "building the processor opened the pipe and waited for a writer";
+    EXPECT_FALSE (released) << "building the processor opened the pipe and waited for a writer";
     EXPECT_EQ (processor->windowSize, 1.0);
     EXPECT_TRUE (processor->caseSoundEnabled.load());
 }
