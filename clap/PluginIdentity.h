@@ -21,6 +21,10 @@ struct PluginIdentity
     const char* manualUrl = "";
     const char* supportUrl = "";
     const char* description = "";
+    /** Called when the host is done with the library and no instance is left (it may close the
+        library next, and load it again later): gives back what the product keeps in the process
+        for instances to come. */
+    void (*releaseProcessResources)() = nullptr;
 };
 
 /** Supplied by the product, next to its createPluginFilter. */

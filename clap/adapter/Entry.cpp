@@ -41,7 +41,8 @@ const clap_plugin_descriptor& descriptor()
 }
 
 // Nothing is set up per library load: instances bring up what they need, so init and deinit
-// may come in any number and order.
+// may come in any number and order. A host that unloads unused plug-in files calls deinit before
+// closing this one: what the product keeps between instances must not stay behind in its process.
 bool entryInit (const char*)
 {
     return true;
@@ -49,6 +50,8 @@ bool entryInit (const char*)
 
 void entryDeinit()
 {
+    if (const auto release = getPluginIdentity().releaseProcessResources)
+        release();
 }
 
 const clap_plugin_factory factory {

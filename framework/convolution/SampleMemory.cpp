@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 #if defined(__linux__)
  #include <sys/mman.h>
@@ -94,7 +95,8 @@ void* mapHugeBlock (size_t bytes) noexcept
     builds megabytes of blocks and then frees the outgoing unit's; mapped afresh, every page of
     the next switch's blocks would be faulted in again, which on a virtual machine doubles the
     switch. At most keptBlocksBytes (and a fixed number of blocks) are kept, the oldest going
-    back to the system first, so a long session stays bounded. */
+    back to the system first, so a long session stays bounded. Blocks are kept only while a
+    reuse scope lives. */
 class KeptBlocks
 {
 public:
@@ -123,33 +125,73 @@ public:
         is let go. */
     void keep (void* block, size_t length, bool huge) noexcept
     {
-        Entry dropped[maxBlocks + 1];
-        size_t droppedCount = 0;
+        Dropped dropped;
 
         if (length > SampleMemory::keptBlocksBytes || ! lock.try_lock())
         {
-            dropped[droppedCount++] = { block, length, huge };
+            dropped.add ({ block, length, huge });
         }
         else
         {
-            // The oldest make room.
-            size_t oldest = 0;
-
-            while (count - oldest == maxBlocks || totalBytes + length > SampleMemory::keptBlocksBytes)
+            if (scopes == 0)
             {
-                totalBytes -= entries[oldest].length;
-                dropped[droppedCount++] = entries[oldest++];
+                dropped.add ({ block, length, huge });
+            }
+            else
+            {
+                // The oldest make room.
+                size_t oldest = 0;
+
+                while (count - oldest == maxBlocks || totalBytes + length > SampleMemory::keptBlocksBytes)
+                {
+                    totalBytes -= entries[oldest].length;
+                    dropped.add (entries[oldest++]);
+                }
+
+                std::move (entries + oldest, entries + count, entries);
+                count -= oldest;
+                entries[count++] = { block, length, huge };
+                totalBytes += length;
             }
 
-            std::move (entries + oldest, entries + count, entries);
-            count -= oldest;
-            entries[count++] = { block, length, huge };
-            totalBytes += length;
             lock.unlock();
         }
 
-        for (size_t i = 0; i < droppedCount; ++i)
-            munmap (dropped[i].block, dropped[i].length);
+        dropped.giveBack();
+    }
+
+    void beginScope() noexcept
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        ++scopes;
+    }
+
+    void endScope() noexcept
+    {
+        Dropped dropped;
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+
+            if (--scopes == 0)
+                takeAll (dropped);
+        }
+        dropped.giveBack();
+    }
+
+    size_t bytesKept() noexcept
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return totalBytes;
+    }
+
+    void releaseAll() noexcept
+    {
+        Dropped dropped;
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            takeAll (dropped);
+        }
+        dropped.giveBack();
     }
 
 private:
@@ -162,17 +204,56 @@ private:
 
     static constexpr size_t maxBlocks = 64;
 
+    struct Dropped
+    {
+        Entry entries[maxBlocks + 1];
+        size_t count = 0;
+
+        void add (Entry entry) noexcept { entries[count++] = entry; }
+
+        void giveBack() noexcept
+        {
+            for (size_t i = 0; i < count; ++i)
+                munmap (entries[i].block, entries[i].length);
+        }
+    };
+
+    void takeAll (Dropped& dropped) noexcept
+    {
+        for (size_t i = 0; i < count; ++i)
+            dropped.add (entries[i]);
+
+        count = 0;
+        totalBytes = 0;
+    }
+
     std::mutex lock;
     Entry entries[maxBlocks];
     size_t count = 0;
     size_t totalBytes = 0;
+    int scopes = 0;
 };
 
-KeptBlocks& keptBlocks() noexcept
+// Constant-initialised and with nothing to destroy, so that blocks freed during the process's
+// teardown, after our destructors have run, still find it.
+KeptBlocks keptBlocks;
+static_assert (std::is_trivially_destructible_v<KeptBlocks>);
+
+/** A host may close the library without telling it first: its teardown gives the kept blocks
+    back, or they would stay mapped in the host with nothing left to free them. */
+struct ReleaseKeptBlocksAtUnload
 {
-    // Never destroyed: blocks are freed until the very end of the process.
-    static auto* kept = new KeptBlocks();
-    return *kept;
+    ~ReleaseKeptBlocksAtUnload() { keptBlocks.releaseAll(); }
+} releaseKeptBlocksAtUnload;
+
+void* mapBlockOfKind (size_t bytes, [[maybe_unused]] bool huge) noexcept
+{
+ #if defined(MADV_HUGEPAGE)
+    if (huge)
+        return mapHugeBlock (bytes);
+ #endif
+
+    return mapBlock (bytes);
 }
 #endif
 } // namespace
@@ -202,15 +283,15 @@ void* SampleMemory::allocate (size_t bytes) noexcept
     {
         const bool huge = asksForHugePages() && bytes >= hugePageBytes;
 
-        if (void* kept = keptBlocks().take (mappedBytesFor (bytes), huge))
+        if (void* kept = keptBlocks.take (mappedBytesFor (bytes), huge))
             return kept;
 
- #if defined(MADV_HUGEPAGE)
-        if (huge)
-            return mapHugeBlock (bytes);
- #endif
+        if (void* mapped = mapBlockOfKind (bytes, huge))
+            return mapped;
 
-        return mapBlock (bytes);
+        // What is kept may be what the system is short of.
+        keptBlocks.releaseAll();
+        return mapBlockOfKind (bytes, huge);
     }
 #endif
 
@@ -225,11 +306,40 @@ void SampleMemory::free (void* block, [[maybe_unused]] size_t bytes) noexcept
 #ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
     if (bytes >= mappedBlockBytes)
     {
-        keptBlocks().keep (block, mappedBytesFor (bytes), asksForHugePages() && bytes >= hugePageBytes);
+        keptBlocks.keep (block, mappedBytesFor (bytes), asksForHugePages() && bytes >= hugePageBytes);
         return;
     }
 #endif
 
     std::free (block);
+}
+void SampleMemory::releaseKeptBlocks() noexcept
+{
+#ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
+    keptBlocks.releaseAll();
+#endif
+}
+
+size_t SampleMemory::keptBytes() noexcept
+{
+#ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
+    return keptBlocks.bytesKept();
+#else
+    return 0;
+#endif
+}
+
+SampleMemory::ReuseScope::ReuseScope() noexcept
+{
+#ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
+    keptBlocks.beginScope();
+#endif
+}
+
+SampleMemory::ReuseScope::~ReuseScope()
+{
+#ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS
+    keptBlocks.endScope();
+#endif
 }
 } // namespace halvex

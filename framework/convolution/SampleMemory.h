@@ -16,6 +16,12 @@ namespace halvex
     blocks go back to the system. The process's allocator settings are the host's, and stay as
     they are.
 
+    Keeping is for a process that goes on using the library: it lasts while a ReuseScope lives
+    (each processor holds one). When the last scope ends, and when the host closes the library,
+    the kept blocks go back to the system, and so does every block freed from then on: a host
+    that unloads the library after its last instance, and loads it again later, finds nothing
+    left behind.
+
     A unit switch takes megabytes of fresh memory, and its first touch costs a page fault per
     4 KiB page: on a virtual machine that is the larger part of a switch. Where the system
     offers huge pages on request, blocks of at least hugePageBytes ask for their whole 2 MiB
@@ -37,11 +43,31 @@ struct SampleMemory
     /** Whether blocks of at least hugePageBytes ask for huge pages as well. */
     static bool asksForHugePages() noexcept;
 
-    /** Null when the memory cannot be had. bytes must be positive. */
+    /** Null when the memory cannot be had. bytes must be positive. A mapping that fails gives
+        the kept blocks back to the system and is tried once more. */
     static void* allocate (size_t bytes) noexcept;
 
     /** Frees a block from allocate, given the same byte count; null does nothing. Never waits
         for another thread. */
     static void free (void* block, size_t bytes) noexcept;
+
+    /** Gives every kept block back to the system; keeping goes on only while a ReuseScope
+        lives. Waits only for another thread's brief hold on the kept list. */
+    static void releaseKeptBlocks() noexcept;
+
+    /** The bytes kept for reuse now. */
+    static size_t keptBytes() noexcept;
+
+    /** While any lives, freed blocks are kept for reuse. The last one to end gives the kept
+        blocks back to the system. */
+    class ReuseScope
+    {
+    public:
+        ReuseScope() noexcept;
+        ~ReuseScope();
+
+        ReuseScope (const ReuseScope&) = delete;
+        ReuseScope& operator= (const ReuseScope&) = delete;
+    };
 };
 } // namespace halvex

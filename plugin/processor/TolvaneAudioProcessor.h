@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/convolution/ConvolverEngine.h"
+#include "framework/convolution/SampleMemory.h"
 #include "framework/dsp/BiquadFilter.h"
 #include "framework/dsp/StateVariableFilter.h"
 #include "framework/parameters/HalvexParameterBool.h"
@@ -146,6 +147,12 @@ public:
 
     void loadGlobalSettings();
     void onParameterChanged (const juce::String& name, float value);
+
+    //==============================================================================
+    /** The first member, so the last to go: the sample blocks that every later member frees are
+        still kept for reuse while other instances live, and go back to the system with the
+        last one. */
+    halvex::SampleMemory::ReuseScope sampleMemoryReuse;
 
     //==============================================================================
     // Parameters, in member order (the host order differs only for "Stereo Width")

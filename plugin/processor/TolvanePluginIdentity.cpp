@@ -1,4 +1,5 @@
 #include "clap/PluginIdentity.h"
+#include "framework/convolution/SampleMemory.h"
 
 const halvex::PluginIdentity& halvex::getPluginIdentity()
 {
@@ -12,6 +13,7 @@ const halvex::PluginIdentity& halvex::getPluginIdentity()
         "",
         "",
         "Spring reverb built from 23 recorded spring units",
+        [] { halvex::SampleMemory::releaseKeptBlocks(); },
     };
     return identity;
 }

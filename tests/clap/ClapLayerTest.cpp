@@ -83,6 +83,17 @@ std::vector<uint8_t> editedState()
 
 // Parameters ------------------------------------------------------------------------------------
 
+TEST (ClapEntry, DeinitHasTheProductGiveBackWhatItKeepsForLaterInstances)
+{
+    // A host that unloads unused plug-in files calls deinit before it closes the library; what
+    // the product keeps in the process between instances would otherwise stay behind.
+    const int before = processResourceReleases.load();
+    clap_entry.deinit();
+    EXPECT_EQ (processResourceReleases.load(), before + 1);
+    ASSERT_TRUE (clap_entry.init ("in-process"));
+    EXPECT_EQ (processResourceReleases.load(), before + 1);
+}
+
 TEST (ClapParameters, AreListedInOrderWithHashedIdsRangesAndDefaultTexts)
 {
     auto instance = makeInstance();

@@ -148,6 +148,8 @@ TEST (ImpulseResponsePreparation, ResponsesGoBackToTheSystemOnceReplaced)
     if (! halvex::SampleMemory::mapsLargeBlocks())
         GTEST_SKIP() << "every block comes from the ordinary allocator here (a sanitised build)";
 
+    // As inside a processor, which keeps freed blocks for reuse while it lives.
+    const halvex::SampleMemory::ReuseScope reuse;
     imitateALongSessionsAllocator();
     const auto rangeOf = [] (const juce::AudioBuffer<float>& buffer)
     { return std::make_pair (buffer.getReadPointer (0), (size_t) buffer.getNumSamples() * sizeof (float)); };

@@ -12,9 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +81,7 @@ TEST (SampleMemory, FreedBlocksAreKeptForReuseWithinABoundAndTheRestGoesBackToTh
     if (! SampleMemory::mapsLargeBlocks())
         GTEST_SKIP() << "every block comes from the ordinary allocator here (a sanitised build)";
 
+    const SampleMemory::ReuseScope reuse;
     tolvane::test::imitateALongSessionsAllocator();
     constexpr size_t bound = SampleMemory::keptBlocksBytes;
 
@@ -118,6 +124,98 @@ TEST (SampleMemory, FreedBlocksAreKeptForReuseWithinABoundAndTheRestGoesBackToTh
     std::memset (block, 0x5a, beyond);
     SampleMemory::free (block, beyond);
     EXPECT_FALSE (tolvane::test::anyMappingCovers (block, beyond));
+}
+
+TEST (SampleMemory, KeptBlocksGoBackWithTheLastScopeAndNothingIsKeptWithoutOne)
+{
+    // A host that unloads the library once its last instance is gone, and loads it again later,
+    // must find nothing of the old load still mapped: each load would otherwise leave up to the
+    // whole bound behind in its process.
+    if (! SampleMemory::mapsLargeBlocks())
+        GTEST_SKIP() << "every block comes from the ordinary allocator here (a sanitised build)";
+
+    constexpr size_t bytes = (size_t (1) << 20) + 5 * 4096;
+    const auto freeOne = []
+    {
+        auto* block = static_cast<unsigned char*> (SampleMemory::allocate (bytes));
+        block[0] = block[bytes - 1] = 1;
+        SampleMemory::free (block, bytes);
+        return block;
+    };
+
+    {
+        auto first = std::make_unique<SampleMemory::ReuseScope>();
+        auto second = std::make_unique<SampleMemory::ReuseScope>();
+        auto* kept = freeOne();
+        ASSERT_TRUE (tolvane::test::anyMappingCovers (kept, bytes));
+        EXPECT_GE (SampleMemory::keptBytes(), bytes);
+
+        // Another instance still lives: its next switch reuses the block.
+        second.reset();
+        EXPECT_TRUE (tolvane::test::anyMappingCovers (kept, bytes));
+        EXPECT_GE (SampleMemory::keptBytes(), bytes);
+
+        first.reset();
+        EXPECT_FALSE (tolvane::test::anyMappingCovers (kept, bytes));
+        EXPECT_EQ (SampleMemory::keptBytes(), 0u);
+    }
+
+    // Freed with no scope alive (a loader thread finishing after the last instance), a block
+    // goes straight back.
+    auto* late = freeOne();
+    EXPECT_FALSE (tolvane::test::anyMappingCovers (late, bytes));
+    EXPECT_EQ (SampleMemory::keptBytes(), 0u);
+
+    // The host closing the library gives back what is kept, even while a scope lives.
+    const SampleMemory::ReuseScope reuse;
+    auto* kept = freeOne();
+    ASSERT_TRUE (tolvane::test::anyMappingCovers (kept, bytes));
+    SampleMemory::releaseKeptBlocks();
+    EXPECT_FALSE (tolvane::test::anyMappingCovers (kept, bytes));
+    EXPECT_EQ (SampleMemory::keptBytes(), 0u);
+}
+
+TEST (SampleMemory, AMappingRefusedForWantOfAddressSpaceIsTriedAgainWithoutTheKeptBlocks)
+{
+    // The kept blocks may be just what the system is short of: with the process's address space
+    // capped, a block that fits only once they are gone must still be had.
+    if (! SampleMemory::mapsLargeBlocks())
+        GTEST_SKIP() << "every block comes from the ordinary allocator here (a sanitised build)";
+
+    const pid_t child = fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        const SampleMemory::ReuseScope reuse;
+        constexpr size_t keptLength = (size_t (1) << 20) + 7 * 4096;
+        constexpr size_t wanted = size_t (12) << 20;
+        void* blocks[SampleMemory::keptBlocksBytes / keptLength] {};
+
+        for (auto& block : blocks)
+            block = SampleMemory::allocate (keptLength);
+
+        for (auto* block : blocks)
+            SampleMemory::free (block, keptLength);
+
+        if (SampleMemory::keptBytes() < wanted)
+            _exit (3);
+
+        // Room for less than the wanted block, but for it once the kept blocks are gone.
+        const size_t room = size_t (6) << 20;
+        const rlimit cap { mappedBytes() + room, RLIM_INFINITY };
+
+        if (setrlimit (RLIMIT_AS, &cap) != 0)
+            _exit (4);
+
+        void* block = SampleMemory::allocate (wanted);
+        _exit (block != nullptr && SampleMemory::keptBytes() == 0 ? 0 : 1);
+    }
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "1: refused although the kept blocks could have made room";
 }
 
 TEST (SampleMemory, ALargeBlockHoldsNoMoreThanItsOwnPages)

@@ -163,6 +163,39 @@ TEST_F (ProcessorLifecycle, ARequestedReloadRebuildsTheSlotsWithTheNewTailSize)
     EXPECT_EQ (processor->loadedModelIndex.load(), 0);
 }
 
+TEST_F (ProcessorLifecycle, SampleBlocksKeptForReuseGoBackWithTheLastInstanceAndWhenTheHostIsDone)
+{
+    // A host that unloads the library once its last instance is gone, and loads it again later,
+    // would otherwise find a unit's worth of kept blocks left behind by every load.
+    if (! halvex::SampleMemory::mapsLargeBlocks())
+        GTEST_SKIP() << "every block comes from the ordinary allocator here (a sanitised build)";
+
+    const auto switchUnit = [] (TolvaneAudioProcessor& processor, int modelIndex)
+    {
+        setParameter (processor, "Spring Type", processor.springType->getNormalisableRange().convertTo0to1 ((float) modelIndex));
+        settle (processor);
+    };
+
+    auto first = makePrepared();
+    auto second = makePrepared();
+    switchUnit (*first, 5);
+    ASSERT_GT (halvex::SampleMemory::keptBytes(), 0u) << "a switch gives the outgoing unit's blocks back for reuse";
+
+    // The other instance's next switch may still reuse them.
+    first.reset();
+    EXPECT_GT (halvex::SampleMemory::keptBytes(), 0u);
+
+    second.reset();
+    EXPECT_EQ (halvex::SampleMemory::keptBytes(), 0u);
+
+    auto third = makePrepared();
+    switchUnit (*third, 7);
+    ASSERT_GT (halvex::SampleMemory::keptBytes(), 0u);
+    ASSERT_NE (halvex::getPluginIdentity().releaseProcessResources, nullptr);
+    halvex::getPluginIdentity().releaseProcessResources();
+    EXPECT_EQ (halvex::SampleMemory::keptBytes(), 0u);
+}
+
 TEST_F (ProcessorLifecycle, TheEditorOpensOnTheProcessor)
 {
     TolvaneAudioProcessor processor;

@@ -8,6 +8,10 @@
 
 namespace tolvane::test
 {
+/** How often the plug-in layer has asked the test product to give back what it keeps in the
+    process for later instances. */
+extern std::atomic<int> processResourceReleases;
+
 /** A small but real processor behind the test plug-in: two continuous parameters, a choice and a
     switch, a state with a non-parameter field, an infinite tail and a resizable editor. Its sound
     is simple enough for tests to predict every sample: out = in x gain x sign, with "Mode"

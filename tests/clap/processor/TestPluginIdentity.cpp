@@ -3,10 +3,13 @@
 
 #include "ClapTestProcessor.h"
 
+std::atomic<int> tolvane::test::processResourceReleases { 0 };
+
 const halvex::PluginIdentity& halvex::getPluginIdentity()
 {
     static const PluginIdentity identity {
-        "com.Marrowkind.Tolvane", "Tolvane", "Marrowkind", "1.3.5", { "audio-effect" },
+        "com.Marrowkind.Tolvane", "Tolvane", "Marrowkind", "1.3.5", { "audio-effect" }, "", "", "", "",
+        [] { ++tolvane::test::processResourceReleases; },
     };
     return identity;
 }
