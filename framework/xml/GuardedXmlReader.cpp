@@ -521,6 +521,11 @@ GuardedXmlReader::Outcome GuardedXmlReader::readFile (const juce::File& file, Li
     auto* data = static_cast<const char*> (bytes.getData());
     auto numBytes = bytes.getSize();
 
+    // The bound counts the byte-order mark, as the size asked above did: a file that grew
+    // during the read is refused, not read cut short.
+    if (numBytes > limits.maxBytes)
+        return refused (tooLarge (limits.maxBytes).getErrorMessage());
+
     if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
     {
         data += 3;
@@ -562,7 +567,12 @@ GuardedXmlReader::Outcome GuardedXmlReader::readBinaryBlock (const void* data, s
         return outcome;
     }
 
-    return readUtf8 (bytes + headerBytes, textBytes, limits);
+    // JUCE's own reader stops at the first zero byte, and some writers count the closing one in:
+    // one zero byte ending the counted text is that terminator, not part of the text.
+    const auto* text = bytes + headerBytes;
+    const auto counted = text[textBytes - 1] == 0 ? textBytes - 1 : textBytes;
+
+    return readUtf8 (text, counted, limits);
 }
 
 GuardedXmlReader::Outcome GuardedXmlReader::readUtf8 (const char* bytes, size_t numBytes, Limits limits)

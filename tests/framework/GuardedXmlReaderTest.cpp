@@ -10,7 +10,11 @@
 #include <iterator>
 #include <vector>
 
+#include <csignal>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using halvex::GuardedXmlReader;
 
@@ -250,6 +254,32 @@ TEST (GuardedXmlReader, FilesAreReadWithinTheirLimitAndAloneWithoutWhatTheyName)
     EXPECT_FALSE (GuardedXmlReader::readFile (folder, defaultLimits).succeeded());
 }
 
+TEST (GuardedXmlReader, AFileThatGrowsPastTheLimitDuringTheReadIsRefusedEvenWithAByteOrderMark)
+{
+    // A file may grow between the size asked before the read and the read itself. A process's
+    // command line looks the same to the reader (its size reads as zero, and its bytes are ours
+    // to choose): a byte-order mark, a document within the limit, then enough blanks that the
+    // whole is past the limit only when the mark is counted.
+    constexpr size_t limit = 100;
+    const std::string firstArgument = "\xef\xbb\xbf<r a=\"1\"/>" + std::string (limit, ' ');
+    char* const arguments[] = { const_cast<char*> (firstArgument.c_str()), const_cast<char*> ("30"), nullptr };
+    pid_t child = 0;
+    ASSERT_EQ (posix_spawnp (&child, "sleep", nullptr, nullptr, arguments, environ), 0);
+
+    // The command line shows once the new program has set it up, a moment after the spawn.
+    const auto commandLine = juce::File ("/proc/" + juce::String (child) + "/cmdline");
+    juce::MemoryBlock shown;
+    for (int attempt = 0; attempt < 1000 && (commandLine.loadFileAsData (shown), shown.getSize() == 0); ++attempt)
+        juce::Thread::sleep (2);
+
+    const auto read = GuardedXmlReader::readFile (commandLine, { limit, 32 });
+    kill (child, SIGKILL);
+    waitpid (child, nullptr, 0);
+
+    EXPECT_FALSE (read.succeeded()) << "read cut short instead of refused";
+    EXPECT_TRUE (read.status.getErrorMessage().contains ("larger than")) << read.status.getErrorMessage();
+}
+
 /** Only Unicode's well-formed byte sequences pass: a character in any longer form than its
     shortest could hide a "/" or a "<" from whatever checks the text before or after us. */
 TEST (GuardedXmlReader, AcceptsOnlyWellFormedUtf8)
@@ -384,6 +414,25 @@ TEST (GuardedXmlReader, BinaryBlocksAreReadWholeOrNotAtAll)
     juce::MemoryBlock padded (block);
     padded.append ("garbage", 7);
     EXPECT_TRUE (GuardedXmlReader::readBinaryBlock (padded.getData(), padded.getSize(), defaultLimits).succeeded());
+
+    // Some writers count the closing zero byte in, as JUCE's own reader allows; one more zero
+    // byte is no terminator but part of the text, and refused.
+    const auto withCountedZeros = [&block] (int zeros)
+    {
+        juce::MemoryBlock changed (block.getData(), block.getSize() - 1);
+        const auto textBytes = (juce::uint32) (changed.getSize() - 8);
+        for (int i = 0; i < zeros; ++i)
+            changed.append ("", 1);
+        static_cast<juce::uint32*> (changed.getData())[1] = juce::ByteOrder::swapIfBigEndian (textBytes + (juce::uint32) zeros);
+        return changed;
+    };
+
+    const auto countedTerminator = withCountedZeros (1);
+    const auto closed = GuardedXmlReader::readBinaryBlock (countedTerminator.getData(), countedTerminator.getSize(), defaultLimits);
+    ASSERT_TRUE (closed.succeeded()) << closed.status.getErrorMessage();
+    EXPECT_TRUE (closed.element->isEquivalentTo (&xml, false));
+    const auto twoZeros = withCountedZeros (2);
+    EXPECT_FALSE (GuardedXmlReader::readBinaryBlock (twoZeros.getData(), twoZeros.getSize(), defaultLimits).succeeded());
 
     // Every cut inside the header or the text is refused, even where the cut text would still parse.
     for (size_t size = 0; size < block.getSize() - 1; ++size)
