@@ -57,10 +57,14 @@ target_link_libraries(tolvane_juce
 # JUCE's own sources are not ours to police.
 target_compile_options(tolvane_juce PRIVATE -w)
 
-# Nor to instrument: the sanitized build checks our code, and every access our code makes,
-# against the sanitizers' runtime, which still watches every allocation and every libc copy
-# made on JUCE's side. Uninstrumented, the library builds faster, and the tests that paint
-# whole windows through JUCE's renderer run at its ordinary speed.
+# Nor, for the most part, to instrument: uninstrumented, the library builds faster, and the
+# tests that paint whole windows through JUCE's renderer run at their ordinary speed. The
+# sanitizers' runtime still watches every allocation and every libc copy made on JUCE's side.
+# The audio module is instrumented all the same: our code hands its vector operations and
+# buffers the pointers and counts of every block, and a wrong count is read or written there.
 if(TOLVANE_SANITIZE)
     target_compile_options(tolvane_juce PRIVATE -fno-sanitize=all)
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_basics/juce_audio_basics.cpp"
+        TARGET_DIRECTORY tolvane_juce
+        PROPERTIES COMPILE_OPTIONS "-fsanitize=address,undefined")
 endif()
