@@ -37,8 +37,8 @@ const char* usage = R"(usage:
             library (clap_entry deinit, dlclose); prints the resident memory after each unload
 common options: --id <plug-in id> (default: the first one), --no-host-loop (offer no timer or fd support),
   --log (print at the end what the plug-in reported of its values: rescans, dirty marks, gestures
-  and value events, each marked when it arrived during the host's state load; memory prints each
-  instance's, reload each cycle's before it unloads)
+  and value events, each marked when it arrived during the host's state load, and their count;
+  memory prints each instance's, reload each cycle's before it unloads)
 )";
 
 /** Whether an option stands alone or takes the next word, and whether it may come again. */

@@ -140,7 +140,7 @@ std::string flagNames (uint32_t flags)
 
 /** One line per report, the way a host's record of the plug-in's edits would read, and their
     count: a log with nothing in it still says so. */
-void printReports (const HostedPlugin& plugin, const std::string& heading = "host log:")
+void printReports (const HostedPlugin& plugin, const std::string& heading)
 {
     std::map<clap::clap_id, std::string> names;
 
