@@ -316,17 +316,36 @@ void benchSmallBlocks (const Channels& h, const Channels& x)
 
     std::fflush (stdout);
 }
+
+/** A command-line duration: a positive number of seconds, or 0 for anything else. */
+double positiveSeconds (const char* text)
+{
+    char* end = nullptr;
+    const double value = std::strtod (text, &end);
+    return end != text && *end == '\0' && value > 0.0 && value < 1.0e6 ? value : 0.0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp (argv[i], "--paced") == 0 || std::strcmp (argv[i], "--help") == 0)
+        if (std::strcmp (argv[i], "--paced") == 0 || std::strcmp (argv[i], "--help") == 0 || std::strcmp (argv[i], "-h") == 0)
             return runPacedComparison (argc, argv);
 
-    const double seconds = argc > 1 ? std::atof (argv[1]) : 60.0;
-    const double responseSeconds = argc > 2 ? std::atof (argv[2]) : 10.0;
+    const double seconds = argc > 1 ? positiveSeconds (argv[1]) : 60.0;
+    const double responseSeconds = argc > 2 ? positiveSeconds (argv[2]) : 10.0;
     const std::string mode = argc > 3 ? argv[3] : "";
+
+    // The paced options mean nothing here, and a word read as a number would run with nonsense.
+    const int refused = seconds <= 0.0 ? 1 : responseSeconds <= 0.0 ? 2 : ! mode.empty() && mode != "ours" && mode != "small" ? 3 : argc > 4 ? 4 : 0;
+
+    if (refused != 0)
+    {
+        std::fprintf (stderr, "convolution_bench: cannot use %s\n", argv[refused]);
+        printConvolutionBenchUsage (stderr);
+        return 1;
+    }
+
     const bool oursOnly = mode == "ours";
 
     const auto h = makeResponse ((int) (responseSeconds * sampleRate));

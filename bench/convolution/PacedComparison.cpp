@@ -21,23 +21,6 @@ using namespace tolvane::bench;
 
 constexpr double sampleRate = 48000.0;
 
-void printHelp()
-{
-    std::printf ("convolution_bench --paced [options]\n"
-                 "Our convolution engine alone (left and right, as the plug-in runs a spring unit) against a bare\n"
-                 "zita-convolver on the same response: the longest spring unit as the plug-in convolves it (prepared\n"
-                 "at 48 kHz and trimmed). Each is called at the real-time rate of the block on an audio-like thread\n"
-                 "with stereo noise; the same loop with a copying process is measured too and taken out. CPU is\n"
-                 "the whole process's CPU time (background threads included) over wall time; work is the same\n"
-                 "without the loop's own threads outside the calls they make (no waking and sleeping: steadier on\n"
-                 "a busy machine); p50 to worst are callback times; late counts callbacks that ended after the\n"
-                 "next block was due.\n"
-                 "Blocks 64, 128, 256, 512 and 1024 by default.\n\n%s"
-                 "\nWithout --paced it runs the back-to-back comparison:\n"
-                 "convolution_bench [seconds of noise] [response seconds] [ours | small]\n",
-                 PacedOptions::help());
-}
-
 /** Our engine, loaded as the plug-in loads the unit, with the noise in place. */
 Contender makeOurEngine (std::shared_ptr<halvex::ConvolverEngine> engine, int blockSize, StereoNoise& noise)
 {
@@ -60,6 +43,23 @@ Contender makeOurEngine (std::shared_ptr<halvex::ConvolverEngine> engine, int bl
 }
 } // namespace
 
+void printConvolutionBenchUsage (std::FILE* to)
+{
+    std::fprintf (to, "usage: convolution_bench --paced [options]\n"
+                  "Our convolution engine alone (left and right, as the plug-in runs a spring unit) against a bare\n"
+                  "zita-convolver on the same response: the longest spring unit as the plug-in convolves it (prepared\n"
+                  "at 48 kHz and trimmed). Each is called at the real-time rate of the block on an audio-like thread\n"
+                  "with stereo noise; the same loop with a copying process is measured too and taken out. CPU is\n"
+                  "the whole process's CPU time (background threads included) over wall time; work is the same\n"
+                  "without the loop's own threads outside the calls they make (no waking and sleeping: steadier on\n"
+                  "a busy machine); p50 to worst are callback times; late counts callbacks that ended after the\n"
+                  "next block was due.\n"
+                  "Blocks 64, 128, 256, 512 and 1024 by default.\n\n%s"
+                  "\nWithout --paced it runs the back-to-back comparison:\n"
+                  "convolution_bench [seconds of noise] [response seconds] [ours | small]\n",
+                  tolvane::bench::PacedOptions::help());
+}
+
 int runPacedComparison (int argc, char** argv)
 {
     PacedOptions options;
@@ -69,8 +69,15 @@ int runPacedComparison (int argc, char** argv)
         if (std::strcmp (argv[i], "--paced") == 0 || options.read (argc, argv, i))
             continue;
 
-        printHelp();
-        return std::strcmp (argv[i], "--help") == 0 ? 0 : 1;
+        if (std::strcmp (argv[i], "--help") == 0 || std::strcmp (argv[i], "-h") == 0)
+        {
+            printConvolutionBenchUsage (stdout);
+            return 0;
+        }
+
+        std::fprintf (stderr, "convolution_bench: an unknown argument, or one without its value: %s\n", argv[i]);
+        printConvolutionBenchUsage (stderr);
+        return 1;
     }
 
     const auto unit = unitsByLength().front();

@@ -32,23 +32,28 @@ using tolvane::host::PluginLibrary;
 constexpr double sampleRate = 48000.0;
 constexpr int switchBlockSize = 256;
 
-void printHelp()
+void printHelp (std::FILE* to)
 {
-    std::printf ("plugin_benchmark [options] [path of a .clap; the built one by default]\n"
-                 "The whole plug-in as a host drives it: 48 kHz stereo noise, blocks called at their real-time rate on\n"
-                 "an audio-like thread while the main thread runs the host's loop every 10 ms. Taking turns: the\n"
-                 "longest unit with defaults, the same with HQ, EQ and noise on, and a bare zita-convolver on the same\n"
-                 "response (the unit as the plug-in convolves it: prepared at 48 kHz and trimmed); the same loop with a\n"
-                 "copying process is measured too and taken out. CPU is the whole process's CPU time (background threads\n"
-                 "included) over wall time; work is the same without the loop's own threads outside the calls they\n"
-                 "make (no waking and sleeping: steadier on a busy machine); p50 to worst are callback times; late\n"
-                 "counts callbacks that ended after the next block was due. Blocks 64, 256 and 1024 by default. Then ten \"Spring Type\" changes at block\n"
-                 "256 (or at each --block) until the wet signal sounds again, with the slowest callback meanwhile, and resident memory in fresh processes with 1 and 4\n"
-                 "instances (no editor).\n\n%s"
-                 "  --only WHAT     cpu, switch or memory alone\n"
-                 "  --against F     the CPU rows of another build (a .clap) too, taking turns in the same run\n"
-                 "  --small-blocks  the back-to-back cost at maximum blocks 1 to 32 against 256, alone\n",
-                 PacedOptions::help());
+    std::fprintf (to, "usage: plugin_benchmark [options] [path of a .clap; the built one by default]\n"
+                  "The whole plug-in as a host drives it: 48 kHz stereo noise, blocks called at their real-time rate on\n"
+                  "an audio-like thread while the main thread runs the host's loop every 10 ms. Taking turns: the\n"
+                  "longest unit with defaults, the same with HQ, EQ and noise on, and a bare zita-convolver on the same\n"
+                  "response (the unit as the plug-in convolves it: prepared at 48 kHz and trimmed); the same loop with a\n"
+                  "copying process is measured too and taken out. CPU is the whole process's CPU time (background threads\n"
+                  "included) over wall time; work is the same without the loop's own threads outside the calls they\n"
+                  "make (no waking and sleeping: steadier on a busy machine); p50 to worst are callback times; late\n"
+                  "counts callbacks that ended after the next block was due. Blocks 64, 256 and 1024 by default. Then ten \"Spring Type\" changes at block\n"
+                  "256 (or at each --block) until the wet signal sounds again, with the slowest callback meanwhile, and resident memory in fresh processes with 1 and 4\n"
+                  "instances (no editor).\n\n%s"
+                  "  --only WHAT     cpu, switch or memory alone\n"
+                  "  --against F     the CPU rows of another build (a .clap) too, taking turns in the same run\n"
+                  "  --small-blocks  the back-to-back cost at maximum blocks 1 to 32 against 256, alone\n",
+                  PacedOptions::help());
+}
+
+bool isPart (const char* name)
+{
+    return std::strcmp (name, "cpu") == 0 || std::strcmp (name, "switch") == 0 || std::strcmp (name, "memory") == 0;
 }
 
 /** The instance as a contender: each run starts by sending the settings (a host's automation
@@ -225,7 +230,13 @@ int main (int argc, char** argv)
         if (options.read (argc, argv, i))
             continue;
 
-        if (std::strcmp (argv[i], "--only") == 0 && i + 1 < argc)
+        if (std::strcmp (argv[i], "--help") == 0 || std::strcmp (argv[i], "-h") == 0)
+        {
+            printHelp (stdout);
+            return 0;
+        }
+
+        if (std::strcmp (argv[i], "--only") == 0 && i + 1 < argc && isPart (argv[i + 1]))
             only = argv[++i];
         else if (std::strcmp (argv[i], "--against") == 0 && i + 1 < argc)
             againstPath = argv[++i];
@@ -235,8 +246,9 @@ int main (int argc, char** argv)
             clapPath = argv[i];
         else
         {
-            printHelp();
-            return std::strcmp (argv[i], "--help") == 0 ? 0 : 1;
+            std::fprintf (stderr, "plugin_benchmark: an unknown argument, or one without its value: %s\n", argv[i]);
+            printHelp (stderr);
+            return 1;
         }
     }
 

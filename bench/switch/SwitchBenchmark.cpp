@@ -4,9 +4,7 @@
 // silence while the old unit fades out and rises once the new one fades in. Prints, per unit,
 // the median and the worst of the runs, and the blocks each step of the switch took.
 //
-//   switch_benchmark [--block N] [--runs N] [--unit NAME]... [--trace]
-//
-// --trace prints the switch state and output level of every block of each measured switch.
+// "--help" lists the options.
 
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
@@ -18,7 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,6 +24,29 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 constexpr double sampleRate = 48000.0;
+
+void printUsage (std::FILE* to)
+{
+    std::fprintf (to, "usage: switch_benchmark [--block N] [--runs N] [--unit NAME]... [--trace]\n"
+                      "Switches \"Spring Type\" to every spring unit (or to each --unit NAME) N times (--runs, default 10),\n"
+                      "paced in real time at 48 kHz in blocks of N (--block, default 256), and times each switch from the\n"
+                      "change until the new unit sounds: the median, the worst and each run in order, and the blocks each\n"
+                      "step of the switch took. --trace prints the switch state and output level of every block of each\n"
+                      "measured switch.\n");
+}
+
+/** A whole number from 1 to most; false for anything else. */
+bool readCount (const char* text, int most, int& count)
+{
+    char* end = nullptr;
+    const long value = std::strtol (text, &end, 10);
+
+    if (end == text || *end != '\0' || value < 1 || value > most)
+        return false;
+
+    count = (int) value;
+    return true;
+}
 
 juce::AudioProcessorParameter* parameterNamed (TolvaneAudioProcessor& processor, const juce::String& name)
 {
@@ -131,14 +152,38 @@ int main (int argc, char** argv)
 
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp (argv[i], "--block") == 0 && i + 1 < argc)
-            blockSize = std::max (1, std::atoi (argv[++i]));
-        else if (std::strcmp (argv[i], "--runs") == 0 && i + 1 < argc)
-            runs = std::max (1, std::atoi (argv[++i]));
-        else if (std::strcmp (argv[i], "--unit") == 0 && i + 1 < argc)
+        const std::string option (argv[i]);
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        std::string refusal;
+
+        if (option == "--help" || option == "-h")
+        {
+            printUsage (stdout);
+            return 0;
+        }
+
+        if (option == "--block" || option == "--runs")
+        {
+            const int most = option == "--block" ? 8192 : 1000;
+
+            if (value != nullptr && readCount (value, most, option == "--block" ? blockSize : runs))
+                ++i;
+            else
+                refusal = option + " needs a whole number from 1 to " + std::to_string (most);
+        }
+        else if (option == "--unit" && value != nullptr)
             units.add (argv[++i]);
-        else if (std::strcmp (argv[i], "--trace") == 0)
+        else if (option == "--trace")
             trace = true;
+        else
+            refusal = option == "--unit" ? "--unit needs a unit's name" : "unknown argument " + option;
+
+        if (! refusal.empty())
+        {
+            std::fprintf (stderr, "switch_benchmark: %s\n", refusal.c_str());
+            printUsage (stderr);
+            return 2;
+        }
     }
 
     // Settings and notifications live in a scratch home, never the user's.

@@ -4,7 +4,7 @@
 // change), "scrolling" moves the view by 37 px before each paint (the visible columns are
 // computed afresh, as while the scroll bar is dragged). The goal is under 5 ms for every paint.
 //
-// Usage: waveform_view_bench [paints per measurement, default 60]
+// "--help" prints the usage.
 
 #include "framework/ui/waveform/FadeAudioThumbnailComponent.h"
 
@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -47,6 +48,23 @@ void turnWheel (halvex::FadeAudioThumbnailComponent& view, float deltaY)
     juce::MouseWheelDetails wheel {};
     wheel.deltaY = deltaY;
     waveform.mouseWheelMove (event, wheel);
+}
+
+void printUsage (std::FILE* to)
+{
+    std::fprintf (to, "usage: waveform_view_bench [PAINTS]\n"
+                      "Paints the impulse-response waveform view (%d x %d, an 8 s stereo response) at zoom 1, 100 and\n"
+                      "2000, still and while scrolling, PAINTS times each (default 60, at most 100000), and reports the\n"
+                      "median and worst time per paint. It exits with failure when a median paint takes %.0f ms or more.\n",
+                  viewWidth, viewHeight, goalMs);
+}
+
+/** The paint count a command-line word asks for: a whole number from 1 to 100000, else none. */
+int paintCount (const char* text)
+{
+    char* end = nullptr;
+    const long value = std::strtol (text, &end, 10);
+    return end != text && *end == '\0' && value >= 1 && value <= 100000 ? (int) value : 0;
 }
 
 struct Timing
@@ -89,7 +107,21 @@ Timing timePaints (halvex::FadeAudioThumbnailComponent& view, int paints, int sc
 
 int main (int argc, char** argv)
 {
-    const int paints = argc > 1 ? std::max (1, std::atoi (argv[1])) : 60;
+    for (int i = 1; i < argc; ++i)
+        if (std::string (argv[i]) == "--help" || std::string (argv[i]) == "-h")
+        {
+            printUsage (stdout);
+            return 0;
+        }
+
+    const int paints = argc > 1 ? paintCount (argv[1]) : 60;
+
+    if (argc > 2 || paints == 0)
+    {
+        std::fprintf (stderr, "waveform_view_bench: cannot use %s\n", argv[argc > 2 && paints != 0 ? 2 : 1]);
+        printUsage (stderr);
+        return 2;
+    }
 
     juce::ScopedJuceInitialiser_GUI gui;
     halvex::FadeAudioThumbnailComponent view (10);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 namespace tolvane::test
 {
@@ -34,10 +35,11 @@ struct CommandResult
     std::string output;
 };
 
-/** Runs our host tool; `environment` ("NAME=value ...") is set for it alone. */
-CommandResult run (const std::string& arguments, const std::string& environment = {})
+/** Runs our host tool; `environment` ("NAME=value ...") is set for it alone. The output holds
+    what it wrote to stdout and stderr, or to stderr alone. */
+CommandResult run (const std::string& arguments, const std::string& environment = {}, bool errorsOnly = false)
 {
-    const auto command = environment + " " + hostTool + " " + arguments + " 2>&1";
+    const auto command = environment + " " + hostTool + " " + arguments + (errorsOnly ? " 2>&1 >/dev/null" : " 2>&1");
     CommandResult result { -1, {} };
 
     if (FILE* pipe = popen (command.c_str(), "r"))
@@ -268,7 +270,6 @@ TEST (ClapHostTool, EveryFailureDestroysThePluginBeforeExiting)
         { "unknown parameter", "render " + pluginPath + " " + workFile ("x.wav") + " --set Nothing=1" },
         { "unwritable output after rendering", "render " + pluginPath + " " + missingFolder + "out.wav --seconds 0.01" },
         { "unwritable state file", "save-state " + pluginPath + " " + missingFolder + "out.state" },
-        { "unknown command", "frobnicate " + pluginPath },
     };
 
     for (const auto& c : cases)
@@ -282,6 +283,88 @@ TEST (ClapHostTool, EveryFailureDestroysThePluginBeforeExiting)
         const auto lines = readBytes (log);
         EXPECT_EQ (std::string (lines.begin(), lines.end()), "created\ndestroyed\n") << c.name;
     }
+}
+
+TEST (ClapHostTool, RefusesWhatItsCommandDoesNotTakeBeforeLoadingThePlugin)
+{
+    const auto out = workFile ("refused.wav");
+    const auto state = workFile ("refused.state");
+    const auto log = workFile ("refused-lifecycle.log");
+
+    struct RefusalCase
+    {
+        std::string arguments;
+        const char* named; // what the message must name
+    };
+
+    const RefusalCase cases[] = {
+        { "render " + pluginPath + " " + out + " --sett Input=3", "--sett" },
+        { "render " + pluginPath + " " + out + " --set Gain=3 --offlin", "--offlin" },
+        { "render " + pluginPath + " " + out + " --offline 3", "3" },
+        { "render " + pluginPath + " " + out + " --seconds", "--seconds" },
+        { "render " + pluginPath + " " + out + " --seconds --offline", "--seconds" },
+        { "render " + pluginPath + " " + out + " --seconds 1 --seconds 2", "--seconds" },
+        { "render " + pluginPath + " " + out + " --chunk 5", "--chunk" },
+        { "render " + pluginPath + " " + out + " --instances 2", "--instances" },
+        { "save-state " + pluginPath + " " + state + " --offline", "--offline" },
+        { "save-state " + pluginPath + " " + state + " --signal noise", "--signal" },
+        { "load-state " + pluginPath + " " + state + " --set Gain=3", "--set" },
+        { "list " + pluginPath + " --offline", "--offline" },
+        { "list " + pluginPath + " " + out, out.c_str() },
+        { "show " + pluginPath + " --seconds 1", "--seconds" },
+        { "memory " + pluginPath + " --set Gain=3", "--set" },
+        { "soak " + pluginPath + " --editor", "--editor" },
+        { "reload " + pluginPath + " --instances 2", "--instances" },
+        { "reload " + pluginPath + " --cycles", "--cycles" },
+        { "frobnicate " + pluginPath, "frobnicate" },
+        { "--log -x list " + pluginPath, "-x" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments);
+        std::filesystem::remove (out);
+        std::filesystem::remove (state);
+        std::filesystem::remove (log);
+        const auto result = run (c.arguments, "CLAP_TEST_PLUGIN_LIFECYCLE_LOG=" + log, true);
+
+        EXPECT_EQ (result.exitCode, 2) << result.output;
+        EXPECT_NE (result.output.find ("clap-host: "), std::string::npos) << result.output;
+        EXPECT_NE (result.output.find (c.named), std::string::npos) << result.output;
+        EXPECT_FALSE (std::filesystem::exists (out));
+        EXPECT_FALSE (std::filesystem::exists (state));
+        EXPECT_FALSE (std::filesystem::exists (log)) << "a plug-in was created";
+    }
+
+    // The common options go with every command, and a flag takes no value from the next word.
+    const auto result = run ("render " + pluginPath + " --log --no-host-loop " + out + " --offline --seconds 0.01 --id com.Marrowkind.Tolvane");
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (std::filesystem::exists (out));
+}
+
+TEST (ClapHostTool, ReloadCyclesLoadRunAndUnloadThePluginEachTime)
+{
+    const auto log = workFile ("reload-lifecycle.log");
+    std::filesystem::remove (log);
+    const auto result = run ("reload " + pluginPath + " --cycles 3 --seconds 0.05 --block 256", "CLAP_TEST_PLUGIN_LIFECYCLE_LOG=" + log);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    std::istringstream lines (result.output);
+    std::string line;
+    int cycle = 0;
+
+    while (std::getline (lines, line))
+        if (line.rfind ("cycle", 0) == 0)
+        {
+            ++cycle;
+            EXPECT_EQ (line.rfind ("cycle   " + std::to_string (cycle) + " unloaded  VmRSS ", 0), 0u) << line;
+            EXPECT_NE (line.find (" MB"), std::string::npos) << line;
+        }
+
+    EXPECT_EQ (cycle, 3) << result.output;
+
+    const auto events = readBytes (log);
+    EXPECT_EQ (std::string (events.begin(), events.end()), "created\ndestroyed\ncreated\ndestroyed\ncreated\ndestroyed\n");
 }
 
 TEST (ClapHostTool, WorksWithoutTheHostsMainLoopServices)

@@ -8,6 +8,7 @@
 #include "clap/abi/ClapParamsAndState.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -152,4 +153,8 @@ private:
     clap::clap_id nextTimerId = 1;
     std::map<int, clap::clap_posix_fd_flags> fds;
 };
+
+/** A last look at an instance that a command made itself, taken just before the command
+    destroys it (clap-host prints its log there); number counts the instances or cycles from 1. */
+using LastLook = std::function<void (HostedPlugin& plugin, int number)>;
 } // namespace tolvane::host

@@ -98,7 +98,7 @@ bool runPaced (std::vector<std::unique_ptr<HostedPlugin>>& instances, double sec
 } // namespace
 
 bool reportMemory (const PluginLibrary& library, const std::string& pluginId, const HostOptions& options,
-                   const MemorySettings& settings, std::string& error)
+                   const MemorySettings& settings, std::string& error, const LastLook& lastLook)
 {
     const auto baseline = residentKilobytes();
     printResident ("library loaded, no instance", -1);
@@ -157,6 +157,10 @@ bool reportMemory (const PluginLibrary& library, const std::string& pluginId, co
             printResident (what.str(), baseline);
         }
     }
+
+    if (lastLook)
+        for (size_t i = 0; i < instances.size(); ++i)
+            lastLook (*instances[i], static_cast<int> (i) + 1);
 
     return true;
 }

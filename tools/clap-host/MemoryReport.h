@@ -22,7 +22,8 @@ long residentKilobytes();
 
 /** Creates instances one after another, each activated and fed audio at real-time pace like a
     host's, and prints the process's resident memory (VmRSS) after each, then with an editor
-    open. Returns false with the reason in error. */
+    open. Each instance gets lastLook, in order, when all went well. Returns false with the
+    reason in error. */
 bool reportMemory (const PluginLibrary& library, const std::string& pluginId, const HostOptions& options,
-                   const MemorySettings& settings, std::string& error);
+                   const MemorySettings& settings, std::string& error, const LastLook& lastLook = {});
 } // namespace tolvane::host

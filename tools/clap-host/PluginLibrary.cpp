@@ -91,4 +91,23 @@ const clap::clap_plugin_factory* PluginLibrary::getFactory() const
 
     return static_cast<const clap::clap_plugin_factory*> (entry->get_factory (clap::CLAP_PLUGIN_FACTORY_ID));
 }
+
+std::string PluginLibrary::firstPluginId() const
+{
+    const auto* factory = getFactory();
+    const auto* descriptor = factory != nullptr && factory->get_plugin_count (factory) > 0 ? factory->get_plugin_descriptor (factory, 0) : nullptr;
+    return descriptor != nullptr && descriptor->id != nullptr ? descriptor->id : "";
+}
+
+bool PluginLibrary::isMapped (const std::string& path)
+{
+    // RTLD_NOLOAD finds a loaded library without loading it, and counts one more reference.
+    void* handle = dlopen (path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+
+    if (handle == nullptr)
+        return false;
+
+    dlclose (handle);
+    return true;
+}
 } // namespace tolvane::host

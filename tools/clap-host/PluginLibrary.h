@@ -25,6 +25,12 @@ public:
     bool isOpen() const noexcept { return entry != nullptr; }
     const clap::clap_plugin_entry& getEntry() const noexcept { return *entry; }
     const clap::clap_plugin_factory* getFactory() const;
+    /** The id of the factory's first plug-in; empty when it offers none. */
+    std::string firstPluginId() const;
+
+    /** Whether the file is still mapped into the process, as after a dlclose that could not
+        unload it. */
+    static bool isMapped (const std::string& path);
 
 private:
     PluginLibrary() = default;

@@ -48,7 +48,7 @@ double randomValue (const ParameterInfo& parameter, std::mt19937& random)
 } // namespace
 
 bool runSoak (const PluginLibrary& library, const std::string& pluginId, const HostOptions& options,
-              const SoakSettings& settings, std::string& error)
+              const SoakSettings& settings, std::string& error, const LastLook& lastLook)
 {
     auto plugin = HostedPlugin::create (library, pluginId, options, error);
 
@@ -149,6 +149,10 @@ bool runSoak (const PluginLibrary& library, const std::string& pluginId, const H
 
     plugin->deactivate();
     std::cout << switches << " unit switches\n";
+
+    if (lastLook)
+        lastLook (*plugin, 1);
+
     return true;
 }
 } // namespace tolvane::host

@@ -26,8 +26,8 @@ struct SoakSettings
     intervals, every other parameter (the impulse-response edits among them) automated at random,
     the host's main loop turning between blocks. Prints the process's resident memory (VmRSS)
     and what the allocator holds, at the start and every reportEvery seconds of audio. The
-    random draws follow the seed, so two runs send the same events. Returns false with the
-    reason in error. */
+    random draws follow the seed, so two runs send the same events. The instance gets lastLook
+    when all went well. Returns false with the reason in error. */
 bool runSoak (const PluginLibrary& library, const std::string& pluginId, const HostOptions& options,
-              const SoakSettings& settings, std::string& error);
+              const SoakSettings& settings, std::string& error, const LastLook& lastLook = {});
 } // namespace tolvane::host

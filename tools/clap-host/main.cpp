@@ -1,9 +1,11 @@
 // clap-host: loads any .clap as a host does and lists it, renders audio through it, saves and
-// loads its state, and shows its editor. Run without arguments for the usage.
+// loads its state, shows its editor, and measures its memory. Run without arguments for the usage.
 
+#include "CommandLine.h"
 #include "EditorShow.h"
 #include "HostedPlugin.h"
 #include "MemoryReport.h"
+#include "ReloadCycles.h"
 #include "Rendering.h"
 #include "SoakRun.h"
 #include "WavFiles.h"
@@ -22,51 +24,6 @@ using namespace tolvane::host;
 
 namespace
 {
-const char* usage = R"(usage:
-  clap-host list <plugin.clap>
-  clap-host render <plugin.clap> <out.wav> [--in <in.wav> | --signal sine|noise|impulse|dc|silence]
-            [--seconds S] [--rate R] [--block N] [--random-blocks SEED] [--layout 1x1|1x2|2x2]
-            [--set Name=text]... [--at FRAME:Name=text]... [--load-state F] [--save-state F] [--offline]
-  clap-host save-state <plugin.clap> <file> [--set Name=text]... [--chunk N]
-  clap-host load-state <plugin.clap> <file> [--chunk N] [--save-state F]
-  clap-host show <plugin.clap> [--screenshot F.png] [--set Name=text]... [--load-state F] [--click X,Y]... [--scale S]
-            opens the editor in an X11 window of its own, loads the state once it has painted,
-            clicks at canvas points (1030 x 500) in order, waits until it has painted, writes
-            the window as a PNG and closes
-  clap-host memory <plugin.clap> [--instances N] [--seconds S] [--editor] [--after-editor S]
-            creates N instances (default 4) one after another, each activated at 48 kHz and fed
-            a tone at real-time pace for S seconds (default 1.5) so its responses load, and
-            prints the resident memory after each; --editor then opens and closes the first
-            one's editor twice (needs an X display), --after-editor runs on for S seconds and
-            prints it once more
-  clap-host soak <plugin.clap> [--seconds S] [--report-every S] [--seed N] [--rate R] [--block N]
-            [--switch-ms MIN,MAX] [--automation-ms M]
-            runs one instance unpaced through S seconds of audio (default 3600): a unit switch
-            every MIN to MAX ms (default 50,500), every other parameter given a random value
-            every M ms on average (default 250), all drawn from the seed (default 1); prints the
-            resident memory and the allocator's holdings every S seconds of audio (default 60)
-common options: --id <plug-in id> (default: the first one), --no-host-loop (offer no timer or fd support),
-  --log (print at the end what the plug-in reported of its values: rescans, dirty marks, gestures
-  and value events, each marked when it arrived during the host's state load)
-)";
-
-struct Arguments
-{
-    std::string command, pluginPath, target;
-    std::multimap<std::string, std::string> options;
-    std::vector<std::string> flags;
-
-    std::string option (const std::string& name, const std::string& fallback = {}) const
-    {
-        const auto it = options.find (name);
-        return it != options.end() ? it->second : fallback;
-    }
-
-    bool has (const std::string& flag) const { return std::find (flags.begin(), flags.end(), flag) != flags.end(); }
-
-    bool wantsHelp = false;
-};
-
 /** Ends the run. It is thrown rather than exiting on the spot, so that the plug-in is
     deactivated and destroyed and its library closed on the way out to main, before any static
     destructor runs: a plug-in left loaded keeps threads running into the process's teardown. */
@@ -79,43 +36,6 @@ struct Failure
 [[noreturn]] void fail (const std::string& message, int code = 1)
 {
     throw Failure { message, code };
-}
-
-Arguments parse (int argc, char** argv)
-{
-    Arguments args;
-    std::vector<std::string> positional;
-
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string arg (argv[i]);
-
-        if (arg == "--help" || arg == "-h")
-        {
-            args.wantsHelp = true;
-            return args;
-        }
-
-        if (arg == "--offline" || arg == "--no-host-loop" || arg == "--editor" || arg == "--log")
-            args.flags.push_back (arg);
-        else if (arg.rfind ("--", 0) == 0)
-        {
-            if (i + 1 >= argc)
-                fail ("option " + arg + " needs a value", 2);
-
-            args.options.emplace (arg, argv[++i]);
-        }
-        else
-            positional.push_back (arg);
-    }
-
-    if (positional.size() < 2)
-        fail (usage, 2);
-
-    args.command = positional[0];
-    args.pluginPath = positional[1];
-    args.target = positional.size() > 2 ? positional[2] : "";
-    return args;
 }
 
 double number (const std::string& text, const std::string& what)
@@ -218,8 +138,9 @@ std::string flagNames (uint32_t flags)
     return text;
 }
 
-/** One line per report, the way a host's record of the plug-in's edits would read. */
-void printReports (const HostedPlugin& plugin)
+/** One line per report, the way a host's record of the plug-in's edits would read, and their
+    count: a log with nothing in it still says so. */
+void printReports (const HostedPlugin& plugin, const std::string& heading)
 {
     std::map<clap::clap_id, std::string> names;
 
@@ -228,7 +149,7 @@ void printReports (const HostedPlugin& plugin)
 
     for (const auto& report : plugin.reports())
     {
-        std::cout << "host log:" << (report.duringStateLoad ? " during state load:" : "");
+        std::cout << heading << (report.duringStateLoad ? " during state load:" : "");
 
         switch (report.kind)
         {
@@ -241,6 +162,9 @@ void printReports (const HostedPlugin& plugin)
 
         std::cout << "\n";
     }
+
+    const auto count = plugin.reports().size();
+    std::cout << heading << " " << count << (count == 1 ? " report" : " reports") << "\n";
 }
 
 int list (const PluginLibrary& library, HostedPlugin& plugin)
@@ -470,20 +394,60 @@ int loadState (HostedPlugin& plugin, const Arguments& args)
     return 0;
 }
 
+/** With --log, what prints an instance's reports once its last callbacks have run; when there
+    are several, each heading names its instance or cycle ("what"). */
+LastLook logPrinter (const Arguments& args, const std::string& what = {})
+{
+    if (! args.has ("--log"))
+        return {};
+
+    return [what] (HostedPlugin& plugin, int number)
+    {
+        plugin.pumpMainThread();
+        printReports (plugin, what.empty() ? "host log:" : "host log of " + what + " " + std::to_string (number) + ":");
+    };
+}
+
+int reload (const Arguments& args, const HostOptions& options)
+{
+    ReloadSettings settings;
+    settings.cycles = static_cast<int> (number (args.option ("--cycles", "10"), "cycle count"));
+    settings.seconds = number (args.option ("--seconds", "2"), "seconds");
+    settings.sampleRate = number (args.option ("--rate", "48000"), "rate");
+    settings.blockSize = static_cast<uint32_t> (number (args.option ("--block", "512"), "block size"));
+
+    if (settings.cycles < 1 || settings.seconds < 0 || settings.sampleRate <= 0 || settings.blockSize == 0)
+        fail ("cycles, rate and block size must be positive", 2);
+
+    std::string error;
+
+    if (! runReloadCycles (args.pluginPath, args.option ("--id"), options, settings, error, logPrinter (args, "cycle")))
+        fail (error);
+
+    return 0;
+}
+
 int run (int argc, char** argv)
 {
-    const auto args = parse (argc, argv);
+    Arguments args;
+    std::string error;
+
+    if (! parseArguments (argc, argv, args, error))
+        fail (error, 2);
 
     if (args.wantsHelp)
     {
-        std::cout << usage;
+        std::cout << usageText();
         return 0;
     }
 
-    if ((args.command == "render" || args.command == "save-state" || args.command == "load-state") && args.target.empty())
-        fail (usage, 2);
+    HostOptions options;
+    options.timerSupport = options.fileDescriptorSupport = ! args.has ("--no-host-loop");
 
-    std::string error;
+    // It opens and closes the library itself, cycle after cycle: no copy may stay open here.
+    if (args.command == "reload")
+        return reload (args, options);
+
     // Declared before the plug-in, so that it is closed after the plug-in is destroyed.
     auto library = PluginLibrary::open (args.pluginPath, error);
 
@@ -493,18 +457,10 @@ int run (int argc, char** argv)
     std::string id = args.option ("--id");
 
     if (id.empty())
-    {
-        const auto* factory = library.getFactory();
-        const auto* descriptor = factory != nullptr && factory->get_plugin_count (factory) > 0 ? factory->get_plugin_descriptor (factory, 0) : nullptr;
+        id = library.firstPluginId();
 
-        if (descriptor == nullptr)
-            fail ("the library offers no plug-in");
-
-        id = descriptor->id;
-    }
-
-    HostOptions options;
-    options.timerSupport = options.fileDescriptorSupport = ! args.has ("--no-host-loop");
+    if (id.empty())
+        fail ("the library offers no plug-in");
 
     if (args.command == "soak")
     {
@@ -528,7 +484,7 @@ int run (int argc, char** argv)
             || ! (settings.shortestSwitch > 0) || settings.longestSwitch < settings.shortestSwitch)
             fail ("rate, block size and intervals must be positive, MIN no more than MAX", 2);
 
-        if (! runSoak (library, id, options, settings, error))
+        if (! runSoak (library, id, options, settings, error, logPrinter (args)))
             fail (error);
 
         return 0;
@@ -542,7 +498,7 @@ int run (int argc, char** argv)
         settings.withEditor = args.has ("--editor");
         settings.secondsAfterEditor = number (args.option ("--after-editor", "0"), "seconds");
 
-        if (! reportMemory (library, id, options, settings, error))
+        if (! reportMemory (library, id, options, settings, error, logPrinter (args, settings.instances > 1 ? "instance" : "")))
             fail (error);
 
         return 0;
@@ -553,7 +509,7 @@ int run (int argc, char** argv)
     if (plugin == nullptr)
         fail (error);
 
-    int result = 2;
+    int result = 0;
 
     if (args.command == "list")
         result = list (library, *plugin);
@@ -565,13 +521,11 @@ int run (int argc, char** argv)
         result = loadState (*plugin, args);
     else if (args.command == "show")
         result = show (*plugin, args);
-    else
-        fail (usage, 2);
 
     plugin->pumpMainThread();
 
-    if (args.has ("--log"))
-        printReports (*plugin);
+    if (const auto printLog = logPrinter (args))
+        printLog (*plugin, 1);
 
     return result;
 }
