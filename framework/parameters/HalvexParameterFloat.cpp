@@ -31,7 +31,7 @@ ValueToTextFunction makeDefaultValueToText (float interval)
 {
     return [decimals = decimalsForInterval (interval)] (float value, float, int maximumLength)
     {
-        juce::String text (value, decimals);
+        auto text = decimalText (value, decimals);
         return maximumLength > 0 ? text.substring (0, maximumLength) : text;
     };
 }

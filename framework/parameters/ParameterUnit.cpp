@@ -95,16 +95,16 @@ juce::NormalisableRange<float> rangeWithLaw (float start, float end, RemapFuncti
 }
 
 //==============================================================================
-juce::String percentText (float v) { return juce::String (truncateToInt (v * 100.0f)) + "%"; }
+juce::String percentText (float v) { return juce::String (truncateForDisplay (v * 100.0f)) + "%"; }
 float percentValue (const juce::String& text) { return readNumber (text) / 100.0f; }
 
 juce::String bipolarPercentText (float v)
 {
     if (v > 0.5f)
-        return "+" + juce::String (truncateToInt ((v - 0.5f) * 2.0f * 100.0f)) + "%";
+        return "+" + juce::String (truncateForDisplay ((v - 0.5f) * 2.0f * 100.0f)) + "%";
 
     if (v < 0.5f)
-        return "-" + juce::String (truncateToInt (100.0f * (1.0f - 2.0f * v))) + "%";
+        return "-" + juce::String (truncateForDisplay (100.0f * (1.0f - 2.0f * v))) + "%";
 
     return "off";
 }
@@ -122,7 +122,7 @@ juce::String decibelText (float v)
     if (! (decibels > -100.0f))
         decibels = -100.0f;
 
-    return juce::String (decibels, 1) + " dB";
+    return decimalText (decibels, 1) + " dB";
 }
 
 juce::String decibelTextWithSilence (float v) { return v == 0.0f ? juce::String ("-inf") : decibelText (v); }
@@ -134,22 +134,34 @@ float decibelValue (const juce::String& text)
     if (text.getFloatValue() == -std::numeric_limits<float>::infinity())
         return 0.0f;
 
+    // -100 dB is the lowest level shown as a number, so it reads as a level and not as silence.
     const float n = readNumber (text);
-    return n > -100.0f ? std::pow (10.0f, 0.05f * n) : 0.0f;
+    return n >= -100.0f ? std::pow (10.0f, 0.05f * n) : 0.0f;
 }
 
 juce::String frequencyText (float v)
 {
-    if (v > 999.0f)
-        return juce::String (v / 1000.0f, 1) + "kHz";
+    const float hertz = withoutRoundingNoise (v);
 
+    if (hertz > 999.0f)
+        return decimalText (v / 1000.0f, 1) + "kHz";
+
+    // A finer form holds only the values it shows below its limit: "0.100Hz" or "20.00Hz" would
+    // read back as the limit itself, which the next form shows.
     if ((double) v < 0.1)
-        return juce::String (v, 3) + "Hz";
+    {
+        if (const auto thousandths = decimalText (v, 3); thousandths.getDoubleValue() < 0.1)
+            return thousandths + "Hz";
+    }
 
-    if (v < 20.0f)
-        return juce::String (v, 2) + "Hz";
+    if (hertz < 20.0f)
+    {
+        if (const auto hundredths = decimalText (v, 2); hundredths.getDoubleValue() < 20.0)
+            return hundredths + "Hz";
+    }
 
-    return juce::String (truncateToInt (v)) + "Hz";
+    // Reached from below 20 Hz only by a value whose hundredths show 20.00.
+    return juce::String (std::max (20, truncateForDisplay (v))) + "Hz";
 }
 
 float frequencyValue (const juce::String& text)
@@ -158,16 +170,22 @@ float frequencyValue (const juce::String& text)
     return text.containsChar ('k') ? n * 1000.0f : n;
 }
 
-juce::String signedDecimalText (float v) { return (v > 0.0f ? "+" : "") + juce::String (v, 1); }
-juce::String decimalText (float v) { return juce::String (v, 1); }
+// The sign goes with the number shown: "+0.0" would read back as 0, which shows "0.0".
+juce::String signedOneDecimalText (float v)
+{
+    const auto number = decimalText (v, 1);
+    return (number.getDoubleValue() > 0.0 ? "+" : "") + number;
+}
+
+juce::String oneDecimalText (float v) { return decimalText (v, 1); }
 
 juce::String panText (float v)
 {
     if (v > 0.0f)
-        return juce::String (truncateToInt (v)) + "R";
+        return juce::String (truncateForDisplay (v)) + "R";
 
     if (v < 0.0f)
-        return juce::String (truncateToInt (-v)) + "L";
+        return juce::String (truncateForDisplay (-v)) + "L";
 
     return "Center";
 }
@@ -189,7 +207,7 @@ juce::String widthText (float v)
     if (v == 1.0f)
         return "wide";
 
-    return juce::String (truncateToInt (v * 100.0f)) + "%";
+    return juce::String (truncateForDisplay (v * 100.0f)) + "%";
 }
 
 float widthValue (const juce::String& text)
@@ -211,10 +229,10 @@ float widthValue (const juce::String& text)
 juce::String offsetText (float v)
 {
     if (v > 0.001f)
-        return "+" + juce::String (truncateToInt (v));
+        return "+" + juce::String (truncateForDisplay (v));
 
     if (v < -0.001f)
-        return juce::String (truncateToInt (v));
+        return juce::String (truncateForDisplay (v));
 
     return "off";
 }
@@ -277,8 +295,8 @@ UnitTextFunctions makeUnitTextFunctions (ParameterUnit unit)
         case ParameterUnit::gainLog: return textFunctions (decibelText, decibelValue);
         case ParameterUnit::frequency:
         case ParameterUnit::frequencyQuartic: return textFunctions (frequencyText, frequencyValue);
-        case ParameterUnit::signedDecimal: return textFunctions (signedDecimalText, readNumber);
-        case ParameterUnit::decimal: return textFunctions (decimalText, readNumber);
+        case ParameterUnit::signedDecimal: return textFunctions (signedOneDecimalText, readNumber);
+        case ParameterUnit::decimal: return textFunctions (oneDecimalText, readNumber);
         case ParameterUnit::pan: return textFunctions (panText, panValue);
         case ParameterUnit::width: return textFunctions (widthText, widthValue);
         case ParameterUnit::offset:

@@ -5,7 +5,7 @@
 
 juce::String TolvaneParameterTexts::stereoWidthToText (float, float normalised, int)
 {
-    const auto percent = halvex::truncateToInt (normalised * 100.0f);
+    const auto percent = halvex::truncateForDisplay (normalised * 100.0f);
 
     if (percent == 0)
         return "mono";
@@ -26,7 +26,7 @@ float TolvaneParameterTexts::textToStereoWidth (const juce::String& text)
 
 juce::String TolvaneParameterTexts::preDelayToText (float, float normalised, int)
 {
-    return juce::String (halvex::truncateToInt (normalised * 200.0f)) + "ms";
+    return juce::String (halvex::truncateForDisplay (normalised * 200.0f)) + "ms";
 }
 
 float TolvaneParameterTexts::textToPreDelay (const juce::String& text)
@@ -36,7 +36,7 @@ float TolvaneParameterTexts::textToPreDelay (const juce::String& text)
 
 juce::String TolvaneParameterTexts::midQToText (float value, float, int)
 {
-    return juce::String (value, 1);
+    return halvex::decimalText (value, 1);
 }
 
 float TolvaneParameterTexts::textToMidQ (const juce::String& text)
@@ -50,7 +50,7 @@ juce::String TolvaneParameterTexts::irPitchToText (float, float normalised, int)
     // 0.5x at the top and up to 8x at the bottom.
     const float ratio = normalised > 0.5f ? 1.0f - (normalised - 0.5f)
                                           : (normalised - 0.5f) * -14.0f + 1.0f;
-    return juce::String (ratio, 2) + "x";
+    return halvex::decimalText (ratio, 2) + "x";
 }
 
 float TolvaneParameterTexts::textToIrPitch (const juce::String& text)

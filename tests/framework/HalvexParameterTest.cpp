@@ -202,6 +202,47 @@ TEST (HalvexParameterFloat, TextsGoBothWaysThroughTheRange)
     EXPECT_EQ (pan.getValueForText ("500R"), 1.0f);
 }
 
+/** A host shows a text and lets the user type it back: each text a unit shows must read back to a
+    value that shows it again, through the range as the host uses it, across every limit between
+    the text forms (0.1 Hz, 20 Hz, 1 kHz, -100 dB, 0 dB). */
+TEST (HalvexParameterFloat, ShownTextsReadBackToValuesThatShowThemAgain)
+{
+    struct RangeCase
+    {
+        ParameterUnit unit;
+        float lower, upper;
+    };
+
+    const RangeCase cases[] = {
+        { ParameterUnit::percent, 0.0f, 1.0f },           { ParameterUnit::gain, 0.0f, 4.0f },
+        { ParameterUnit::gain, 1.0f, 4.0f },              { ParameterUnit::gain, 0.0f, 1.0f },
+        { ParameterUnit::gainLog, 0.1f, 10.0f },          { ParameterUnit::frequency, 0.01f, 30000.0f },
+        { ParameterUnit::frequency, 10.0f, 500.0f },      { ParameterUnit::frequencyQuartic, 0.0f, 20000.0f },
+        { ParameterUnit::signedDecimal, -12.0f, 12.0f },  { ParameterUnit::decimal, 0.0f, 10.0f },
+    };
+
+    constexpr int steps = 50000;
+
+    for (const auto& c : cases)
+    {
+        const HalvexParameterFloat parameter ({ "Value", 1 }, {}, c.unit, c.lower, c.upper);
+        juce::String previous;
+
+        for (int step = 0; step <= steps; ++step)
+        {
+            const auto shown = parameter.getText ((float) step / (float) steps, 0);
+
+            if (shown != previous)
+            {
+                EXPECT_EQ (parameter.getText (parameter.getValueForText (shown), 0), shown)
+                    << "unit " << (int) c.unit << " over " << c.lower << ".." << c.upper;
+            }
+
+            previous = shown;
+        }
+    }
+}
+
 TEST (HalvexParameterFloat, OwnTextFunctionsThatYieldNaNReadAsZero)
 {
     HalvexParameterFloat parameter ({ "Odd", 1 }, 0.5f, { -1.0f, 1.0f }, {},
@@ -261,6 +302,8 @@ TEST (HalvexParameterFloat, ReadsOnlyTextsThatNameAValue)
         { ParameterUnit::gain, 0.0f, 4.0f, "-inf", true },
         { ParameterUnit::gain, 0.0f, 4.0f, " -INF ", true },
         { ParameterUnit::gain, 0.0f, 4.0f, ".5 dB", true },
+        { ParameterUnit::gain, 0.0f, 4.0f, ",5 dB", true },
+        { ParameterUnit::gain, 0.0f, 4.0f, ",", false },
         { ParameterUnit::gain, 0.0f, 4.0f, "banana", false },
         { ParameterUnit::gain, 0.0f, 4.0f, "dB", false },
         { ParameterUnit::gain, 0.0f, 4.0f, "nan", false },

@@ -51,24 +51,35 @@ TEST (ParameterUnit, ValuesShowAsTheirUnitsTexts)
 {
     const TextCase cases[] = {
         { ParameterUnit::percent, 0.555f, "55%" }, // truncated, not rounded
+        { ParameterUnit::percent, 0.52999f, "52%" },
+        { ParameterUnit::percent, 0.53f, "53%" }, // 100 * 0.53f is 52.99999, float noise of 53
         { ParameterUnit::percent, 1.0f, "100%" },
         { ParameterUnit::bipolarPercent, 0.5f, "off" },
         { ParameterUnit::bipolarPercent, 0.6f, "+20%" },
-        { ParameterUnit::bipolarPercent, 0.4f, "-19%" }, // 100 * (1 - 0.8f) is just below 20
+        { ParameterUnit::bipolarPercent, 0.4f, "-20%" }, // 100 * (1 - 0.8f) is 19.999998, float noise of 20
         { ParameterUnit::gain, 0.0f, "-inf" },
         { ParameterUnit::gain, 1.0f, "0.0 dB" },
         { ParameterUnit::gain, 0.5f, "-6.0 dB" },
         { ParameterUnit::gain, 0.000001f, "-100.0 dB" },
+        { ParameterUnit::gain, 0.999f, "0.0 dB" }, // -0.009 dB shows no minus sign
         { ParameterUnit::gainLog, 0.0f, "-100.0 dB" },
         { ParameterUnit::gainLog, 2.0f, "6.0 dB" },
         { ParameterUnit::frequency, 1000.0f, "1.0kHz" },
         { ParameterUnit::frequency, 999.0f, "999Hz" },
-        { ParameterUnit::frequency, 19.995f, "20.00Hz" },
+        { ParameterUnit::frequency, 999.004f, "999Hz" }, // float noise of 999, not above it
+        { ParameterUnit::frequency, 999.5f, "1.0kHz" },
+        { ParameterUnit::frequency, 19.994f, "19.99Hz" },
+        { ParameterUnit::frequency, 19.995f, "20Hz" }, // its hundredths show 20.00, which reads as 20
+        { ParameterUnit::frequency, 62.99999f, "63Hz" },
+        { ParameterUnit::frequency, 62.999f, "62Hz" },
         { ParameterUnit::frequency, 0.05f, "0.050Hz" },
+        { ParameterUnit::frequency, 0.0999f, "0.10Hz" }, // its thousandths show 0.100
         { ParameterUnit::frequencyQuartic, 440.7f, "440Hz" },
         { ParameterUnit::signedDecimal, 1.26f, "+1.3" },
         { ParameterUnit::signedDecimal, -0.5f, "-0.5" },
         { ParameterUnit::signedDecimal, 0.0f, "0.0" },
+        { ParameterUnit::signedDecimal, 0.01f, "0.0" },
+        { ParameterUnit::signedDecimal, -0.01f, "0.0" },
         { ParameterUnit::decimal, 2.04f, "2.0" },
         { ParameterUnit::pan, 0.0f, "Center" },
         { ParameterUnit::pan, 0.5f, "0R" },
@@ -97,7 +108,8 @@ TEST (ParameterUnit, TextsReadBackAsValues)
         { ParameterUnit::bipolarPercent, "-20%", 0.4f },
         { ParameterUnit::bipolarPercent, "off", 0.5f },
         { ParameterUnit::gain, "-inf", 0.0f },
-        { ParameterUnit::gain, "-100 dB", 0.0f },
+        { ParameterUnit::gain, "-100 dB", 1.0e-5f }, // the lowest level shown, not silence
+        { ParameterUnit::gain, "-100.1 dB", 0.0f },
         { ParameterUnit::gain, "-6", 0.5011872f },
         { ParameterUnit::gain, "0 dB", 1.0f },
         { ParameterUnit::gainLog, "abc", 1.0f },
@@ -118,6 +130,16 @@ TEST (ParameterUnit, TextsReadBackAsValues)
         { ParameterUnit::offset, "-5", -5.0001f },
         { ParameterUnit::offset, "off", 0.0f },
         { ParameterUnit::offsetNegative, "-100", -100.0001f },
+        // A decimal comma is the decimal point of the leading number.
+        { ParameterUnit::percent, "12,5%", 0.125f },
+        { ParameterUnit::gain, "-6,0 dB", 0.5011872f },
+        { ParameterUnit::frequency, "2,5kHz", 2500.0f },
+        { ParameterUnit::signedDecimal, " -1,5", -1.5f },
+        { ParameterUnit::decimal, ",5", 0.5f },
+        { ParameterUnit::pan, "12,5L", -12.5f },
+        { ParameterUnit::decimal, "1.5,2", 1.5f }, // the number already has its point
+        { ParameterUnit::decimal, "1, 5", 1.0f },  // no digit after the comma
+        { ParameterUnit::decimal, "1,5,2", 1.5f },
     };
 
     for (const auto& c : cases)
@@ -217,4 +239,19 @@ TEST (ParameterUnit, WholeNumberFormsNeverOverflow)
     EXPECT_EQ (halvex::truncateToInt (3.0e9f), std::numeric_limits<int>::max());
     EXPECT_EQ (halvex::truncateToInt (-3.0e9f), std::numeric_limits<int>::min());
     EXPECT_EQ (halvex::truncateToInt (-2.9f), -2);
+
+    EXPECT_EQ (halvex::truncateForDisplay (std::nanf ("")), 0);
+    EXPECT_EQ (halvex::truncateForDisplay (3.0e9f), std::numeric_limits<int>::max());
+    EXPECT_EQ (halvex::truncateForDisplay (-std::numeric_limits<float>::infinity()), std::numeric_limits<int>::min());
+}
+
+TEST (ParameterUnit, WholeNumberFormsForgiveOnlyFloatNoise)
+{
+    const std::pair<float, int> cases[] = {
+        { 52.99999619f, 53 }, { 104.999996f, 105 }, { -19.999998f, -20 }, { 0.9999999f, 1 },
+        { 52.999f, 52 }, { 55.5f, 55 }, { 0.99f, 0 }, { -2.9f, -2 }, { 0.0f, 0 },
+    };
+
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ (halvex::truncateForDisplay (value), expected) << value;
 }

@@ -39,6 +39,8 @@ TEST (ParameterTexts, PreDelayIsMillisecondsOfTwoHundred)
     EXPECT_FLOAT_EQ (Texts::textToPreDelay ("50"), 0.25f);
     EXPECT_FLOAT_EQ (Texts::textToPreDelay ("50ms"), 0.25f);
     EXPECT_FLOAT_EQ (Texts::textToPreDelay ("300"), 1.5f); // the parameter limits it to 1
+    EXPECT_EQ (Texts::preDelayToText (0.525f, 0.525f, 0), "105ms"); // 0.525f * 200 is 104.999996
+    EXPECT_EQ (Texts::preDelayToText (0.52499f, 0.52499f, 0), "104ms");
 }
 
 TEST (ParameterTexts, MidQShowsOneDecimal)
@@ -46,6 +48,15 @@ TEST (ParameterTexts, MidQShowsOneDecimal)
     EXPECT_EQ (Texts::midQToText (1.0f, 0.5f, 0), "1.0");
     EXPECT_EQ (Texts::midQToText (0.5f, 0.0f, 0), "0.5");
     EXPECT_FLOAT_EQ (Texts::textToMidQ ("3"), 3.0f);
+}
+
+TEST (ParameterTexts, ADecimalCommaIsTheDecimalPoint)
+{
+    EXPECT_FLOAT_EQ (Texts::textToPreDelay ("12,5 ms"), 12.5f / 200.0f);
+    EXPECT_FLOAT_EQ (Texts::textToMidQ ("1,5"), 1.5f);
+    EXPECT_FLOAT_EQ (Texts::textToStereoWidth ("35,5%"), 0.355f);
+    EXPECT_NEAR (Texts::textToIrPitch ("1,5x"), 0.5f - 0.5f / 14.0f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (Texts::textToIrPitch ("0,75x"), 0.75f);
 }
 
 TEST (ParameterTexts, IrPitchShowsTheSpeedRatio)
@@ -142,6 +153,13 @@ TEST_F (TypedTexts, EveryShownTextIsReadAndTextsNamingNoValueAreRefused)
         { "IR Pitch", "x", nullptr },
         { "Noise", "10%", "10%" },
         { "Noise", "lots", nullptr },
+        { "Mid Q", "1,5", "1.5" },
+        { "IR Pitch", "1,5x", "1.50x" },
+        { "Input HP", "12,5Hz", "12.50Hz" },
+        { "Wet", "-6,5 dB", "-6.5 dB" },
+        { "Wet", "-100.0 dB", "-100.0 dB" },
+        { "Drive", "53%", "53%" },
+        { "Input HP", "63Hz", "63Hz" },
     };
 
     for (const auto& c : cases)
@@ -157,5 +175,43 @@ TEST_F (TypedTexts, EveryShownTextIsReadAndTextsNamingNoValueAreRefused)
                 << c.parameter << " = " << c.text;
         }
     }
+}
+} // namespace
+
+namespace
+{
+using RoundTrip = tolvane::test::ProcessorTest;
+
+/** A host shows a parameter's text and lets the user type it back: every text a parameter shows
+    must read back to a value that shows the same text, or the value jumps a step on each edit. */
+TEST_F (RoundTrip, EveryShownTextReadsBackToAValueThatShowsItAgain)
+{
+    TolvaneAudioProcessor processor;
+    constexpr int steps = 20000;
+    int failures = 0;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        juce::String previous;
+
+        for (int step = 0; step <= steps; ++step)
+        {
+            const auto shown = parameter->getText ((float) step / (float) steps, 0);
+
+            if (shown == previous)
+                continue;
+
+            previous = shown;
+            const auto again = parameter->getText (parameter->getValueForText (shown), 0);
+
+            if (again != shown)
+            {
+                ++failures;
+                ADD_FAILURE() << parameter->getName (50) << ": " << shown << " reads back as " << again;
+            }
+        }
+    }
+
+    EXPECT_EQ (failures, 0);
 }
 } // namespace
