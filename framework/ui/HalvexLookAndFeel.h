@@ -50,6 +50,8 @@ public:
     void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area, const juce::String& sectionName) override;
     juce::Font getPopupMenuFont() override;
     void drawPopupMenuUpDownArrow (juce::Graphics&, int width, int height, bool isScrollUpArrow) override;
+    /** Lays a MenuScrollZoneCover over the new menu window's rows. */
+    void preparePopupMenuWindow (juce::Component& newWindow) override;
     int getDefaultMenuBarHeight() override;
     juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;
     int getPopupMenuBorderSize() override;

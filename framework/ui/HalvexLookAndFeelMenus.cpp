@@ -2,6 +2,7 @@
 
 #include "framework/ui/HalvexFonts.h"
 #include "framework/ui/HalvexLookAndFeel.h"
+#include "framework/ui/MenuScrollZoneCover.h"
 
 namespace halvex
 {
@@ -150,6 +151,14 @@ void HalvexLookAndFeel::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, 
     chevron.addTriangle (centreX - halfWidth, baseY, centreX + halfWidth, baseY, centreX, tipY);
     g.setColour (findColour (juce::PopupMenu::textColourId));
     g.fillPath (chevron);
+}
+
+void HalvexLookAndFeel::preparePopupMenuWindow (juce::Component& newWindow)
+{
+    // The strips above cover their own height only; the cover hides the rest of a row they cut.
+    MenuScrollZoneCover::attachTo (newWindow,
+                                   findColour (juce::PopupMenu::highlightedBackgroundColourId).withAlpha (menuHighlightAlpha),
+                                   getPopupMenuBorderSize());
 }
 
 int HalvexLookAndFeel::getDefaultMenuBarHeight()

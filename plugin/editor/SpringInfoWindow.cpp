@@ -31,10 +31,15 @@ void SpringInfoWindow::setInfoText (int index, const juce::String& text)
     modelIndex = index;
     infoLabel.setText (text, juce::dontSendNotification);
 
-    const float alpha = text.isNotEmpty() ? 1.0f : 0.0f;
+    const bool describes = text.isNotEmpty();
+    const float alpha = describes ? 1.0f : 0.0f;
 
     if (getAlpha() != alpha)
         setAlpha (alpha);
+
+    // Stepped to "none" while open, the overlay stays open but must not swallow a click meant
+    // for the picture the user sees through it.
+    setInterceptsMouseClicks (describes, describes);
 }
 
 void SpringInfoWindow::showWindow (int clicks)
@@ -47,9 +52,13 @@ void SpringInfoWindow::showWindow (int clicks)
 
 void SpringInfoWindow::hideWindow()
 {
-    // A fade-in that has only just begun is still transparent, yet on its way to opaque.
+    // A fade-in that has only just begun is still transparent, yet on its way to opaque. An
+    // overlay made transparent by "none" has nothing to fade, but once closed it must not stay
+    // over the picture while the window shows it as closed.
     if (getAlpha() > 0.0f || animator.isAnimating (this))
         animator.fadeOut (this, fadeMs);
+    else
+        setVisible (false);
 }
 
 void SpringInfoWindow::mouseDown (const juce::MouseEvent&)
@@ -57,12 +66,6 @@ void SpringInfoWindow::mouseDown (const juce::MouseEvent&)
     if (++clickCount < clicksToClose)
         return;
 
-    // A transparent overlay has nothing to fade, but once closed it must not stay over the
-    // picture, taking its clicks, while the window shows it as closed.
-    if (getAlpha() > 0.0f || animator.isAnimating (this))
-        animator.fadeOut (this, fadeMs);
-    else
-        setVisible (false);
-
+    hideWindow();
     sendChangeMessage();
 }

@@ -7,7 +7,8 @@
 
     The given number of clicks closes it, and then it sends a change message so that the window
     can restore its buttons; closing it any other way sends none. An empty description leaves
-    an open overlay fully transparent, still taking clicks. Message thread only. */
+    an open overlay fully transparent, and clicks then pass through it to the picture beneath.
+    Message thread only. */
 class SpringInfoWindow : public juce::Component,
                          public juce::ChangeBroadcaster
 {
@@ -18,11 +19,12 @@ public:
     ~SpringInfoWindow() override;
 
     /** Shows the description of the model with this index; an empty text makes the overlay
-        transparent and a later one opaque again, without touching its visibility. */
+        transparent and deaf to clicks, a later one opaque and clickable again, without
+        touching its visibility. */
     void setInfoText (int index, const juce::String& text);
     /** Lays the overlay out, fades it in and counts `clicks` afresh: that many close it. */
     void showWindow (int clicks);
-    /** Fades the overlay out; nothing when it is transparent and not fading in. */
+    /** Fades the overlay out; a transparent one, not fading in, is closed at once. */
     void hideWindow();
 
     void mouseDown (const juce::MouseEvent& event) override;

@@ -294,8 +294,9 @@ private:
 
     void pullControlsFromParameters();
     void updateModelButtons();
-    /** The info button shows with a unit to describe; the edit button too, and also while the
-        edit overlay is open, where it is the overlay's close button. */
+    /** The info button shows with a unit to describe, and also while the info overlay is
+        open; the edit button likewise with the edit overlay: each is its overlay's close
+        button. */
     void showModelButtons (bool modelChosen);
     /** Gives the info overlay the description of the model that "Spring Type" selects, when it
         shows another model's. */

@@ -86,7 +86,7 @@ void TolvanePluginWindow::writePresetFile (const juce::File& target)
     // The browser reads the folder again first, so the new file is listed and ticked; nothing
     // is announced, so nothing is loaded.
     presetBrowser.setCurrentPreset (target.getFullPathName(), false, true);
-    audioProcessor->presetName = target.getFullPathName();
+    audioProcessor->setPresetName (target.getFullPathName());
 }
 
 void TolvanePluginWindow::loadChosenPreset()
@@ -144,6 +144,6 @@ void TolvanePluginWindow::deletePreset()
                                   if (const auto result = safeWindow->presetBrowser.deleteCurrentPreset(); result.failed())
                                       showFailure (deleteFailedTitle, result);
                                   else if (safeWindow->audioProcessor->presetName == path)
-                                      safeWindow->audioProcessor->presetName.clear();
+                                      safeWindow->audioProcessor->setPresetName ({});
                               });
 }

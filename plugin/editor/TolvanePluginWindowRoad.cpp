@@ -100,6 +100,9 @@ void TolvanePluginWindow::buttonClicked (juce::Button* button)
             setEditButtonImages (false);
             previousModel.setVisible (false);
             nextModel.setVisible (false);
+
+            // Closed over "none", the button has nothing left to open.
+            updateModelButtons();
         }
         else
         {
@@ -176,6 +179,7 @@ void TolvanePluginWindow::changeListenerCallback (juce::ChangeBroadcaster* sourc
         setInfoButtonImages (false);
         buttons[8].setVisible (false);
         buttons[9].setVisible (false);
+        updateModelButtons();
         return;
     }
 

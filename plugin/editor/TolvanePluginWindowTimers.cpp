@@ -107,7 +107,7 @@ void TolvanePluginWindow::updateModelButtons()
 
 void TolvanePluginWindow::showModelButtons (bool modelChosen)
 {
-    buttons[6].setVisible (modelChosen);
+    buttons[6].setVisible (modelChosen || springInfoWindow.isVisible());
     buttons[7].setVisible (modelChosen || springEditWindow.isVisible());
 }
 

@@ -135,6 +135,9 @@ public:
     juce::Result loadPresetFile (const juce::String& path);
     void loadInitPreset();
     juce::Result savePresetFile (const juce::File& target);
+    /** Names the preset in force, which the host state keeps, and tells the host that its
+        state changed: the user saved, loaded or deleted a preset, which no host would see. */
+    void setPresetName (const juce::String& name);
     void copySettingsToClipboard();
     /** Both fail, with nothing changed, for a text that is not this product's settings. */
     juce::Result pasteSettingsFromClipboard();

@@ -56,8 +56,8 @@ juce::Result TolvaneAudioProcessor::loadPresetFile (const juce::String& path)
 
     // The name follows only a preset that really loaded, so the browser never shows a preset
     // whose values are not in force.
-    presetName = path;
     applySettingsXml (read.element.get(), true);
+    setPresetName (path);
     return juce::Result::ok();
 }
 
@@ -95,6 +95,16 @@ juce::Result TolvaneAudioProcessor::savePresetFile (const juce::File& target)
         return juce::Result::fail ("The preset could not be written to " + target.getFullPathName());
 
     return juce::Result::ok();
+}
+
+void TolvaneAudioProcessor::setPresetName (const juce::String& name)
+{
+    presetName = name;
+
+    // The values a load changes reach the host one by one, but the name does not, nor does a
+    // save or a delete change any value: without this, a session saved before would still
+    // name the old preset, and the host would not ask to save it again.
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
 void TolvaneAudioProcessor::copySettingsToClipboard()

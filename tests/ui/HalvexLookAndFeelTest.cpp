@@ -1,5 +1,6 @@
 #include "framework/ui/HalvexFonts.h"
 #include "framework/ui/HalvexLookAndFeel.h"
+#include "framework/ui/MenuScrollZoneCover.h"
 
 #include <gtest/gtest.h>
 
@@ -504,5 +505,110 @@ TEST_F (MenuParentRule, MaterialSwitchMenusGoUpFourLevelsStoppingAtTheLastAncest
         auto* expected = c.expectedLevel < 0 ? &fallbackParent : chain[(size_t) c.expectedLevel].get();
         EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (options), expected) << c.ancestors << " ancestors";
     }
+}
+
+//==============================================================================
+/** A stand-in for a menu window: rows of 21 px stacked from a given top, as JUCE places them
+    when the menu has scrolled that far. */
+class MenuScrollZoneCoverTest : public HalvexLookAndFeelTest
+{
+protected:
+    static constexpr int width = 200, height = 100, rowHeight = 21, border = 2;
+
+    void layRows (int firstTop, int count)
+    {
+        rows.clear();
+
+        for (int i = 0; i < count; ++i)
+        {
+            auto* row = rows.add (new juce::Component());
+            window.addAndMakeVisible (row, 0); // beneath the cover, as JUCE's rows are
+            row->setBounds (0, firstTop + i * rowHeight, width, rowHeight);
+        }
+    }
+
+    halvex::MenuScrollZoneCover* cover()
+    {
+        for (auto* child : window.getChildren())
+            if (auto* found = dynamic_cast<halvex::MenuScrollZoneCover*> (child))
+                return found;
+
+        return nullptr;
+    }
+
+    juce::Component window;
+    juce::OwnedArray<juce::Component> rows;
+};
+
+TEST_F (MenuScrollZoneCoverTest, HidesOnlyWhatRowsShowBesideTheStripsThatAreDrawn)
+{
+    using Rect = juce::Rectangle<int>;
+    window.setSize (width, height);
+    lookAndFeel.preparePopupMenuWindow (window);
+    ASSERT_NE (cover(), nullptr);
+    EXPECT_EQ (cover()->getBounds(), window.getLocalBounds());
+
+    struct Case
+    {
+        const char* name;
+        int firstTop, count;
+        juce::Array<Rect> hidden;
+    };
+
+    // The strips' inner edges lie at 24 and 76; the outline at either side stays in view.
+    const Case cases[] = {
+        { "all rows fit: no strip", border, 4, {} },
+        { "at the top: the lower strip cuts the row from 65", border, 5, { Rect (1, 65, 198, 11) } },
+        { "at the end: the upper strip cuts the row from 11", -10, 5, { Rect (1, 24, 198, 8) } },
+        { "in between: both", -10, 6, { Rect (1, 24, 198, 8), Rect (1, 74, 198, 2) } },
+        { "a row that meets the upper strip's edge exactly", 24 - 2 * rowHeight, 5, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        layRows (c.firstTop, c.count);
+        const auto hidden = cover()->getCutRowRemainders();
+        EXPECT_EQ (hidden.getNumRectangles(), c.hidden.size());
+
+        for (const auto& r : c.hidden)
+        {
+            EXPECT_TRUE (hidden.containsRectangle (r)) << r.toString();
+            EXPECT_TRUE (cover()->hitTest (r.getCentreX(), r.getCentreY())) << "takes the mouse from the hidden row";
+        }
+
+        EXPECT_FALSE (cover()->hitTest (width / 2, height / 2)) << "the rows in view take the mouse";
+    }
+
+    // What it paints is the menu's panel there, nothing elsewhere.
+    layRows (border, 5);
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (image);
+        cover()->paint (g);
+    }
+    EXPECT_EQ (image.getPixelAt (100, 70).getARGB(), 0xffd2d2d2);
+    EXPECT_EQ (image.getPixelAt (0, 70).getAlpha(), 0) << "the outline";
+    EXPECT_EQ (image.getPixelAt (100, 60).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (100, 80).getAlpha(), 0) << "the strip draws itself";
+}
+
+TEST_F (MenuScrollZoneCoverTest, FollowsItsWindowsSizeAndGoesWithIt)
+{
+    auto menuWindow = std::make_unique<juce::Component>();
+    menuWindow->setSize (width, height);
+    lookAndFeel.preparePopupMenuWindow (*menuWindow);
+
+    juce::Component::SafePointer<juce::Component> attached;
+
+    for (auto* child : menuWindow->getChildren())
+        attached = dynamic_cast<halvex::MenuScrollZoneCover*> (child);
+
+    ASSERT_TRUE (attached != nullptr);
+    menuWindow->setSize (width, 60);
+    EXPECT_EQ (attached->getBounds(), menuWindow->getLocalBounds());
+
+    menuWindow.reset();
+    EXPECT_TRUE (attached == nullptr) << "deleted with its window";
 }
 } // namespace

@@ -1,3 +1,5 @@
+#include "framework/ui/MenuScrollZoneCover.h"
+#include "ui/ControlTestSupport.h"
 #include "ui/PanelTestSupport.h"
 #include "ui/PixelProbe.h"
 
@@ -256,6 +258,102 @@ TEST_F (MainPanelLayout, ASpringListTallerThanTheWindowShowsThatItScrolls)
 
         EXPECT_GT (darkInChevron, 20);
         EXPECT_EQ (darkElsewhere, 0);
+
+        list->exitModalState (0);
+        ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&modal] { return modal.getNumModalComponents() == 0; }, 3000));
+    }
+}
+
+TEST_F (MainPanelLayout, NoRowCutByASpringListsScrollStripShowsBesideIt)
+{
+    if (! showOnDesktop())
+        GTEST_SKIP() << "a list places itself within its parent's area on the screen";
+
+    auto& w = window();
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    constexpr int zone = 24; // the height of a menu's scroll strips
+
+    struct Case
+    {
+        const char* name;
+        halvex::HalvexBox* box;
+        bool scrolledToTheEnd;
+        bool cutsARow; // where a strip's inner edge is known to cut a row
+    };
+
+    const Case cases[] = {
+        { "spring list at the top", &w.modelListBox, false, true },
+        { "spring list at the end", &w.modelListBox, true, false },
+        { "picture list at the top", &w.pictureBox, false, false },
+        { "picture list at the end", &w.pictureBox, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.box->showPopup();
+        ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&modal] { return modal.getNumModalComponents() > 0; }, 3000));
+        auto* list = modal.getModalComponent (0);
+        ASSERT_NE (list, nullptr);
+
+        if (c.scrolledToTheEnd)
+            for (int i = 0; i < 10; ++i)
+                list->mouseWheelMove (tolvane::test::makeMouseEvent (*list, list->getLocalBounds().getCentre().toFloat(), {}),
+                                      juce::MouseWheelDetails { 0.0f, -1.0f, false, false, false });
+
+        const auto shown = list->createComponentSnapshot (list->getLocalBounds());
+        const int width = shown.getWidth(), height = shown.getHeight();
+
+        const auto darkPixels = [&shown] (juce::Rectangle<int> area, juce::Rectangle<int> leftOut = {})
+        {
+            int count = 0;
+
+            for (int y = juce::jmax (0, area.getY()); y < juce::jmin (shown.getHeight(), area.getBottom()); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    count += ! leftOut.contains (x, y) && shown.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
+
+            return count;
+        };
+
+        // A strip shows where a chevron lies alone in the zone's panel.
+        const auto stripAt = [&] (int zoneTop)
+        {
+            const juce::Rectangle<int> chevron (width / 2 - 9, zoneTop + 7, 18, 10);
+            return darkPixels (chevron) > 20 && darkPixels ({ 3, zoneTop + 2, width - 6, zone - 4 }, chevron) == 0;
+        };
+
+        const bool topStrip = stripAt (0);
+        const bool bottomStrip = stripAt (height - zone);
+        EXPECT_TRUE (c.scrolledToTheEnd ? topStrip : bottomStrip);
+        int cutRows = 0;
+
+        for (auto* row : list->getChildren())
+        {
+            if (dynamic_cast<halvex::MenuScrollZoneCover*> (row) != nullptr)
+                continue;
+
+            const auto bounds = row->getBounds();
+            juce::Range<int> beside;
+
+            if (topStrip && bounds.getY() < zone && bounds.getBottom() > zone)
+                beside = { zone, bounds.getBottom() };
+            else if (bottomStrip && bounds.getY() < height - zone && bounds.getBottom() > height - zone)
+                beside = { bounds.getY(), height - zone };
+            else
+                continue;
+
+            ++cutRows;
+            EXPECT_EQ (darkPixels ({ 3, beside.getStart(), width - 6, beside.getLength() }), 0)
+                << "text of a cut row at " << bounds.toString();
+
+            const auto* reached = list->getComponentAt (bounds.getCentreX(), beside.getStart() + beside.getLength() / 2);
+            EXPECT_FALSE (reached == row || row->isParentOf (reached)) << "a hidden row cannot be chosen";
+        }
+
+        if (c.cutsARow)
+        {
+            EXPECT_GT (cutRows, 0) << "the case shows no cut row to probe";
+        }
 
         list->exitModalState (0);
         ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([&modal] { return modal.getNumModalComponents() == 0; }, 3000));

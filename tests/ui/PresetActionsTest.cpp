@@ -48,6 +48,31 @@ public:
     int messages = 0;
 };
 
+/** Counts what a host's state hears of the processor outside its parameters: each change of
+    its state that the host would mark as unsaved. */
+class HostStateChanges : public juce::AudioProcessorListener
+{
+public:
+    explicit HostStateChanges (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        processor.addListener (this);
+    }
+
+    ~HostStateChanges() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        count += details.nonParameterStateChanged || details.programChanged ? 1 : 0;
+    }
+
+    int count = 0;
+
+private:
+    juce::AudioProcessor& processor;
+};
+
 class PresetActionsTest : public tolvane::test::OpenEditorTest
 {
 protected:
@@ -458,6 +483,59 @@ TEST_F (PresetActionsTest, APresetSavedHereRestoresEveryParameterInAFreshInstanc
             continue;
 
         EXPECT_NEAR (freshParameters[i]->getValue(), saved[(size_t) i], 1.0e-5f) << freshParameters[i]->getName (50);
+    }
+}
+
+TEST_F (PresetActionsTest, APresetSavedLoadedOrDeletedHereTellsTheHostItsStateChanged)
+{
+    const auto warm = makePreset ("Warm.mkp");
+    const auto cold = makePreset ("Cold.mkp");
+    makeCurrent (warm);
+    processor.presetName = warm.getFullPathName();
+
+    juce::MemoryBlock savedSession;
+    processor.getStateInformation (savedSession);
+
+    HostStateChanges hostState (processor);
+
+    struct Case
+    {
+        const char* action;
+        std::function<void()> act;
+        juce::String presetAfter;
+        int stateChanges;
+    };
+
+    const auto saved = presetsFolder.getChildFile ("Saved.mkp");
+
+    const Case cases[] = {
+        { "save", [&] { saveAs (saved); }, saved.getFullPathName(), 1 },
+        { "load",
+          [&]
+          {
+              window.presetBrowser.selectMenuItem (window.presetBrowser.getPresetPaths().indexOf (cold.getFullPathName()) + 1);
+              pumpMessagesUntil ([&] { return processor.presetName == cold.getFullPathName(); }, generousWaitMs);
+          },
+          cold.getFullPathName(), 1 },
+        { "delete",
+          [&]
+          {
+              window.deletePreset();
+              answer (openBox(), 1);
+          },
+          {}, 1 },
+        // The host's own load: it knows of its state already.
+        { "host state load", [&] { processor.setStateInformation (savedSession.getData(), (int) savedSession.getSize()); },
+          warm.getFullPathName(), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.action);
+        hostState.count = 0;
+        c.act();
+        EXPECT_EQ (processor.presetName, c.presetAfter);
+        EXPECT_EQ (hostState.count, c.stateChanges);
     }
 }
 } // namespace

@@ -290,4 +290,25 @@ TEST_F (SpringInfoOverlay, AnEmptyTextLeavesItOpenButTransparentUntilItsClick)
     overlay.hideWindow();
     EXPECT_FALSE (overlay.animator.isAnimating());
 }
+
+TEST_F (SpringInfoOverlay, WhileTransparentClicksPassThroughAndHidingClosesIt)
+{
+    const juce::Point<int> inside { 180, 80 };
+    open (1);
+    ASSERT_EQ (overlay.getComponentAt (inside), &overlay) << "opaque, it takes the click that closes it";
+
+    overlay.setInfoText (29, {});
+    EXPECT_EQ (overlay.getComponentAt (inside), nullptr) << "the click belongs to the picture beneath";
+    EXPECT_TRUE (overlay.isVisible()) << "still open, to show the next description";
+
+    overlay.setInfoText (4, "Two springs in a pan.");
+    EXPECT_EQ (overlay.getComponentAt (inside), &overlay) << "clickable again with a description";
+
+    // Closed from outside while transparent: nothing to fade, and nothing left over the picture.
+    overlay.setInfoText (29, {});
+    overlay.hideWindow();
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_FALSE (overlay.animator.isAnimating());
+    EXPECT_EQ (messagesDelivered(), 0);
+}
 } // namespace

@@ -206,11 +206,12 @@ TEST_F (SpringOverlaysWindow, TheDescriptionFollowsTheModel)
     EXPECT_EQ (info.modelIndex, 8) << "the next item of the list";
     EXPECT_EQ (info.infoLabel.getText(), descriptionOf (8));
 
-    // "none": no text, the buttons hidden, the waveform cleared.
+    // "none": no text, the edit button hidden (the info button stays as the open overlay's
+    // close button), the waveform cleared.
     w.modelListBox.setSelectedId (30, juce::sendNotificationSync);
     EXPECT_EQ (info.modelIndex, 29);
     EXPECT_TRUE (info.infoLabel.getText().isEmpty());
-    EXPECT_FALSE (infoButton().isVisible());
+    EXPECT_TRUE (infoButton().isVisible());
     EXPECT_FALSE (editButton().isVisible());
     EXPECT_EQ (view().numSamples, 500) << "the flat line of silence";
 
@@ -254,6 +255,45 @@ TEST_F (SpringOverlaysWindow, SteppingToNoneInsideTheEditOverlayLeavesItClosable
     EXPECT_FALSE (w.springEditWindow.isVisible());
     EXPECT_TRUE (mainRowShows());
     EXPECT_FALSE (editButton().isVisible()) << "nothing to edit under \"none\"";
+}
+
+TEST_F (SpringOverlaysWindow, SteppingToNoneInsideTheInfoOverlayKeepsItsCloseButtonAndThePictureClickable)
+{
+    auto& w = window();
+    const bool showing = showOnDesktop();
+    const auto pictureCentre = w.pictureBox.getBounds().getCentre();
+    const auto clickReaches = [&w, pictureCentre] { return w.getComponentAt (pictureCentre); };
+
+    press (infoButton());
+    ASSERT_TRUE (w.springInfoWindow.isVisible());
+    ASSERT_EQ (clickReaches(), &w.springInfoWindow);
+
+    // The last unit of the list; the next step reaches "none".
+    w.modelListBox.setSelectedId (10 + 1, juce::dontSendNotification);
+    press (w.buttons[9]);
+    ASSERT_TRUE (tolvane::test::pumpMessagesUntil ([this] { return processor.springType->getIndex() == 29; }, 3000));
+
+    EXPECT_TRUE (w.springInfoWindow.isVisible());
+    EXPECT_EQ (w.springInfoWindow.getAlpha(), 0.0f);
+    EXPECT_TRUE (infoButton().isVisible()) << "the overlay's close button";
+    EXPECT_EQ (infoButton().getNormalImage(), uiImage (TolvanePluginWindow::closeOffImage));
+    EXPECT_FALSE (editButton().isVisible()) << "nothing to edit under \"none\"";
+    EXPECT_TRUE (modelButtonsVisible()) << "to step on to a unit";
+
+    auto* reached = clickReaches();
+    EXPECT_TRUE (reached == &w.pictureBox || w.pictureBox.isParentOf (reached)) << "no invisible overlay takes the click";
+
+    if (showing)
+    {
+        tick (TolvanePluginWindow::controlsTimer);
+        EXPECT_TRUE (infoButton().isVisible());
+    }
+
+    press (infoButton());
+    EXPECT_FALSE (w.springInfoWindow.isVisible());
+    EXPECT_FALSE (infoButton().isVisible()) << "no unit to describe";
+    EXPECT_FALSE (modelButtonsVisible());
+    EXPECT_EQ (infoButton().getNormalImage(), uiImage (TolvanePluginWindow::moreOffImage));
 }
 
 TEST_F (SpringOverlaysWindow, TheViewFollowsTheFadeKnobsAtOnceAndTheSwitchFollowsTheHost)
