@@ -1,6 +1,7 @@
 #include "ReloadCycles.h"
 
 #include "MemoryReport.h"
+#include "ToneAndNoiseBlocks.h"
 
 #include <cmath>
 #include <iomanip>
@@ -43,25 +44,18 @@ bool runOneCycle (const std::string& libraryPath, const std::string& pluginId, c
     }
 
     const uint32_t block = settings.blockSize;
-    std::vector<std::vector<float>> in (2, std::vector<float> (block)), out (2, std::vector<float> (block));
-    std::vector<float*> inPointers { in[0].data(), in[1].data() }, outPointers { out[0].data(), out[1].data() };
+    ToneAndNoiseBlocks blocks (block, settings.sampleRate);
     std::mt19937 random (static_cast<uint32_t> (cycle));
-    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
     const auto totalFrames = static_cast<uint64_t> (settings.seconds * settings.sampleRate);
 
     for (uint64_t position = 0; position < totalFrames; position += block)
     {
-        for (uint32_t i = 0; i < block; ++i)
-        {
-            const float tone = 0.3f * (float) std::sin (2.0 * M_PI * 220.0 * (double) (position + i) / settings.sampleRate);
-            in[0][i] = tone + noise (random);
-            in[1][i] = tone + noise (random);
-        }
+        blocks.fill (position, random);
 
         InputEvents none;
         OutputEvents ignored;
 
-        if (plugin->process (inPointers, outPointers, block, none, ignored) == clap::CLAP_PROCESS_ERROR)
+        if (plugin->process (blocks.inputs(), blocks.outputs(), block, none, ignored) == clap::CLAP_PROCESS_ERROR)
         {
             error = "the plug-in reported an error while processing";
             return false;

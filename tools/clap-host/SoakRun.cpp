@@ -1,6 +1,7 @@
 #include "SoakRun.h"
 
 #include "MemoryReport.h"
+#include "ToneAndNoiseBlocks.h"
 
 #include <chrono>
 #include <cmath>
@@ -78,11 +79,9 @@ bool runSoak (const PluginLibrary& library, const std::string& pluginId, const H
     }
 
     const uint32_t block = settings.blockSize;
-    std::vector<std::vector<float>> in (2, std::vector<float> (block)), out (2, std::vector<float> (block));
-    std::vector<float*> inPointers { in[0].data(), in[1].data() }, outPointers { out[0].data(), out[1].data() };
+    ToneAndNoiseBlocks blocks (block, settings.sampleRate);
 
     std::mt19937 random (settings.seed);
-    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
     std::uniform_real_distribution<double> switchGap (settings.shortestSwitch, settings.longestSwitch);
     std::uniform_real_distribution<double> chance (0.0, 1.0);
     const double changesPerBlock = (double) block / (settings.automationInterval * settings.sampleRate);
@@ -98,12 +97,7 @@ bool runSoak (const PluginLibrary& library, const std::string& pluginId, const H
 
     for (uint64_t position = 0; position < totalFrames; position += block)
     {
-        for (uint32_t i = 0; i < block; ++i)
-        {
-            const float tone = 0.3f * (float) std::sin (2.0 * M_PI * 220.0 * (double) (position + i) / settings.sampleRate);
-            in[0][i] = tone + noise (random);
-            in[1][i] = tone + noise (random);
-        }
+        blocks.fill (position, random);
 
         InputEvents events;
 
@@ -132,7 +126,7 @@ bool runSoak (const PluginLibrary& library, const std::string& pluginId, const H
 
         OutputEvents ignored;
 
-        if (plugin->process (inPointers, outPointers, block, events, ignored) == clap::CLAP_PROCESS_ERROR)
+        if (plugin->process (blocks.inputs(), blocks.outputs(), block, events, ignored) == clap::CLAP_PROCESS_ERROR)
         {
             error = "the plug-in reported an error while processing";
             return false;
