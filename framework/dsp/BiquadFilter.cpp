@@ -1,5 +1,7 @@
 #include "framework/dsp/BiquadFilter.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,6 @@ namespace halvex
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double minFc = 0.00000004;
 constexpr double maxFc = 0.49999999;
 } // namespace
@@ -93,7 +94,7 @@ void BiquadFilter::computeCoefficients() noexcept
     q = std::clamp (q, 0.1, 10.0);
 
     const double V = std::pow (10.0, std::abs (gainDb) / 20.0);
-    const double K = std::tan (pi * fc);
+    const double K = std::tan (juce::MathConstants<double>::pi * fc);
     const double K2 = K * K;
     const double sqrt2 = std::sqrt (2.0);
     const double sqrt2V = std::sqrt (2.0 * V);

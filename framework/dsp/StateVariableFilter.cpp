@@ -1,5 +1,7 @@
 #include "framework/dsp/StateVariableFilter.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,6 @@ namespace halvex
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 float qFromResonance (float resonanceValue) noexcept
 {
     return static_cast<float> (1.0 / (2.0 * (1.0 - static_cast<double> (resonanceValue))));
@@ -131,7 +131,7 @@ void StateVariableFilter::setResonanceNow (bool recompute, float x) noexcept
 void StateVariableFilter::updateCoefficients() noexcept
 {
     const float T = 1.0f / static_cast<float> (sampleRate);
-    const auto wd = static_cast<float> (2.0 * pi * static_cast<double> (cutoff));
+    const auto wd = static_cast<float> (2.0 * juce::MathConstants<double>::pi * static_cast<double> (cutoff));
     const float wa = (2.0f / T) * std::tan (wd * T / 2.0f);
     g = wa * T / 2.0f;
     k = shelfGain;
@@ -367,8 +367,8 @@ float StateVariableFilter::getMagnitudeDb (float frequencyHz) const noexcept
         return -100.0f;
 
     const double T = 1.0 / sampleRate;
-    const double wc = (2.0 / T) * std::tan (pi * static_cast<double> (cutoffRamp.target) * T);
-    const double w = (2.0 / T) * std::tan (pi * static_cast<double> (frequencyHz) * T);
+    const double wc = (2.0 / T) * std::tan (juce::MathConstants<double>::pi * static_cast<double> (cutoffRamp.target) * T);
+    const double w = (2.0 / T) * std::tan (juce::MathConstants<double>::pi * static_cast<double> (frequencyHz) * T);
     const double ratio = type == lowPass ? wc / (w + wc) : w / (w + wc);
 
     if (ratio > 0.0)

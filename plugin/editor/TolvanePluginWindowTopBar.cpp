@@ -3,6 +3,7 @@
 
 #include "plugin/editor/TolvanePluginWindow.h"
 
+#include "framework/ui/MenuMetrics.h"
 #include "framework/ui/desktop/WebLinks.h"
 #include "plugin/editor/TolvaneLinks.h"
 #include "plugin/processor/TolvaneAudioProcessor.h"
@@ -72,7 +73,6 @@ const juce::Colour topBoxOutline { 0xff0a0a0b };
 const juce::Colour topBoxBottomEdge = juce::Colour (0xff333535).withAlpha (0.7f);
 const juce::Colour lightText { 0xffd2d2d2 };
 const juce::Colour menuIconColour { 0xff202020 };
-constexpr int menuItemHeight = 24;
 
 std::unique_ptr<juce::Drawable> makeDrawable (const char* svgData, int svgSize, juce::Colour colourForBlack)
 {
@@ -146,7 +146,7 @@ void TolvanePluginWindow::initTopBar()
     {
         linksMenu.showMenuAsync (juce::PopupMenu::Options()
                                      .withTargetComponent (&topBarButtons[nameArea])
-                                     .withStandardItemHeight (menuItemHeight));
+                                     .withStandardItemHeight (halvex::menuItemHeight));
     };
 
     addAndMakeVisible (presetTopBox);

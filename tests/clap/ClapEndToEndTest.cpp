@@ -2,6 +2,7 @@
 // host, and scanned by a third-party host when one is installed.
 
 #include "ClapTestSupport.h"
+#include "support/ShellCommand.h"
 #include "WavFiles.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -9,7 +10,6 @@
 #include <dlfcn.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,32 +29,11 @@ std::string workFile (const std::string& name)
     return std::string (home != nullptr ? home : "/tmp") + "/" + name;
 }
 
-struct CommandResult
-{
-    int exitCode;
-    std::string output;
-};
-
 /** Runs our host tool; `environment` ("NAME=value ...") is set for it alone. The output holds
     what it wrote to stdout and stderr, or to stderr alone. */
 CommandResult run (const std::string& arguments, const std::string& environment = {}, bool errorsOnly = false)
 {
-    const auto command = environment + " " + hostTool + " " + arguments + (errorsOnly ? " 2>&1 >/dev/null" : " 2>&1");
-    CommandResult result { -1, {} };
-
-    if (FILE* pipe = popen (command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t count;
-
-        while ((count = fread (buffer, 1, sizeof (buffer), pipe)) > 0)
-            result.output.append (buffer, count);
-
-        const int status = pclose (pipe);
-        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    }
-
-    return result;
+    return runShellCommand (environment + " " + hostTool + " " + arguments + (errorsOnly ? " 2>&1 >/dev/null" : " 2>&1"));
 }
 
 std::vector<uint8_t> readBytes (const std::string& path)
@@ -399,19 +378,7 @@ TEST (ClapThirdPartyHost, QtractorsScannerFindsThePlugin)
     GTEST_SKIP() << "a sanitized plug-in cannot load into the scanner's unsanitized process";
 #endif
 
-    const auto command = "echo 'CLAP:" + pluginPath + "' | " + scanner + " 2>/dev/null";
-    std::string output;
-
-    if (FILE* pipe = popen (command.c_str(), "r"))
-    {
-        char buffer[1024];
-        size_t count;
-
-        while ((count = fread (buffer, 1, sizeof (buffer), pipe)) > 0)
-            output.append (buffer, count);
-
-        pclose (pipe);
-    }
+    const auto output = runShellCommand ("echo 'CLAP:" + pluginPath + "' | " + scanner + " 2>/dev/null").output;
 
     // Type, name, audio ins:outs, midi ins:outs, params ins:outs, hints, path.
     EXPECT_NE (output.find ("CLAP|Tolvane|2:2|0:0|4:0|"), std::string::npos) << output;

@@ -38,18 +38,6 @@ std::vector<uint8_t> validState (HostedPlugin& plugin)
     return state.value_or (std::vector<uint8_t> {});
 }
 
-/** What a host does for a while after a call: its main loop, a flush, and a block when active. */
-void runHostFor (HostedPlugin& plugin, int milliseconds)
-{
-    pumpUntil (plugin, [] { return false; }, milliseconds);
-    flushOut (plugin);
-
-    if (plugin.isActive())
-        renderConstant (plugin, 0.5f, 64, 2, 2);
-
-    plugin.pumpMainThread();
-}
-
 std::string describe (const std::vector<host::HostReport>& reports, size_t from)
 {
     std::string text;

@@ -73,4 +73,19 @@ inline bool pumpUntil (HostedPlugin& plugin, const std::function<bool()>& condit
 
     return true;
 }
+
+/** What a host does for a while after a call: its main loop, then a flush and (when active) a
+    block, so every way a report can reach it is open. */
+inline void runHostFor (HostedPlugin& plugin, int milliseconds)
+{
+    pumpUntil (plugin, [] { return false; }, milliseconds);
+
+    OutputEvents out;
+    plugin.flush (InputEvents {}, out);
+
+    if (plugin.isActive())
+        renderConstant (plugin, 0.5f, 64, 2, 2);
+
+    plugin.pumpMainThread();
+}
 } // namespace tolvane::test

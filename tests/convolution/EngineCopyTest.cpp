@@ -29,19 +29,6 @@ std::vector<juce::AudioBuffer<float>> responsesOfManyLengths()
     return responses;
 }
 
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int channel = 0; channel < a.getNumChannels(); ++channel)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (channel, i) != b.getSample (channel, i))
-                return false;
-
-    return true;
-}
-
 TEST (EnginePreparedCopy, CopyIsTheWholePreparedResponse)
 {
     juce::ScopedJuceInitialiser_GUI juce;

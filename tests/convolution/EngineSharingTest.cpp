@@ -15,31 +15,6 @@ namespace
 using namespace tolvane::test;
 using halvex::ConvolverEngine;
 
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (ch, i) != b.getSample (ch, i))
-                return false;
-
-    return true;
-}
-
-/** The engine's output for a unit impulse over the first numSamples, both channels. */
-juce::AudioBuffer<float> impulseResponseOf (ConvolverEngine& engine, int numSamples)
-{
-    engine.resetConvolvers();
-    juce::AudioBuffer<float> block (2, numSamples);
-    block.clear();
-    block.setSample (0, 0, 1.0f);
-    block.setSample (1, 0, 1.0f);
-    engine.process (block, numSamples);
-    return block;
-}
-
 class EngineSharing : public ::testing::Test
 {
 protected:

@@ -17,17 +17,6 @@ namespace
 using namespace tolvane::test;
 using halvex::ConvolverEngine;
 
-/** The engine's output for a unit impulse over the first numSamples, channel 0. */
-std::vector<float> impulseResponseOf (ConvolverEngine& engine, int numSamples)
-{
-    juce::AudioBuffer<float> block (2, numSamples);
-    block.clear();
-    block.setSample (0, 0, 1.0f);
-    block.setSample (1, 0, 1.0f);
-    engine.process (block, numSamples);
-    return { block.getReadPointer (0), block.getReadPointer (0) + numSamples };
-}
-
 class EngineStaging : public ::testing::Test
 {
 protected:
@@ -57,7 +46,7 @@ TEST_F (EngineStaging, StagingLeavesTheEngineAsItWasUntilTheInstall)
     EXPECT_EQ (staged.prepared.getNumSamples(), before.getNumSamples()) << "the replaced response goes to the caller";
 
     // Installed, it plays exactly what a load of the same response plays.
-    EXPECT_EQ (impulseResponseOf (engine, 512), impulseResponseOf (reference, 512));
+    EXPECT_TRUE (sameSamples (impulseResponseOf (engine, 512), impulseResponseOf (reference, 512)));
 
     // A staging that failed installs nothing.
     ConvolverEngine::StagedResponse failed;
@@ -140,7 +129,7 @@ TEST_F (EngineStaging, ATailBlockSizeBeyondAnyPartitionIsLimited)
         ASSERT_TRUE (engine.isActive.load()) << requested;
         EXPECT_EQ (engine.getTailSize(), 8192) << requested;
         const auto output = impulseResponseOf (engine, 256);
-        EXPECT_NE (output[10], 0.0f) << requested;
+        EXPECT_NE (output.getSample (0, 10), 0.0f) << requested;
     }
 }
 } // namespace

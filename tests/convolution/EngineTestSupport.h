@@ -73,6 +73,33 @@ inline juce::AudioBuffer<float> stereoBlock (const std::vector<float>& left, con
     buffer.copyFrom (1, 0, right.data() + from, n);
     return buffer;
 }
+/** Whether both hold the same channels of the same length, sample for sample. */
+inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (channel, i) != b.getSample (channel, i))
+                return false;
+
+    return true;
+}
+
+/** The engine's output for a unit impulse over the first numSamples, both channels, from a
+    cleared history: what it played before does not reach the result. */
+inline juce::AudioBuffer<float> impulseResponseOf (halvex::ConvolverEngine& engine, int numSamples)
+{
+    engine.resetConvolvers();
+    juce::AudioBuffer<float> block (2, numSamples);
+    block.clear();
+    block.setSample (0, 0, 1.0f);
+    block.setSample (1, 0, 1.0f);
+    engine.process (block, numSamples);
+    return block;
+}
+
 /** The engine's prepared response, copied out under its lock. */
 inline juce::AudioBuffer<float> copyOfPrepared (const halvex::ConvolverEngine& engine)
 {

@@ -10,16 +10,9 @@ namespace
 {
 using namespace tolvane::test;
 
-constexpr double rate = 48000.0;
 constexpr float outputLimit = 5.6234131f; // +15 dB
 constexpr int stereoModModel = 17;        // "GR-1 (stereo mod)"
 constexpr int stereoSumModel = 18;        // "GR-1 (stereo sum)"
-constexpr int echoBox = 10;               // the shortest response: quick to load
-
-void selectModel (TolvaneAudioProcessor& processor, int modelIndex)
-{
-    processor.springType->setValueNotifyingHost (processor.springType->getNormalisableRange().convertTo0to1 ((float) modelIndex));
-}
 
 void selectOff (TolvaneAudioProcessor& processor)
 {
@@ -39,7 +32,7 @@ juce::AudioBuffer<float> sine (float frequency, float level, int numSamples)
     juce::AudioBuffer<float> buffer (2, numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto value = level * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate);
+        const auto value = level * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / testSampleRate);
         buffer.setSample (0, i, value);
         buffer.setSample (1, i, value);
     }
@@ -50,7 +43,7 @@ juce::AudioBuffer<float> sine (float frequency, float level, int numSamples)
 double magnitudeAt (const juce::AudioBuffer<float>& response, int channel, double frequency)
 {
     double re = 0.0, im = 0.0;
-    const double w = juce::MathConstants<double>::twoPi * frequency / rate;
+    const double w = juce::MathConstants<double>::twoPi * frequency / testSampleRate;
     for (int n = 0; n < response.getNumSamples(); ++n)
     {
         re += response.getSample (channel, n) * std::cos (w * n);
@@ -87,7 +80,7 @@ class ChainOrder : public ProcessorTest
 TEST_F (ChainOrder, TheMixIsLimitedToPlusFifteenDecibelsAfterTheMeterAndBeforeThePowerSwitch)
 {
     // Dry at +12 dB and no wet: a constant input of +-2 mixes to +-8.
-    auto processor = makePrepared (rate, 256, 2, 2, [] (TolvaneAudioProcessor& p)
+    auto processor = makePrepared (testSampleRate, 256, 2, 2, [] (TolvaneAudioProcessor& p)
     {
         // Renders here run faster than real time: only an offline render never skips tail work.
         p.setNonRealtime (true);
@@ -125,7 +118,7 @@ TEST_F (ChainOrder, EqModeRunsTheEqualiserAndSoftClipOnTheWetSignalOrOnTheMix)
 {
     const auto renderDryOnly = [this] (bool wetOnly)
     {
-        auto processor = makePrepared (rate, 256, 2, 2, [wetOnly] (TolvaneAudioProcessor& p)
+        auto processor = makePrepared (testSampleRate, 256, 2, 2, [wetOnly] (TolvaneAudioProcessor& p)
         {
             // Renders here run faster than real time: only an offline render never skips tail work.
             p.setNonRealtime (true);
@@ -164,7 +157,7 @@ TEST_F (ChainOrder, TheStereoSumModelFeedsTheSumInvertedOnTheLeft)
     // what it makes of (-x, x) is what the sum model must make of any input whose mean is x.
     const auto makeUnit = [this] (int model)
     {
-        auto processor = makePrepared (rate, 512, 2, 2, [model] (TolvaneAudioProcessor& p)
+        auto processor = makePrepared (testSampleRate, 512, 2, 2, [model] (TolvaneAudioProcessor& p)
         {
             // Renders here run faster than real time: only an offline render never skips tail work.
             p.setNonRealtime (true);
@@ -220,7 +213,7 @@ TEST_F (ChainOrder, PhaseInversionTurnsTheWetSignalOnly)
 {
     const auto renderWith = [this] (bool invert, bool wetSignal)
     {
-        auto processor = makePrepared (rate, 512, 2, 2, [invert, wetSignal] (TolvaneAudioProcessor& p)
+        auto processor = makePrepared (testSampleRate, 512, 2, 2, [invert, wetSignal] (TolvaneAudioProcessor& p)
         {
             // Renders here run faster than real time: only an offline render never skips tail work.
             p.setNonRealtime (true);
@@ -258,7 +251,7 @@ TEST_F (ChainOrder, HqSaturatesWithItsSmallSignalGain)
     std::array<double, 2> preamp {};
     const auto renderWith = [this, &preamp] (bool hq)
     {
-        auto processor = makePrepared (rate, 512, 2, 2, [hq] (TolvaneAudioProcessor& p)
+        auto processor = makePrepared (testSampleRate, 512, 2, 2, [hq] (TolvaneAudioProcessor& p)
         {
             // Renders here run faster than real time: only an offline render never skips tail work.
             p.setNonRealtime (true);
@@ -293,7 +286,7 @@ TEST_F (ChainOrder, HqSaturatesWithItsSmallSignalGain)
 TEST_F (ChainOrder, NoiseComesFromTheSelectedUnitsPlayerAtOnce)
 {
     constexpr int other = 5;
-    auto processor = makePrepared (rate, 256, 2, 2, [] (TolvaneAudioProcessor& p)
+    auto processor = makePrepared (testSampleRate, 256, 2, 2, [] (TolvaneAudioProcessor& p)
     {
         // Renders here run faster than real time: only an offline render never skips tail work.
         p.setNonRealtime (true);

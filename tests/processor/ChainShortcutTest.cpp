@@ -15,7 +15,6 @@ namespace tolvane::test
 {
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
 struct Setting
@@ -60,7 +59,7 @@ juce::AudioBuffer<float> toneInput (int numSamples)
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const double phase = 2.0 * juce::MathConstants<double>::pi * 110.0 * i / rate;
+        const double phase = 2.0 * juce::MathConstants<double>::pi * 110.0 * i / testSampleRate;
         input.setSample (0, i, (float) (0.5 * std::sin (phase)));
         input.setSample (1, i, (float) (0.5 * std::sin (phase + 0.7)));
     }
@@ -96,7 +95,7 @@ class ChainShortcuts : public ProcessorTest
 protected:
     juce::AudioBuffer<float> renderScene (const Scene& scene, const juce::AudioBuffer<float>& input, bool shortcuts)
     {
-        auto processor = makePrepared (rate, blockSize, 2, 2, [&] (TolvaneAudioProcessor& p)
+        auto processor = makePrepared (testSampleRate, blockSize, 2, 2, [&] (TolvaneAudioProcessor& p)
         {
             // Only an offline render is repeatable: it never skips tail work, and it starts the
             // HQ stage's random sources alike, so two renders can be compared sample by sample.

@@ -1,6 +1,7 @@
 // The product as a host meets it: the built Tolvane.clap, opened through its clap_entry.
 
 #include "BuiltTolvaneClap.h"
+#include "clap/ClapTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -10,6 +11,7 @@
 namespace
 {
 using namespace tolvane::host;
+using tolvane::test::runHostFor;
 
 class TolvaneClap : public ::testing::Test
 {
@@ -58,27 +60,6 @@ protected:
         }
 
         return output;
-    }
-
-    /** A host's main loop for a while, then a flush and (when active) a block: every way a report
-        can reach it. */
-    static void runHostFor (HostedPlugin& plugin, int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            plugin.pumpMainThread();
-            juce::Thread::sleep (5);
-        }
-
-        OutputEvents out;
-        plugin.flush (InputEvents {}, out);
-
-        if (plugin.isActive())
-            run (plugin, std::vector<std::vector<float>> (2, std::vector<float> (512, 0.0f)), 2, 512);
-
-        plugin.pumpMainThread();
     }
 
     static double rms (const std::vector<float>& channel, size_t start, size_t length)

@@ -3,22 +3,19 @@
 // openbox (tools/setup.sh installs both); without them the tests are skipped.
 
 #include "framework/settings/GlobalSettings.h"
+#include "support/ShellCommand.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 
 namespace
 {
-struct CommandResult
-{
-    int exitCode = -1;
-    std::string output;
-};
+using tolvane::test::CommandResult;
+using tolvane::test::runShellCommand;
 
 // Each command runs on an X server of its own, with a window manager: a show moves the pointer,
 // clicks and takes the focus, which on a shared display would close the menus of other tests'
@@ -27,21 +24,7 @@ CommandResult runHost (const std::string& arguments)
 {
     const auto command = "xvfb-run -a -s \"-screen 0 1280x800x24 -nolisten tcp\" sh -c 'openbox >/dev/null 2>&1 & sleep 0.3; exec "
                          + std::string (TOLVANE_CLAP_HOST_TOOL) + " " + arguments + "' 2>&1";
-    CommandResult result;
-
-    if (FILE* pipe = popen (command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t count;
-
-        while ((count = fread (buffer, 1, sizeof (buffer), pipe)) > 0)
-            result.output.append (buffer, count);
-
-        const auto status = pclose (pipe);
-        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    }
-
-    return result;
+    return runShellCommand (command);
 }
 
 class ClapHostShow : public ::testing::Test

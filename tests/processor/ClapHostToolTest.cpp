@@ -1,39 +1,20 @@
 // Our command-line host's measuring commands on the built Tolvane.clap: reload cycles the
 // library in and out of the process, and memory and soak print the host's log when asked.
 
+#include "support/ShellCommand.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 
 namespace
 {
-struct HostRun
-{
-    int exitCode = -1;
-    std::string output;
-};
-
 /** Runs clap-host on the built plug-in; the output holds stdout and stderr. */
-HostRun runClapHost (const std::string& command, const std::string& options)
+tolvane::test::CommandResult runClapHost (const std::string& command, const std::string& options)
 {
-    const auto line = std::string (TOLVANE_CLAP_HOST_TOOL) + " " + command + " \"" + TOLVANE_CLAP_PATH + "\" " + options + " 2>&1";
-    HostRun result;
-
-    if (FILE* pipe = popen (line.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t count;
-
-        while ((count = fread (buffer, 1, sizeof (buffer), pipe)) > 0)
-            result.output.append (buffer, count);
-
-        const int status = pclose (pipe);
-        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    }
-
-    return result;
+    return tolvane::test::runShellCommand (std::string (TOLVANE_CLAP_HOST_TOOL) + " " + command + " \"" + TOLVANE_CLAP_PATH + "\" "
+                                           + options + " 2>&1");
 }
 
 int linesStartingWith (const std::string& text, const std::string& start)

@@ -3,12 +3,12 @@
 
 #include "BuiltTolvaneClap.h"
 #include "support/HostileXml.h"
+#include "support/ShellCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 
 namespace
@@ -97,20 +97,11 @@ TEST_F (TolvaneHostileState, OurHostEndsCleanlyAfterARefusedState)
     {
         const auto command = std::string (TOLVANE_CLAP_HOST_TOOL) + " load-state " + TOLVANE_CLAP_PATH + " "
                              + stateFile.getFullPathName().toStdString() + " 2>&1";
-        std::string output;
+        const auto result = tolvane::test::runShellCommand (command);
+        const auto& output = result.output;
 
-        if (FILE* pipe = popen (command.c_str(), "r"))
-        {
-            char buffer[1024];
-            size_t count;
-
-            while ((count = fread (buffer, 1, sizeof (buffer), pipe)) > 0)
-                output.append (buffer, count);
-
-            const int status = pclose (pipe);
-            ASSERT_TRUE (WIFEXITED (status)) << "run " << run << " ended by signal " << WTERMSIG (status) << "\n" << output;
-            EXPECT_EQ (WEXITSTATUS (status), 1) << output;
-        }
+        ASSERT_TRUE (WIFEXITED (result.status)) << "run " << run << " ended by signal " << WTERMSIG (result.status) << "\n" << output;
+        EXPECT_EQ (result.exitCode, 1) << output;
 
         EXPECT_NE (output.find ("refused the state"), std::string::npos) << output;
     }

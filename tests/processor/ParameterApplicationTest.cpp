@@ -10,8 +10,6 @@ namespace
 {
 using namespace tolvane::test;
 
-constexpr double rate = 48000.0;
-
 /** The normalised value at which a parameter stands at `value` in its own units. */
 float normalisedFor (TolvaneAudioProcessor& processor, const juce::String& name, float value)
 {
@@ -63,7 +61,7 @@ void expectSettlesOn (const Stage& actual, const Stage& expected, const Stage& w
 class ParameterApplication : public ProcessorTest
 {
 protected:
-    void SetUp() override { processor = makePrepared (rate, 512); }
+    void SetUp() override { processor = makePrepared (testSampleRate, 512); }
 
     void set (const juce::String& name, float normalisedValue)
     {
@@ -268,7 +266,6 @@ TEST_F (ParameterApplication, DriveFollowsTheSelectionAtOnceButEmphasisWaitsForT
     };
 
     // "HR-12": its own drive record (curves 0 and 2, mix 0.84, level 0.92) and a 1700 Hz tone.
-    constexpr int hr12 = 3;
     setValue ("Spring Type", (float) hr12);
     expectDriveRecord (hr12);
     EXPECT_EQ (processor->driveShaper.getCurveTypeB(), 2);

@@ -11,25 +11,12 @@ namespace
 using namespace tolvane::test;
 
 constexpr int block = 256;
-constexpr int hr12 = 3;
 constexpr int gbsMono = 0;
 
 // Offline, a switch requested before block 0 fades out over 1152 samples, then loads and fades
 // in from that very sample, inside block 4.
 constexpr int fadeLength = 1152;
 constexpr int fadeInStart = fadeLength;
-
-void wetOnlyOffline (TolvaneAudioProcessor& processor)
-{
-    setParameter (processor, "Dry", 0.0f);
-    setParameter (processor, "Noise", 0.0f);
-    processor.setNonRealtime (true);
-}
-
-void selectModel (TolvaneAudioProcessor& processor, int modelIndex)
-{
-    processor.springType->setValueNotifyingHost (processor.springType->getNormalisableRange().convertTo0to1 ((float) modelIndex));
-}
 
 float peak (const juce::AudioBuffer<float>& buffer, int start, int count)
 {

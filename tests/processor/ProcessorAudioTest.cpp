@@ -8,26 +8,6 @@ using namespace tolvane::test;
 
 constexpr int twentyFourMsAt48k = 1152;
 
-/** Dry off and no noise: what remains is the reverb alone. */
-void wetOnly (TolvaneAudioProcessor& processor)
-{
-    setParameter (processor, "Dry", 0.0f);
-    setParameter (processor, "Noise", 0.0f);
-}
-
-/** The tests render far faster than real time; only an offline render promises every tail block
-    then (in real time a late one is left out rather than holding up the callback). */
-void wetOnlyOffline (TolvaneAudioProcessor& processor)
-{
-    wetOnly (processor);
-    processor.setNonRealtime (true);
-}
-
-void selectModel (TolvaneAudioProcessor& processor, int modelIndex)
-{
-    processor.springType->setValueNotifyingHost (processor.springType->getNormalisableRange().convertTo0to1 ((float) modelIndex));
-}
-
 //==============================================================================
 class EveryModel : public ProcessorTest, public ::testing::WithParamInterface<int>
 {
@@ -138,7 +118,7 @@ class EverySampleRate : public ProcessorTest, public ::testing::WithParamInterfa
 TEST_P (EverySampleRate, ReverbTailKeepsItsLength)
 {
     const double rate = GetParam();
-    constexpr int echoBox = 10; // the shortest response keeps the high rates quick
+    // The shortest response keeps the high rates quick.
     auto processor = makePrepared (rate, 512, 2, 2, [] (TolvaneAudioProcessor& p)
     {
         wetOnlyOffline (p);
@@ -195,7 +175,6 @@ TEST_F (ProcessorAudio, RandomAutomationNeverProducesNonFiniteOutput)
 TEST_F (ProcessorAudio, AModelSwitchFadesOverAndAdoptsTheModelsGain)
 {
     auto processor = makePrepared (48000.0, 512, 2, 2, wetOnly);
-    constexpr int hr12 = 3; // output gain 1.3
     selectModel (*processor, hr12);
 
     settle (*processor);

@@ -32,7 +32,7 @@ TEST_P (BlockDuringEngineWork, KeepsTheDryLevelAndThePowerSwitch)
     constexpr int longResponseModel = 8; // its preparation keeps the timer busy for a while
     auto processor = makePrepared (48000.0, 256, testCase.inputs, testCase.outputs, [&testCase] (TolvaneAudioProcessor& p)
     {
-        p.springType->setValueNotifyingHost (p.springType->getNormalisableRange().convertTo0to1 ((float) longResponseModel));
+        selectModel (p, longResponseModel);
         setParameter (p, "Input", 1.0f);
         setParameter (p, "Wet", 1.0f);
         setParameter (p, "Dry", testCase.dry);

@@ -28,11 +28,6 @@ protected:
         settings.savePluginSettings();
     }
 
-    static void selectModel (TolvaneAudioProcessor& processor, int modelIndex)
-    {
-        processor.springType->setValueNotifyingHost (processor.springType->getNormalisableRange().convertTo0to1 ((float) modelIndex));
-    }
-
     /** Runs blocks until the switch has started its load on the loader thread. */
     static void runUntilLoading (TolvaneAudioProcessor& processor)
     {

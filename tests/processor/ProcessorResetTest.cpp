@@ -26,11 +26,6 @@ juce::AudioBuffer<float> silence (int numChannels, int numSamples)
     return buffer;
 }
 
-void selectModel (TolvaneAudioProcessor& processor, int modelIndex)
-{
-    processor.springType->setValueNotifyingHost (processor.springType->getNormalisableRange().convertTo0to1 ((float) modelIndex));
-}
-
 struct ResetCase
 {
     const char* name;

@@ -44,6 +44,23 @@ void setParameter (TolvaneAudioProcessor& processor, const juce::String& name, f
         parameter->setValueNotifyingHost (normalisedValue);
 }
 
+void selectModel (TolvaneAudioProcessor& processor, int modelIndex)
+{
+    processor.springType->setValueNotifyingHost (processor.springType->getNormalisableRange().convertTo0to1 ((float) modelIndex));
+}
+
+void wetOnly (TolvaneAudioProcessor& processor)
+{
+    setParameter (processor, "Dry", 0.0f);
+    setParameter (processor, "Noise", 0.0f);
+}
+
+void wetOnlyOffline (TolvaneAudioProcessor& processor)
+{
+    wetOnly (processor);
+    processor.setNonRealtime (true);
+}
+
 void settle (TolvaneAudioProcessor& processor)
 {
     const int numChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());

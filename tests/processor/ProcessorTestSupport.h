@@ -9,6 +9,13 @@
 
 namespace tolvane::test
 {
+/** The sample rate the tests run the processor at where the rate is not what they test. */
+inline constexpr double testSampleRate = 48000.0;
+
+/** "Spring Type" models the tests choose by index. */
+inline constexpr int hr12 = 3;     // "HR-12": its own drive record and an output gain of 1.3
+inline constexpr int echoBox = 10; // the shortest response: quick to load
+
 /** Base of every test that builds a processor: JUCE's message manager exists, and the
     maker-wide settings switch the notification fetch off so no test touches the network. */
 class ProcessorTest : public ::testing::Test
@@ -29,6 +36,17 @@ protected:
 /** Sets a parameter by its display name to a normalised value, as a host would. */
 void setParameter (TolvaneAudioProcessor& processor, const juce::String& name, float normalisedValue);
 juce::AudioProcessorParameter* findParameter (TolvaneAudioProcessor& processor, const juce::String& name);
+
+/** Chooses the spring model by its index, as a host would through "Spring Type". */
+void selectModel (TolvaneAudioProcessor& processor, int modelIndex);
+
+/** Dry off and no noise: what remains is the reverb alone. */
+void wetOnly (TolvaneAudioProcessor& processor);
+
+/** The reverb alone, rendered offline. The tests render far faster than real time; only an
+    offline render promises every tail block then (in real time a late one is left out rather
+    than holding up the callback). */
+void wetOnlyOffline (TolvaneAudioProcessor& processor);
 
 /** Runs silent blocks until the active spring slot has finished every load and preparation. */
 void settle (TolvaneAudioProcessor& processor);

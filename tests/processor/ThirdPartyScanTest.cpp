@@ -2,11 +2,12 @@
 // loads the library, creates and initialises the plug-in, reads its ports, parameters and GUI
 // support, destroys it and unloads the library, once for every line it is given.
 
+#include "support/ShellCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -28,23 +29,12 @@ TEST (ThirdPartyHost, QtractorsScannerReadsTheRealPluginTwice)
     // its notification fetch stays off. Two lines: the second load follows a full unload.
     const auto line = "CLAP:" + std::filesystem::absolute (pluginPath).string();
     const auto command = "printf '%s\\n%s\\n' '" + line + "' '" + line + "' | " + scanner + " 2>/dev/null";
-    std::string output;
-    int status = -1;
-
-    if (FILE* pipe = popen (command.c_str(), "r"))
-    {
-        char buffer[1024];
-        size_t count;
-
-        while ((count = fread (buffer, 1, sizeof (buffer), pipe)) > 0)
-            output.append (buffer, count);
-
-        status = pclose (pipe);
-    }
+    const auto result = tolvane::test::runShellCommand (command);
+    const auto& output = result.output;
 
     // A crash while unloading (threads still running in the library) ends the scanner by a signal.
-    ASSERT_TRUE (WIFEXITED (status)) << output;
-    EXPECT_EQ (WEXITSTATUS (status), 0) << output;
+    ASSERT_TRUE (WIFEXITED (result.status)) << output;
+    EXPECT_EQ (result.exitCode, 0) << output;
 
     // Type, name, audio ins:outs, MIDI ins:outs, parameter ins:outs, hints, path.
     const std::string expected = "CLAP|Tolvane|2:2|0:0|35:0|";

@@ -9,10 +9,10 @@
 
 namespace
 {
+using tolvane::test::generousWaitMs;
 using tolvane::test::makeMouseEvent;
 using tolvane::test::pumpMessagesUntil;
 
-constexpr int generousWaitMs = 3000;
 
 class AboutWindowTest : public ::testing::Test
 {

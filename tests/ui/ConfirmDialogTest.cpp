@@ -1,17 +1,14 @@
 #include "framework/ui/HalvexLookAndFeel.h"
 #include "framework/ui/dialogs/Dialogs.h"
 #include "support/MessagePump.h"
+#include "ui/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr int generousWaitMs = 3000;
-
-juce::ModalComponentManager& modal()
-{
-    return *juce::ModalComponentManager::getInstance();
-}
+using tolvane::test::generousWaitMs;
+using tolvane::test::modal;
 
 class ConfirmDialogTest : public ::testing::Test
 {
@@ -24,12 +21,7 @@ protected:
 
     void TearDown() override
     {
-        while (modal().getNumModalComponents() > 0)
-            modal().getModalComponent (0)->exitModalState (0);
-
-        // A closed box is deleted, and its answer delivered, by a later message: let it
-        // arrive before JUCE shuts down, or the shutdown leaves the timers of later tests dead.
-        tolvane::test::pumpMessagesFor (50);
+        tolvane::test::closeOpenBoxes();
 
         if (parent != nullptr)
             parent->setLookAndFeel (nullptr);

@@ -57,4 +57,30 @@ void setRealtimeModifiers (juce::ModifierKeys modifiers)
 {
     juce::ModifierKeys::currentModifiers = modifiers;
 }
+
+juce::ModalComponentManager& modal()
+{
+    return *juce::ModalComponentManager::getInstance();
+}
+
+int numberOfOpenMenus()
+{
+    return modal().getNumModalComponents();
+}
+
+void closeOpenMenus()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessagesUntil ([] { return numberOfOpenMenus() == 0; }, generousWaitMs);
+}
+
+void closeOpenBoxes()
+{
+    while (modal().getNumModalComponents() > 0)
+        modal().getModalComponent (0)->exitModalState (0);
+
+    // A closed box is deleted, and its answer delivered, by a later message: let it arrive
+    // before JUCE shuts down, or the shutdown leaves the timers of later tests dead.
+    pumpMessagesFor (50);
+}
 } // namespace tolvane::test

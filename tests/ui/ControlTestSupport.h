@@ -21,10 +21,29 @@ public:
     juce::StringArray messages;
 };
 
+/** Counts the change messages a broadcaster delivers. */
+struct ChangeMessageCounter : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++messages; }
+    int messages = 0;
+};
+
 /** A mouse event on `component` at `position` with the given modifiers (mouse buttons included). */
 juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<float> position,
                                  juce::ModifierKeys modifiers, int numberOfClicks = 1);
 
 /** Sets the modifiers that a real-time read returns while no desktop window has the mouse. */
 void setRealtimeModifiers (juce::ModifierKeys modifiers);
+
+/** The components that are modal now: open menus, message boxes and dialogs. */
+juce::ModalComponentManager& modal();
+
+/** Menus are modal components: this counts them (and any box open beside them). */
+int numberOfOpenMenus();
+
+/** Dismisses every open menu and waits until the last one has gone. */
+void closeOpenMenus();
+
+/** Ends every open message box as cancelled and lets its answer arrive. */
+void closeOpenBoxes();
 } // namespace tolvane::test

@@ -19,13 +19,6 @@ constexpr int gridHeight = 128;
 constexpr int responsePoints = 270;
 
 // Colour channels of a drawn pixel, compared after un-premultiplying: a few steps of rounding.
-void expectColourNear (juce::Colour actual, juce::Colour expected, const char* what, int tolerance = 3)
-{
-    EXPECT_NEAR (actual.getRed(), expected.getRed(), tolerance) << what;
-    EXPECT_NEAR (actual.getGreen(), expected.getGreen(), tolerance) << what;
-    EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << what;
-}
-
 class CountingFilterGraph : public FilterGraph
 {
 public:

@@ -9,11 +9,12 @@ namespace
 {
 using halvex::HalvexBox;
 using juce::ModifierKeys;
+using tolvane::test::generousWaitMs;
 using tolvane::test::makeMouseEvent;
+using tolvane::test::numberOfOpenMenus;
 using tolvane::test::pumpMessagesFor;
 using tolvane::test::pumpMessagesUntil;
 
-constexpr int generousWaitMs = 3000;
 constexpr float alphaStep = 1.0f / 255.0f; // components keep their alpha in eight bits
 
 const juce::StringArray choiceTexts { "Alpha", "Bravo", "Charlie", "Delta", "Echo", "off" };
@@ -30,12 +31,7 @@ juce::Image makePicture (int index)
     return image;
 }
 
-int numberOfOpenMenus()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
-
-class ChangeCounter : public juce::ComboBox::Listener
+class ComboBoxChangeCounter : public juce::ComboBox::Listener
 {
 public:
     void comboBoxChanged (juce::ComboBox*) override { ++changes; }
@@ -47,11 +43,7 @@ class HalvexBoxTest : public ::testing::Test
 protected:
     void SetUp() override { tolvane::test::setRealtimeModifiers ({}); }
 
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessagesUntil ([] { return numberOfOpenMenus() == 0; }, generousWaitMs);
-    }
+    void TearDown() override { tolvane::test::closeOpenMenus(); }
 
     /** A box with the given number of items (ids 1..n); pictures for the first `pictures`. */
     std::unique_ptr<HalvexBox> makeBox (int items, int pictures = 0)
@@ -159,7 +151,7 @@ TEST_F (HalvexBoxTest, AllDisabledItemsEndTheSearch)
 TEST_F (HalvexBoxTest, StepsWithinTheLimitWaitAndTheLastOneWins)
 {
     auto box = makeBox (5);
-    ChangeCounter listener;
+    ComboBoxChangeCounter listener;
     box->addListeners (&listener, nullptr);
     box->setSelectedItemIndex (0, juce::dontSendNotification);
 
@@ -188,7 +180,7 @@ TEST_F (HalvexBoxTest, StepsWithinTheLimitWaitAndTheLastOneWins)
 TEST_F (HalvexBoxTest, ListenersHearOfAStepOnlyAsynchronously)
 {
     auto box = makeBox (3);
-    ChangeCounter listener;
+    ComboBoxChangeCounter listener;
     box->addListeners (&listener, nullptr);
 
     box->selectNextItem();

@@ -11,13 +11,6 @@ namespace
 {
 using halvex::HalvexBubble;
 
-class ChangeCounter : public juce::ChangeListener
-{
-public:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
-    int changes = 0;
-};
-
 bool isDark (juce::Colour colour)
 {
     return colour.getAlpha() > 128 && colour.getBrightness() < 0.5f;
@@ -68,7 +61,7 @@ protected:
     halvex::HalvexLookAndFeel lookAndFeel;
     juce::Component parent;
     HalvexBubble bubble;
-    ChangeCounter counter;
+    tolvane::test::ChangeMessageCounter counter;
 };
 
 TEST_F (HalvexBubbleTest, StartsHiddenAndTransparentOnTop)
@@ -86,7 +79,7 @@ TEST_F (HalvexBubbleTest, ClickOnATransparentBubbleDoesNothing)
     tolvane::test::pumpMessagesFor (30);
 
     EXPECT_TRUE (bubble.isVisible());
-    EXPECT_EQ (counter.changes, 0);
+    EXPECT_EQ (counter.messages, 0);
 }
 
 TEST_F (HalvexBubbleTest, ClickFadesTheBubbleOutAndAnnouncesOnce)
@@ -101,7 +94,7 @@ TEST_F (HalvexBubbleTest, ClickFadesTheBubbleOutAndAnnouncesOnce)
     EXPECT_FALSE (bubble.isVisible());
     EXPECT_TRUE (tolvane::test::pumpMessagesUntil ([this] { return ! bubble.animator.isAnimating(); }, 3000));
     tolvane::test::pumpMessagesFor (30);
-    EXPECT_EQ (counter.changes, 1);
+    EXPECT_EQ (counter.messages, 1);
 }
 
 TEST_F (HalvexBubbleTest, PlainPanelDrawsTheTextOnTheBubbleColours)

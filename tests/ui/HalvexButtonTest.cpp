@@ -11,6 +11,7 @@ namespace
 using halvex::HalvexButton;
 using juce::ModifierKeys;
 using tolvane::test::makeMouseEvent;
+using tolvane::test::numberOfOpenMenus;
 
 juce::Image makeImage (int width, int height, juce::Colour colour)
 {
@@ -25,7 +26,7 @@ struct ClickCounter : juce::Button::Listener
     int clicks = 0;
 };
 
-struct GestureCounter : juce::AudioProcessorParameter::Listener
+struct ParameterGestureCounter : juce::AudioProcessorParameter::Listener
 {
     void parameterValueChanged (int, float value) override { values.push_back (value); }
     void parameterGestureChanged (int, bool starting) override { ++(starting ? starts : ends); }
@@ -41,11 +42,6 @@ struct WheelCatcher : juce::Component
     int wheels = 0;
 };
 
-int numberOfOpenMenus()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
-
 class HalvexButtonTest : public ::testing::Test
 {
 protected:
@@ -59,8 +55,7 @@ protected:
 
     ~HalvexButtonTest() override
     {
-        juce::PopupMenu::dismissAllActiveMenus();
-        tolvane::test::pumpMessagesUntil ([] { return numberOfOpenMenus() == 0; }, 2000);
+        tolvane::test::closeOpenMenus();
         window.setLookAndFeel (nullptr);
     }
 
@@ -408,7 +403,7 @@ TEST_F (HalvexButtonTest, TriggerPulsesTheParameterInTwoGestures)
 {
     makeSwitch();
     button.isTrigger = true;
-    GestureCounter gestures;
+    ParameterGestureCounter gestures;
     parameter.addListener (&gestures);
 
     press (ModifierKeys::leftButtonModifier);

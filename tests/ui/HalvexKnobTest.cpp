@@ -33,7 +33,7 @@ juce::Image makeNumberedFilmstrip()
     return image;
 }
 
-struct GestureCounter : juce::Slider::Listener
+struct SliderDragCounter : juce::Slider::Listener
 {
     void sliderValueChanged (juce::Slider*) override { ++changes; }
     void sliderDragStarted (juce::Slider*) override { ++starts; }
@@ -102,7 +102,7 @@ protected:
     halvex::HalvexLookAndFeel lookAndFeel;
     juce::Component window;
     HalvexKnob knob;
-    GestureCounter gestures;
+    SliderDragCounter gestures;
     juce::Image filmstrip = makeNumberedFilmstrip();
     int wheelEvents = 0;
 

@@ -11,6 +11,7 @@ namespace
 {
 using halvex::HalvexParameterControl;
 using juce::ModifierKeys;
+using tolvane::test::numberOfOpenMenus;
 
 // The smallest controls that carry the protocol: one with the knob's and switch's ids, one with
 // the box's shifted ids and the random lock.
@@ -272,11 +273,6 @@ TEST_F (HalvexParameterControlTest, AncestorWalkStopsAtTheLastAncestor)
     EXPECT_EQ (&halvex::getAncestorOrLast (alone, 2), &alone);
 }
 
-int numberOfOpenMenus()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
-
 // The look-and-feel opens a control's menu inside the control's parent, so no desktop window
 // (and no X display) is needed.
 class ControlWithMenu : public HalvexParameterControlTest
@@ -295,8 +291,7 @@ protected:
 
     void TearDown() override
     {
-        juce::PopupMenu::dismissAllActiveMenus();
-        tolvane::test::pumpMessagesUntil ([] { return numberOfOpenMenus() == 0; }, 2000);
+        tolvane::test::closeOpenMenus();
         control.reset();
         parent.setLookAndFeel (nullptr);
     }

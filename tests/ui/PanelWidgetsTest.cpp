@@ -14,13 +14,6 @@ using namespace tolvane::test;
 
 namespace
 {
-void expectColourNear (juce::Colour actual, juce::Colour expected, const char* what, int tolerance = 3)
-{
-    EXPECT_NEAR (actual.getRed(), expected.getRed(), tolerance) << what;
-    EXPECT_NEAR (actual.getGreen(), expected.getGreen(), tolerance) << what;
-    EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << what;
-}
-
 juce::MouseEvent pressOn (juce::Component& component, juce::ModifierKeys mods)
 {
     const auto now = juce::Time::getCurrentTime();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -44,6 +45,14 @@ inline float alphaAt (const juce::Image& image, int x, int y)
 inline juce::Colour opaqueColourAt (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y).withAlpha (1.0f);
+}
+
+/** Expects each colour channel within the tolerance of the expected one; alpha is not compared. */
+inline void expectColourNear (juce::Colour actual, juce::Colour expected, const char* what, int tolerance = 3)
+{
+    EXPECT_NEAR (actual.getRed(), expected.getRed(), tolerance) << what;
+    EXPECT_NEAR (actual.getGreen(), expected.getGreen(), tolerance) << what;
+    EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << what;
 }
 
 /** True when no pixel inside the area has any alpha. */

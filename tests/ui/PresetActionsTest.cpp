@@ -1,5 +1,6 @@
 #include "framework/ui/desktop/FreedesktopTrash.h"
 #include "support/MessagePump.h"
+#include "ui/ControlTestSupport.h"
 #include "ui/PresetBrowserTestSupport.h"
 #include "ui/WindowTestSupport.h"
 
@@ -7,15 +8,10 @@
 
 namespace
 {
+using tolvane::test::generousWaitMs;
+using tolvane::test::modal;
 using tolvane::test::pumpMessagesFor;
 using tolvane::test::pumpMessagesUntil;
-
-constexpr int generousWaitMs = 5000;
-
-juce::ModalComponentManager& modal()
-{
-    return *juce::ModalComponentManager::getInstance();
-}
 
 /** Stands in for the desktop's save dialog: keeps every request for the test to answer. */
 class RecordingFileDialogs : public halvex::FileDialogs
@@ -38,14 +34,6 @@ public:
     }
 
     std::vector<Request> requests;
-};
-
-/** Counts the browser's change messages: each one would have the window load a preset. */
-class ChangeCounter : public juce::ChangeListener
-{
-public:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++messages; }
-    int messages = 0;
 };
 
 /** Counts what a host's state hears of the processor outside its parameters: each change of
@@ -191,7 +179,8 @@ TEST_F (PresetActionsTest, ASavedPresetGetsItsExtensionAndBecomesTheCurrentOneWi
         { "Rooms/Deep", "Rooms/Deep.mkp" },
     };
 
-    ChangeCounter changes;
+    // Each change message would have the window load a preset.
+    tolvane::test::ChangeMessageCounter changes;
     window.presetBrowser.addChangeListener (&changes);
 
     for (const auto& c : cases)

@@ -12,10 +12,10 @@ namespace
 {
 using halvex::ComboboxSubmenu;
 using tolvane::test::describeMenu;
+using tolvane::test::generousWaitMs;
+using tolvane::test::numberOfOpenMenus;
 using tolvane::test::pumpMessagesFor;
 using tolvane::test::pumpMessagesUntil;
-
-constexpr int generousWaitMs = 3000;
 
 /** Records, for every change message, the path a listener would load at that moment. */
 class LoadRecorder : public juce::ChangeListener
@@ -49,19 +49,10 @@ juce::Array<int> tickedItems (const juce::PopupMenu& menu)
     return ticked;
 }
 
-int numberOfOpenMenus()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
-
 class PresetBrowserTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessagesUntil ([] { return numberOfOpenMenus() == 0; }, generousWaitMs);
-    }
+    void TearDown() override { tolvane::test::closeOpenMenus(); }
 
     juce::File addPreset (const juce::String& relativePath)
     {

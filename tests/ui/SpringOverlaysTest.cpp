@@ -15,11 +15,11 @@
 
 namespace
 {
+using tolvane::test::generousWaitMs;
 using tolvane::test::makeMouseEvent;
 using tolvane::test::pumpMessagesFor;
 using tolvane::test::pumpMessagesUntil;
 
-constexpr int generousWaitMs = 3000;
 const juce::Colour overlayFill { 0xed131414 };
 
 bool sameColour (juce::Colour a, juce::Colour b, int tolerance)
@@ -33,13 +33,6 @@ void click (juce::Component& component, juce::Point<float> at)
     component.mouseDown (makeMouseEvent (component, at, juce::ModifierKeys::leftButtonModifier));
     component.mouseUp (makeMouseEvent (component, at, {}));
 }
-
-/** Counts the change messages a broadcaster delivers. */
-struct ChangeCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    int count = 0;
-};
 
 //==============================================================================
 class SpringEditOverlay : public ::testing::Test
@@ -201,12 +194,12 @@ protected:
     int messagesDelivered()
     {
         pumpMessagesFor (50);
-        return changes.count;
+        return changes.messages;
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
     SpringInfoWindow overlay;
-    ChangeCounter changes;
+    tolvane::test::ChangeMessageCounter changes;
 };
 
 TEST_F (SpringInfoOverlay, ShowsTheTextCentredInItsPlaceWhateverItsSize)
@@ -243,7 +236,7 @@ TEST_F (SpringInfoOverlay, ClosesAfterItsClicksWithOneChangeMessage)
     for (const Case c : { Case { 1 }, Case { 3 } })
     {
         SCOPED_TRACE (c.clicksToClose);
-        changes.count = 0;
+        changes.messages = 0;
         open (c.clicksToClose);
 
         for (int i = 1; i < c.clicksToClose; ++i)
@@ -261,7 +254,7 @@ TEST_F (SpringInfoOverlay, ClosesAfterItsClicksWithOneChangeMessage)
 
     // Hiding it from outside sends nothing.
     open (1);
-    changes.count = 0;
+    changes.messages = 0;
     overlay.hideWindow();
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_EQ (messagesDelivered(), 0);

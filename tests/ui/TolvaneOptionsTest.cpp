@@ -7,6 +7,7 @@
 #include "plugin/editor/TolvaneProcessorEditor.h"
 #include "processor/ProcessorTestSupport.h"
 #include "support/MessagePump.h"
+#include "ui/ControlTestSupport.h"
 #include "ui/LocalHttpServer.h"
 #include "ui/MenuWalk.h"
 #include "ui/WebLinksTestSupport.h"
@@ -16,18 +17,15 @@
 namespace
 {
 using tolvane::test::findMenuItem;
+using tolvane::test::modal;
 using tolvane::test::pumpMessagesUntil;
+using tolvane::test::selectModel;
+using tolvane::test::testSampleRate;
 using tolvane::test::tickedMenuEntries;
 using SwitchState = TolvaneAudioProcessor::SwitchState;
 
-constexpr double testSampleRate = 48000.0;
 constexpr int testBlockSize = 256;
 constexpr int imageRefreshWaitMs = 30000;
-
-juce::ModalComponentManager& modal()
-{
-    return *juce::ModalComponentManager::getInstance();
-}
 
 class TolvaneOptionsTest : public tolvane::test::ProcessorTest
 {
@@ -41,10 +39,7 @@ protected:
 
     void TearDown() override
     {
-        while (modal().getNumModalComponents() > 0)
-            modal().getModalComponent (0)->exitModalState (0);
-
-        tolvane::test::pumpMessagesFor (50);
+        tolvane::test::closeOpenBoxes();
         editor.reset();
     }
 
@@ -100,11 +95,6 @@ protected:
         }
 
         return true;
-    }
-
-    void selectModel (int index)
-    {
-        tolvane::test::setParameter (*processor, "Spring Type", (float) index / (TolvaneAudioProcessor::numSpringTypeChoices - 1));
     }
 
     static std::unique_ptr<juce::XmlElement> productSettingsOnDisk()
@@ -370,7 +360,7 @@ TEST_F (TolvaneOptionsTest, TailBlockSizeReloadsTheModelWithTheNewSizeBehindTheS
 
 TEST_F (TolvaneOptionsTest, TailBlockSizeChosenMidSwitchLetsTheSwitchFinishItsFades)
 {
-    selectModel (3);
+    selectModel (*processor, 3);
     ASSERT_TRUE (runBlocksUntil (SwitchState::fadingOut));
 
     choose ({ "Tail Block Size", "4096" });
@@ -385,7 +375,7 @@ TEST_F (TolvaneOptionsTest, TailBlockSizeChosenMidSwitchLetsTheSwitchFinishItsFa
 
 TEST_F (TolvaneOptionsTest, TailBlockSizeWithNoModelLeavesTheSlotsEmpty)
 {
-    selectModel (processor->sharedData->modelCount);
+    selectModel (*processor, processor->sharedData->modelCount);
     tolvane::test::settle (*processor);
 
     choose ({ "Tail Block Size", "1024" });
@@ -418,7 +408,7 @@ TEST_F (TolvaneOptionsTest, ReduceCpuLoadChangesTheSwitchFadesOnlyWhileTheSwitch
     EXPECT_EQ (productSettingsOnDisk()->getStringAttribute ("ReduceCPUload"), "1");
 
     // Chosen while a switch fades: the running fades keep their step until the switch is idle.
-    selectModel (5);
+    selectModel (*processor, 5);
     ASSERT_TRUE (runBlocksUntil (SwitchState::fadingOut));
     choose ({ "Reduce CPU Load (Slower Model Switch)" });
     EXPECT_FALSE (processor->reduceCPUload.load());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/editor/TolvaneProcessorEditor.h"
+#include "ui/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,6 @@ protected:
         closeOpenBoxes();
         editor.reset();
     }
-
-    /** Ends every open message box as cancelled and lets its answer arrive. */
-    static void closeOpenBoxes();
 
     static bool hasDisplay()
     {

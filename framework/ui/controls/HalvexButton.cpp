@@ -1,5 +1,6 @@
 #include "framework/ui/controls/HalvexButton.h"
 
+#include "framework/ui/MenuMetrics.h"
 #include "framework/ui/controls/ControlModifiers.h"
 
 namespace halvex
@@ -7,7 +8,6 @@ namespace halvex
 namespace
 {
 constexpr int initialSide = 50;
-constexpr int menuItemHeight = 24;
 constexpr int plainReleaseMs = 80;
 constexpr int triggerReleaseMs = 100;
 } // namespace

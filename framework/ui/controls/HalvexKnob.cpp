@@ -1,6 +1,7 @@
 #include "framework/ui/controls/HalvexKnob.h"
 
 #include "framework/ui/HalvexFonts.h"
+#include "framework/ui/MenuMetrics.h"
 #include "framework/ui/controls/HalvexKnobBubbles.h"
 #include "framework/ui/controls/ValueTextEntry.h"
 
@@ -10,7 +11,6 @@ namespace
 {
 constexpr int captionTimer = 0;
 constexpr int captionHeight = 16;
-constexpr int menuItemHeight = 24;
 } // namespace
 
 HalvexKnob::HalvexKnob (const juce::String& name)

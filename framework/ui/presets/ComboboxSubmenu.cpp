@@ -1,6 +1,7 @@
 #include "framework/ui/presets/ComboboxSubmenu.h"
 
 #include "framework/ui/HalvexFonts.h"
+#include "framework/ui/MenuMetrics.h"
 #include "framework/ui/presets/PresetFolderListing.h"
 
 namespace halvex

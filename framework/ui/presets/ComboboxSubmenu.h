@@ -37,7 +37,6 @@ public:
     static constexpr int maximumPresetItems = openFolderItemId - 1;
 
     static constexpr juce::uint32 labelTextArgb = 0xffd2d2d2;
-    static constexpr int menuItemHeight = 24;
     static constexpr int menuColumns = 2;
 
     ComboboxSubmenu();
