@@ -167,7 +167,7 @@ TEST_F (ProcessorLifecycle, SampleBlocksKeptForReuseGoBackWithTheLastInstanceAnd
 
     const auto switchUnit = [] (TolvaneAudioProcessor& processor, int modelIndex)
     {
-        setParameter (processor, "Spring Type", processor.springType->getNormalisableRange().convertTo0to1 ((float) modelIndex));
+        selectModel (processor, modelIndex);
         settle (processor);
     };
 
