@@ -313,6 +313,7 @@ void SampleMemory::free (void* block, [[maybe_unused]] size_t bytes) noexcept
 
     std::free (block);
 }
+
 void SampleMemory::releaseKeptBlocks() noexcept
 {
 #ifdef HALVEX_MAPS_LARGE_SAMPLE_BLOCKS

@@ -51,8 +51,8 @@ struct SampleMemory
         for another thread. */
     static void free (void* block, size_t bytes) noexcept;
 
-    /** Gives every kept block back to the system; keeping goes on only while a ReuseScope
-        lives. Waits only for another thread's brief hold on the kept list. */
+    /** Gives every kept block back to the system now; blocks freed later are kept again only
+        while a ReuseScope lives. Waits only for another thread's brief hold on the kept list. */
     static void releaseKeptBlocks() noexcept;
 
     /** The bytes kept for reuse now. */
