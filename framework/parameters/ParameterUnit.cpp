@@ -160,7 +160,7 @@ juce::String frequencyText (float v)
             return hundredths + "Hz";
     }
 
-    // Reached from below 20 Hz only by a value whose hundredths show 20.00.
+    // A value below 20 Hz comes here only when its hundredths show 20.00: it shows as 20Hz.
     return juce::String (std::max (20, truncateForDisplay (v))) + "Hz";
 }
 

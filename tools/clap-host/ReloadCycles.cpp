@@ -3,12 +3,9 @@
 #include "MemoryReport.h"
 #include "ToneAndNoiseBlocks.h"
 
-#include <cmath>
 #include <iomanip>
 #include <iostream>
-#include <memory>
 #include <random>
-#include <vector>
 
 namespace tolvane::host
 {
