@@ -509,7 +509,6 @@ TEST_F (MainPanelLayout, PowerAndEqualiserStatesChooseTheLook)
         auto& meter = w.knobs[25];
         EXPECT_EQ (meter.filmstrip, processor.sharedData->uiImages[1]);
         const auto shown = meter.createComponentSnapshot (meter.getLocalBounds());
-        std::cerr << "EFFECT " << (void*) meter.getComponentEffect() << " " << meter.getBounds().toString() << " opaque " << meter.isOpaque() << "\n";
         EXPECT_EQ (tolvane::test::countColouredPixels (shown) > 0, c.vuOn);
         EXPECT_EQ (w.disabledOverlay.isVisible(), c.veil);
         EXPECT_EQ (w.filterGraph.active, c.graphActive);
