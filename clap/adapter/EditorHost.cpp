@@ -1,6 +1,7 @@
 #include "EditorHost.h"
 
 #include "HostExtensions.h"
+#include "X11Windows.h"
 
 #include <cmath>
 #include <cstring>
@@ -106,7 +107,28 @@ bool EditorHost::create()
 
 void EditorHost::destroy()
 {
+    detachFromParent();
     holder.reset();
+}
+
+void EditorHost::detachFromParent()
+{
+    if (embeddedWindow == 0)
+        return;
+
+    // A host may destroy its window before the editor in it: ours went with it, and asking
+    // the server to destroy it again would only earn errors.
+    if (! x11::EmbeddedWindows::exists (embeddedWindow))
+        x11::EmbeddedWindows::forgetJuceWindowWithoutDestroyingIt (embeddedWindow);
+
+    holder->removeFromDesktop();
+
+    // Errors about requests sent before now arrive while the windows are still ours to excuse.
+    x11::EmbeddedWindows::synchronise();
+    x11::EmbeddedWindows::forget (embeddedWindow);
+    x11::EmbeddedWindows::forget (attachedParent);
+    embeddedWindow = 0;
+    attachedParent = 0;
 }
 
 double EditorHost::physicalScale() const
@@ -200,15 +222,21 @@ juce::Rectangle<int> EditorHost::constrainedEditorBounds (uint32_t width, uint32
     return bounds;
 }
 
+juce::Point<uint32_t> EditorHost::physicalSizeOf (juce::Rectangle<int> editorBounds) const
+{
+    const auto scale = physicalScale();
+    return { static_cast<uint32_t> (std::lround (editorBounds.getWidth() * scale)),
+             static_cast<uint32_t> (std::lround (editorBounds.getHeight() * scale)) };
+}
+
 bool EditorHost::adjustSize (uint32_t& width, uint32_t& height) const
 {
     if (! canResize())
         return false;
 
-    const auto bounds = constrainedEditorBounds (width, height);
-    const auto scale = physicalScale();
-    width = static_cast<uint32_t> (std::lround (bounds.getWidth() * scale));
-    height = static_cast<uint32_t> (std::lround (bounds.getHeight() * scale));
+    const auto size = physicalSizeOf (constrainedEditorBounds (width, height));
+    width = size.x;
+    height = size.y;
     return true;
 }
 
@@ -217,15 +245,20 @@ bool EditorHost::setSize (uint32_t width, uint32_t height)
     if (holder == nullptr)
         return false;
 
-    if (! canResize())
+    // A host that trusts a true keeps its window at the size it asked for: a size the editor
+    // cannot take exactly is refused and changes nothing (adjust_size offers the nearest).
+    if (canResize())
     {
-        uint32_t currentWidth = 0, currentHeight = 0;
-        getSize (currentWidth, currentHeight);
-        return currentWidth == width && currentHeight == height;
+        const auto bounds = constrainedEditorBounds (width, height);
+
+        if (physicalSizeOf (bounds) != juce::Point<uint32_t> (width, height))
+            return false;
+
+        holder->resizeEditorFromHost (bounds);
     }
 
-    holder->resizeEditorFromHost (constrainedEditorBounds (width, height));
-    return true;
+    uint32_t currentWidth = 0, currentHeight = 0;
+    return getSize (currentWidth, currentHeight) && currentWidth == width && currentHeight == height;
 }
 
 bool EditorHost::setParent (const clap_window& window)
@@ -233,9 +266,39 @@ bool EditorHost::setParent (const clap_window& window)
     if (holder == nullptr || window.api == nullptr || std::strcmp (window.api, CLAP_WINDOW_API_X11) != 0 || window.x11 == 0)
         return false;
 
+    const auto parent = static_cast<std::uintptr_t> (window.x11);
+
+    if (parent == attachedParent && holder->isOnDesktop())
+        return true;
+
+    // Hosts move editors between windows (docking, undocking): JUCE keeps a component in the
+    // window it was first given, so the editor leaves that one before it enters the next.
+    detachFromParent();
+
+    // Watched before it is looked at, so that a window id that names nothing is refused here
+    // without an X error reaching the host.
+    x11::EmbeddedWindows::watch (parent);
+
+    if (! x11::EmbeddedWindows::exists (parent))
+    {
+        x11::EmbeddedWindows::forget (parent);
+        return false;
+    }
+
     holder->setVisible (true);
     holder->addToDesktop (0, reinterpret_cast<void*> (window.x11));
-    return holder->isOnDesktop();
+    auto* peer = holder->getPeer();
+
+    if (peer == nullptr)
+    {
+        x11::EmbeddedWindows::forget (parent);
+        return false;
+    }
+
+    attachedParent = parent;
+    embeddedWindow = reinterpret_cast<std::uintptr_t> (peer->getNativeHandle());
+    x11::EmbeddedWindows::watch (embeddedWindow);
+    return true;
 }
 
 bool EditorHost::setVisible (bool shouldBeVisible)

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace halvex::clap
@@ -36,11 +37,17 @@ private:
 
     double physicalScale() const;
     juce::Rectangle<int> constrainedEditorBounds (uint32_t width, uint32_t height) const;
+    juce::Point<uint32_t> physicalSizeOf (juce::Rectangle<int> editorBounds) const;
+    void detachFromParent();
 
     juce::AudioProcessor& processor;
     const clap_host& host;
     const clap_host_gui* hostGui = nullptr;
     std::unique_ptr<Holder> holder;
     double hostScale = 0.0;
+
+    // The host's window the editor is in, and the X window JUCE made inside it (0 when none).
+    std::uintptr_t attachedParent = 0;
+    std::uintptr_t embeddedWindow = 0;
 };
 } // namespace halvex::clap

@@ -55,11 +55,17 @@ void HostEventLoop::onTimer (clap_id id)
         return;
 
     // Where the host watches every descriptor of JUCE's, it has dispatched whatever arrived; asking
-    // JUCE as well would only cost another poll of the same descriptors.
+    // JUCE as well would only cost another poll of the same descriptors. What no poll shows is
+    // looked at all the same: X events that Xlib read while it waited for a reply.
     if (hostWatchesEveryFd)
+    {
         runtime.claimMessageThread();
+        JuceRuntime::handleEventsAlreadyRead();
+    }
     else
+    {
         runtime.dispatchPendingMessages();
+    }
 
     mainThreadWork();
 }

@@ -1,6 +1,12 @@
 #include "JuceRuntime.h"
 
+#include "X11Windows.h"
+
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <poll.h>
+
+#include <vector>
 
 namespace juce
 {
@@ -35,7 +41,22 @@ private:
         started.signal();
 
         while (! threadShouldExit())
-            juce::dispatchNextMessageOnSystemQueue (false);
+        {
+            dispatchReadyMessages();
+            waitForAnyDescriptor();
+        }
+    }
+
+    // JUCE's own wait sleeps up to two seconds in poll, blind to X events that Xlib has
+    // already read: ours wakes at least once a period to look at them.
+    static void waitForAnyDescriptor()
+    {
+        std::vector<pollfd> watched;
+
+        for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            watched.push_back ({ fd, POLLIN, 0 });
+
+        poll (watched.data(), static_cast<nfds_t> (watched.size()), JuceRuntime::idlePeriodMs);
     }
 
     juce::WaitableEvent started;
@@ -96,11 +117,22 @@ void JuceRuntime::dispatchPendingMessages()
         return;
 
     claimMessageThread();
+    dispatchReadyMessages();
+}
 
-    // Bounded, so a message that keeps posting new ones cannot hold the host's main thread.
+void JuceRuntime::dispatchReadyMessages()
+{
+    // Bounded, so a message that keeps posting new ones cannot hold the dispatching thread.
     for (int round = 0; round < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++round)
     {
     }
+
+    handleEventsAlreadyRead();
+}
+
+void JuceRuntime::handleEventsAlreadyRead()
+{
+    x11::handleEventsAlreadyRead();
 }
 
 void JuceRuntime::dispatchFileDescriptor (int fd)

@@ -30,10 +30,18 @@ public:
     /** Runs one file descriptor's JUCE callback after the host saw it become ready. */
     static void dispatchFileDescriptor (int fd);
 
+    /** Handles the X events that Xlib has already read off JUCE's connection: no poll of a
+        descriptor reports them. The dispatching thread runs this at least once a period. */
+    static void handleEventsAlreadyRead();
+
+    /** The longest our own message thread sleeps without looking at JUCE's X events. */
+    static constexpr int idlePeriodMs = 20;
+
 private:
     class OwnMessageThread;
 
     void chooseDispatchingThread();
+    static void dispatchReadyMessages();
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::unique_ptr<OwnMessageThread> ownThread;

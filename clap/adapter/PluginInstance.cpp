@@ -3,6 +3,7 @@
 #include "../PluginIdentity.h"
 #include "CallbackLockGuard.h"
 #include "HostExtensions.h"
+#include "MessageThreadAccess.h"
 #include "StateStreams.h"
 
 #include <cmath>
@@ -12,13 +13,6 @@ namespace halvex::clap
 {
 namespace
 {
-/** Main-thread calls touch JUCE objects that belong to the message thread. When our own thread
-    dispatches JUCE's messages, the host's main thread locks it out for the duration. */
-struct MessageThreadAccess
-{
-    juce::MessageManagerLock lock;
-};
-
 // How long the audio thread may wait for a short main-thread operation (a state save) to release
 // the processor: a quarter of the block, never more than a millisecond.
 double lockWaitBudgetMs (double sampleRate, uint32_t frames)
@@ -220,15 +214,23 @@ void PluginInstance::flush (const clap_input_events* in, const clap_output_event
     notifier->sendQueuedEvents (out);
 
     if (active.load())
+    {
         notifier->requestMainThreadWork();
+    }
     else
+    {
+        const MessageThreadAccess access;
         runMainThreadWork();
+    }
 }
 
 void PluginInstance::onMainThread()
 {
-    if (notifier != nullptr)
-        notifier->callbackArrived (active.load());
+    if (notifier == nullptr)
+        return;
+
+    const MessageThreadAccess access;
+    notifier->callbackArrived (active.load());
 }
 
 void PluginInstance::runMainThreadWork()

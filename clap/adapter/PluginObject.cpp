@@ -1,6 +1,7 @@
 // The C face of a plug-in instance: the clap_plugin functions and every extension table, each
 // forwarding to PluginInstance. No exception may cross into the host.
 
+#include "MessageThreadAccess.h"
 #include "PluginInstance.h"
 
 #include <cstring>
@@ -120,7 +121,13 @@ const clap_plugin_posix_fd_support fdSupport {
 };
 
 // gui -----------------------------------------------------------------------------------------
-EditorHost& editor (const clap_plugin* p) { return self (p).getEditorHost(); }
+// Every call reaches JUCE components: it runs with our own message thread held off, if any.
+template <typename Function>
+auto withEditor (const clap_plugin* p, Function&& function)
+{
+    const MessageThreadAccess access;
+    return function (self (p).getEditorHost());
+}
 
 const clap_plugin_gui gui {
     [] (const clap_plugin*, const char* api, bool isFloating) { return EditorHost::isApiSupported (api, isFloating); },
@@ -134,22 +141,37 @@ const clap_plugin_gui gui {
         return true;
     },
     [] (const clap_plugin* p, const char* api, bool isFloating)
-    { return EditorHost::isApiSupported (api, isFloating) && guarded ([&] { return editor (p).create(); }, false); },
-    [] (const clap_plugin* p) { guarded ([&] { editor (p).destroy(); return true; }, false); },
-    [] (const clap_plugin* p, double scale) { return guarded ([&] { return editor (p).setScale (scale); }, false); },
+    {
+        return EditorHost::isApiSupported (api, isFloating)
+            && guarded ([&] { return withEditor (p, [] (EditorHost& e) { return e.create(); }); }, false);
+    },
+    [] (const clap_plugin* p) { guarded ([&] { return withEditor (p, [] (EditorHost& e) { e.destroy(); return true; }); }, false); },
+    [] (const clap_plugin* p, double scale)
+    { return guarded ([&] { return withEditor (p, [scale] (EditorHost& e) { return e.setScale (scale); }); }, false); },
     [] (const clap_plugin* p, uint32_t* width, uint32_t* height)
-    { return width != nullptr && height != nullptr && editor (p).getSize (*width, *height); },
-    [] (const clap_plugin* p) { return editor (p).canResize(); },
-    [] (const clap_plugin* p, clap_gui_resize_hints* hints) { return hints != nullptr && editor (p).getResizeHints (*hints); },
+    {
+        return width != nullptr && height != nullptr
+            && guarded ([&] { return withEditor (p, [&] (EditorHost& e) { return e.getSize (*width, *height); }); }, false);
+    },
+    [] (const clap_plugin* p) { return guarded ([&] { return withEditor (p, [] (EditorHost& e) { return e.canResize(); }); }, false); },
+    [] (const clap_plugin* p, clap_gui_resize_hints* hints)
+    {
+        return hints != nullptr
+            && guarded ([&] { return withEditor (p, [hints] (EditorHost& e) { return e.getResizeHints (*hints); }); }, false);
+    },
     [] (const clap_plugin* p, uint32_t* width, uint32_t* height)
-    { return width != nullptr && height != nullptr && editor (p).adjustSize (*width, *height); },
-    [] (const clap_plugin* p, uint32_t width, uint32_t height) { return guarded ([&] { return editor (p).setSize (width, height); }, false); },
+    {
+        return width != nullptr && height != nullptr
+            && guarded ([&] { return withEditor (p, [&] (EditorHost& e) { return e.adjustSize (*width, *height); }); }, false);
+    },
+    [] (const clap_plugin* p, uint32_t width, uint32_t height)
+    { return guarded ([&] { return withEditor (p, [=] (EditorHost& e) { return e.setSize (width, height); }); }, false); },
     [] (const clap_plugin* p, const clap_window* window)
-    { return window != nullptr && guarded ([&] { return editor (p).setParent (*window); }, false); },
+    { return window != nullptr && guarded ([&] { return withEditor (p, [window] (EditorHost& e) { return e.setParent (*window); }); }, false); },
     [] (const clap_plugin*, const clap_window*) { return false; },
     [] (const clap_plugin*, const char*) {},
-    [] (const clap_plugin* p) { return editor (p).setVisible (true); },
-    [] (const clap_plugin* p) { return editor (p).setVisible (false); },
+    [] (const clap_plugin* p) { return guarded ([&] { return withEditor (p, [] (EditorHost& e) { return e.setVisible (true); }); }, false); },
+    [] (const clap_plugin* p) { return guarded ([&] { return withEditor (p, [] (EditorHost& e) { return e.setVisible (false); }); }, false); },
 };
 
 struct Extension

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace halvex::clap::x11
+{
+/** Runs JUCE's X event callback when Xlib holds events that it has already read from the
+    connection. Such events leave the socket empty, so a poll of JUCE's descriptors never reports
+    them: a window torn down inside a message dispatch pulls the exposures it causes into Xlib's
+    queue, and without this they would wait for the next input. Costs no system call when the
+    queue is empty. Message thread only. */
+void handleEventsAlreadyRead();
+
+/** Keeps the host alive when it destroys a window we embedded into before it destroys the
+    editor. Xlib's default error handler ends the process, so for as long as some windows are
+    watched, errors on JUCE's own display connection that name one of them are taken out before
+    they reach the process's error handler; every other error goes on to it unchanged. Nothing
+    is installed while no window is watched. Message thread (or with it held off). */
+class EmbeddedWindows
+{
+public:
+    using WindowId = std::uintptr_t;
+
+    /** Watching counts: a window watched twice is watched until forgotten twice. */
+    static void watch (WindowId window);
+    static void forget (WindowId window);
+
+    /** One round trip to the server: whether the window still exists. */
+    static bool exists (WindowId window);
+
+    /** Makes JUCE forget its window without asking the server to destroy it (it is gone), so
+        that removing the component from the desktop makes no further X calls on it. */
+    static void forgetJuceWindowWithoutDestroyingIt (WindowId window);
+
+    /** Waits until the server has answered everything sent so far, so that errors about a
+        window arrive while it is still watched. */
+    static void synchronise();
+
+    /** Errors taken out so far in this process (for diagnostics and tests). */
+    static size_t errorsTakenOut();
+};
+} // namespace halvex::clap::x11
