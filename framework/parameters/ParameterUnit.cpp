@@ -98,13 +98,20 @@ juce::NormalisableRange<float> rangeWithLaw (float start, float end, RemapFuncti
 juce::String percentText (float v) { return juce::String (truncateForDisplay (v * 100.0f)) + "%"; }
 float percentValue (const juce::String& text) { return readNumber (text) / 100.0f; }
 
+// The named positions are judged on the same de-noised number as the percentages, so a value
+// within float noise of one shows its name and never a number that would read back as it.
 juce::String bipolarPercentText (float v)
 {
     if (v > 0.5f)
-        return "+" + juce::String (truncateForDisplay ((v - 0.5f) * 2.0f * 100.0f)) + "%";
-
-    if (v < 0.5f)
-        return "-" + juce::String (truncateForDisplay (100.0f * (1.0f - 2.0f * v))) + "%";
+    {
+        if (const float above = withoutRoundingNoise ((v - 0.5f) * 2.0f * 100.0f); above != 0.0f)
+            return "+" + juce::String (truncateToInt (above)) + "%";
+    }
+    else if (v < 0.5f)
+    {
+        if (const float below = withoutRoundingNoise (100.0f * (1.0f - 2.0f * v)); below != 0.0f)
+            return "-" + juce::String (truncateToInt (below)) + "%";
+    }
 
     return "off";
 }
@@ -181,11 +188,13 @@ juce::String oneDecimalText (float v) { return decimalText (v, 1); }
 
 juce::String panText (float v)
 {
-    if (v > 0.0f)
-        return juce::String (truncateForDisplay (v)) + "R";
+    const float position = withoutRoundingNoise (v);
 
-    if (v < 0.0f)
-        return juce::String (truncateForDisplay (-v)) + "L";
+    if (position > 0.0f)
+        return juce::String (truncateToInt (position)) + "R";
+
+    if (position < 0.0f)
+        return juce::String (truncateToInt (-position)) + "L";
 
     return "Center";
 }
@@ -198,16 +207,18 @@ float panValue (const juce::String& text)
 
 juce::String widthText (float v)
 {
-    if (v == 0.0f)
+    const float percent = withoutRoundingNoise (v * 100.0f);
+
+    if (percent == 0.0f)
         return "mono";
 
-    if (v == 0.5f)
+    if (percent == 50.0f)
         return "off";
 
-    if (v == 1.0f)
+    if (percent == 100.0f)
         return "wide";
 
-    return juce::String (truncateForDisplay (v * 100.0f)) + "%";
+    return juce::String (truncateToInt (percent)) + "%";
 }
 
 float widthValue (const juce::String& text)

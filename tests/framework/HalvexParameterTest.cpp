@@ -202,9 +202,64 @@ TEST (HalvexParameterFloat, TextsGoBothWaysThroughTheRange)
     EXPECT_EQ (pan.getValueForText ("500R"), 1.0f);
 }
 
+namespace
+{
+/** A text a unit shows for values just to one side of a named position although it reads back as
+    that position: such a value shows its number truncated toward the position, and the number
+    reads as the position itself. On the other side, or at the position, the text is a fault. */
+struct TextReadAsAnotherForm
+{
+    enum class Side { above, below };
+
+    ParameterUnit unit;
+    const char* shown;
+    const char* shownAgain;
+    Side valuesShown;
+    const char* why;
+};
+
+using Side = TextReadAsAnotherForm::Side;
+
+const TextReadAsAnotherForm textsReadAsAnotherForm[] = {
+    { ParameterUnit::bipolarPercent, "+0%", "off", Side::above, "less than 1% above the centre truncates to 0, and 0 reads as the centre" },
+    { ParameterUnit::bipolarPercent, "-0%", "off", Side::below, "less than 1% below the centre truncates to 0, and 0 reads as the centre" },
+    { ParameterUnit::pan, "0R", "Center", Side::above, "less than 1 right of the centre truncates to 0, and 0 is the centre" },
+    { ParameterUnit::pan, "0L", "Center", Side::below, "less than 1 left of the centre truncates to 0, and 0 is the centre" },
+    { ParameterUnit::width, "0%", "mono", Side::above, "less than 1% above mono truncates to 0, and 0% is mono" },
+    { ParameterUnit::width, "50%", "off", Side::above, "less than 1% above the centre truncates to 50, and 50% is the centre" },
+    { ParameterUnit::offset, "+0", "off", Side::above, "less than 1 above the dead band truncates to 0, and 0 reads as off" },
+    { ParameterUnit::offset, "0", "off", Side::below, "less than 1 below the dead band truncates to 0, and 0 reads as off" },
+    { ParameterUnit::offsetNegative, "0", "off", Side::below, "less than 1 below the dead band truncates to 0, and 0 reads as off" },
+};
+
+const TextReadAsAnotherForm* findTextReadAsAnotherForm (ParameterUnit unit, const juce::String& shown)
+{
+    for (const auto& form : textsReadAsAnotherForm)
+        if (form.unit == unit && shown == form.shown)
+            return &form;
+
+    return nullptr;
+}
+
+/** The neighbouring floats between `below` and `above` where `isBelowTheLimit` turns from true
+    (it holds at `below`) to false (at `above`). */
+template <typename Predicate>
+std::pair<float, float> floatsAroundLimit (float below, float above, Predicate isBelowTheLimit)
+{
+    while (std::nextafter (below, above) < above)
+    {
+        const float middle = below + (above - below) * 0.5f;
+        (isBelowTheLimit (middle) ? below : above) = middle;
+    }
+
+    return { below, above };
+}
+} // namespace
+
 /** A host shows a text and lets the user type it back: each text a unit shows must read back to a
     value that shows it again, through the range as the host uses it, across every limit between
-    the text forms (0.1 Hz, 20 Hz, 1 kHz, -100 dB, 0 dB). */
+    the text forms (0.1 Hz, 20 Hz, 1 kHz, -100 dB, 0 dB, and the named positions). Each limit is
+    looked at from the float values on both sides of it, where the forms are judged. */
 TEST (HalvexParameterFloat, ShownTextsReadBackToValuesThatShowThemAgain)
 {
     struct RangeCase
@@ -214,11 +269,14 @@ TEST (HalvexParameterFloat, ShownTextsReadBackToValuesThatShowThemAgain)
     };
 
     const RangeCase cases[] = {
-        { ParameterUnit::percent, 0.0f, 1.0f },           { ParameterUnit::gain, 0.0f, 4.0f },
-        { ParameterUnit::gain, 1.0f, 4.0f },              { ParameterUnit::gain, 0.0f, 1.0f },
-        { ParameterUnit::gainLog, 0.1f, 10.0f },          { ParameterUnit::frequency, 0.01f, 30000.0f },
-        { ParameterUnit::frequency, 10.0f, 500.0f },      { ParameterUnit::frequencyQuartic, 0.0f, 20000.0f },
-        { ParameterUnit::signedDecimal, -12.0f, 12.0f },  { ParameterUnit::decimal, 0.0f, 10.0f },
+        { ParameterUnit::percent, 0.0f, 1.0f },           { ParameterUnit::bipolarPercent, 0.0f, 1.0f },
+        { ParameterUnit::gain, 0.0f, 4.0f },              { ParameterUnit::gain, 1.0f, 4.0f },
+        { ParameterUnit::gain, 0.0f, 1.0f },              { ParameterUnit::gainLog, 0.1f, 10.0f },
+        { ParameterUnit::frequency, 0.01f, 30000.0f },    { ParameterUnit::frequency, 10.0f, 500.0f },
+        { ParameterUnit::frequencyQuartic, 0.0f, 20000.0f }, { ParameterUnit::signedDecimal, -12.0f, 12.0f },
+        { ParameterUnit::decimal, 0.0f, 10.0f },          { ParameterUnit::pan, 0.0f, 0.0f },
+        { ParameterUnit::width, 0.0f, 1.0f },             { ParameterUnit::offset, 0.0f, 0.0f },
+        { ParameterUnit::offsetNegative, 0.0f, 0.0f },
     };
 
     constexpr int steps = 50000;
@@ -226,19 +284,46 @@ TEST (HalvexParameterFloat, ShownTextsReadBackToValuesThatShowThemAgain)
     for (const auto& c : cases)
     {
         const HalvexParameterFloat parameter ({ "Value", 1 }, {}, c.unit, c.lower, c.upper);
-        juce::String previous;
 
-        for (int step = 0; step <= steps; ++step)
+        const auto expectReadsBack = [&] (float normalised)
         {
-            const auto shown = parameter.getText ((float) step / (float) steps, 0);
+            const auto shown = parameter.getText (normalised, 0);
+            const float readBack = parameter.getValueForText (shown);
+            const auto shownAgain = parameter.getText (readBack, 0);
+            const auto where = "unit " + juce::String ((int) c.unit) + " over " + juce::String (c.lower) + ".."
+                             + juce::String (c.upper) + ", normalised " + juce::String (normalised, 9);
+
+            if (const auto* form = findTextReadAsAnotherForm (c.unit, shown))
+            {
+                EXPECT_EQ (shownAgain, juce::String (form->shownAgain)) << where << ": " << form->why;
+                EXPECT_TRUE (form->valuesShown == Side::above ? normalised > readBack : normalised < readBack)
+                    << where << " shows " << shown << " on the wrong side of " << form->shownAgain << ": " << form->why;
+            }
+            else
+            {
+                EXPECT_EQ (shownAgain, shown) << where;
+            }
+        };
+
+        float previousStep = 0.0f;
+        juce::String previous = parameter.getText (previousStep, 0);
+        expectReadsBack (previousStep);
+
+        for (int step = 1; step <= steps; ++step)
+        {
+            const float normalised = (float) step / (float) steps;
+            const auto shown = parameter.getText (normalised, 0);
 
             if (shown != previous)
             {
-                EXPECT_EQ (parameter.getText (parameter.getValueForText (shown), 0), shown)
-                    << "unit " << (int) c.unit << " over " << c.lower << ".." << c.upper;
+                const auto textAt = [&] (float value) { return parameter.getText (value, 0); };
+                expectReadsBack (floatsAroundLimit (previousStep, normalised, [&] (float v) { return textAt (v) == previous; }).second);
+                expectReadsBack (floatsAroundLimit (previousStep, normalised, [&] (float v) { return textAt (v) != shown; }).first);
+                expectReadsBack (normalised);
             }
 
             previous = shown;
+            previousStep = normalised;
         }
     }
 }
