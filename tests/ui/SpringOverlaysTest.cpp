@@ -168,6 +168,36 @@ TEST_F (SpringEditOverlay, FadesInAndOutAndKeepsTheSwitchAcrossShowings)
     EXPECT_FALSE (overlay.animator.isAnimating());
 }
 
+/** The info overlay over a stand-in for the picture it covers, laid out as in the window. */
+struct ClickableScene
+{
+    struct Picture : juce::Component
+    {
+        void mouseDown (const juce::MouseEvent&) override { ++clicks; }
+        int clicks = 0;
+    };
+
+    explicit ClickableScene (juce::Component& overlay)
+    {
+        window.setSize (1030, 500);
+        window.setVisible (true);
+        picture.setBounds (overlay.getBounds());
+        window.addAndMakeVisible (picture);
+        window.addChildComponent (overlay);
+    }
+
+    /** Clicks where JUCE's hit test sends a user's click: to the topmost component there that
+        takes clicks. */
+    void clickAt (juce::Point<int> where)
+    {
+        if (auto* target = window.getComponentAt (where); target != nullptr && target != &window)
+            click (*target, target->getLocalPoint (&window, where).toFloat());
+    }
+
+    Picture picture;
+    juce::Component window;
+};
+
 //==============================================================================
 class SpringInfoOverlay : public ::testing::Test
 {
@@ -260,48 +290,41 @@ TEST_F (SpringInfoOverlay, ClosesAfterItsClicksWithOneChangeMessage)
     EXPECT_EQ (messagesDelivered(), 0);
 }
 
-TEST_F (SpringInfoOverlay, AnEmptyTextLeavesItOpenButTransparentUntilItsClick)
+TEST_F (SpringInfoOverlay, AnEmptyTextMakesItTransparentAndClicksPassThroughToThePicture)
 {
+    ClickableScene scene (overlay);
+    const juce::Point<int> inside = overlay.getBounds().getCentre();
     open (1);
+
     overlay.setInfoText (29, {});
     EXPECT_EQ (overlay.modelIndex, 29);
-    EXPECT_TRUE (overlay.isVisible());
+    EXPECT_TRUE (overlay.isVisible()) << "still open, to show the next description";
     EXPECT_EQ (overlay.getAlpha(), 0.0f);
+
+    scene.clickAt (inside);
+    EXPECT_EQ (scene.picture.clicks, 1) << "the click belongs to the picture the user sees";
+    EXPECT_TRUE (overlay.isVisible());
+    EXPECT_EQ (messagesDelivered(), 0);
 
     overlay.setInfoText (4, "Two springs in a pan.");
     EXPECT_EQ (overlay.getAlpha(), 1.0f) << "opaque again";
-    overlay.setInfoText (29, {});
-
-    // It still takes the click: the message goes out without a fade, and the closed overlay no
-    // longer lies over the picture.
-    clickOverlay();
-    EXPECT_FALSE (overlay.animator.isAnimating());
+    scene.clickAt (inside);
+    EXPECT_EQ (scene.picture.clicks, 1) << "a description takes the click that closes it";
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_EQ (messagesDelivered(), 1);
+
+    // Closed from outside while transparent: nothing to fade, and nothing left over the picture.
+    open (1);
+    overlay.setInfoText (29, {});
+    overlay.hideWindow();
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_FALSE (overlay.animator.isAnimating());
+    scene.clickAt (inside);
+    EXPECT_EQ (scene.picture.clicks, 2);
+    EXPECT_EQ (messagesDelivered(), 1) << "only the click closed it with a message";
 
     // Hidden and transparent: hiding has nothing to do.
     overlay.hideWindow();
     EXPECT_FALSE (overlay.animator.isAnimating());
-}
-
-TEST_F (SpringInfoOverlay, WhileTransparentClicksPassThroughAndHidingClosesIt)
-{
-    const juce::Point<int> inside { 180, 80 };
-    open (1);
-    ASSERT_EQ (overlay.getComponentAt (inside), &overlay) << "opaque, it takes the click that closes it";
-
-    overlay.setInfoText (29, {});
-    EXPECT_EQ (overlay.getComponentAt (inside), nullptr) << "the click belongs to the picture beneath";
-    EXPECT_TRUE (overlay.isVisible()) << "still open, to show the next description";
-
-    overlay.setInfoText (4, "Two springs in a pan.");
-    EXPECT_EQ (overlay.getComponentAt (inside), &overlay) << "clickable again with a description";
-
-    // Closed from outside while transparent: nothing to fade, and nothing left over the picture.
-    overlay.setInfoText (29, {});
-    overlay.hideWindow();
-    EXPECT_FALSE (overlay.isVisible());
-    EXPECT_FALSE (overlay.animator.isAnimating());
-    EXPECT_EQ (messagesDelivered(), 0);
 }
 } // namespace
