@@ -34,6 +34,12 @@ void SpringInfoWindow::setInfoText (int index, const juce::String& text)
     const bool describes = text.isNotEmpty();
     const float alpha = describes ? 1.0f : 0.0f;
 
+    // A fade still running would end at its own alpha and overrule the text's: a fade-in would
+    // make a "none" overlay opaque again, with no text, while clicks pass through it. A stopped
+    // fade-out leaves the overlay closed all the same: JUCE hid it as the fade began, and only
+    // the fading picture of it goes at once.
+    animator.cancelAnimation (this, false);
+
     if (getAlpha() != alpha)
         setAlpha (alpha);
 

@@ -20,7 +20,7 @@ public:
 
     /** Shows the description of the model with this index; an empty text makes the overlay
         transparent and deaf to clicks, a later one opaque and clickable again, without
-        touching its visibility. */
+        touching its visibility. A fade under way stops where it is. */
     void setInfoText (int index, const juce::String& text);
     /** Lays the overlay out, fades it in and counts `clicks` afresh: that many close it. */
     void showWindow (int clicks);

@@ -327,4 +327,36 @@ TEST_F (SpringInfoOverlay, AnEmptyTextMakesItTransparentAndClicksPassThroughToTh
     overlay.hideWindow();
     EXPECT_FALSE (overlay.animator.isAnimating());
 }
+
+TEST_F (SpringInfoOverlay, AnEmptyTextDuringTheFadeInLeavesItTransparent)
+{
+    struct Case
+    {
+        const char* when;
+        float alphaReached;
+    };
+
+    // The alpha the fade has reached when the text arrives, set here so that no timing decides
+    // it. As the fade starts it is still 0: the text asks for the alpha the overlay already has.
+    for (const Case c : { Case { "as it starts", 0.0f }, Case { "half way", 0.5f } })
+    {
+        SCOPED_TRACE (c.when);
+        overlay.setInfoText (3, "A long steel tank.");
+        overlay.setVisible (false);
+        ClickableScene scene (overlay);
+        const juce::Point<int> inside = overlay.getBounds().getCentre();
+
+        overlay.showWindow (1);
+        ASSERT_TRUE (overlay.animator.isAnimating());
+        overlay.setAlpha (c.alphaReached);
+        overlay.setInfoText (29, {});
+        pumpMessagesFor (4 * SpringInfoWindow::fadeMs);
+
+        EXPECT_FALSE (overlay.animator.isAnimating());
+        EXPECT_EQ (overlay.getAlpha(), 0.0f);
+        EXPECT_TRUE (overlay.isVisible());
+        scene.clickAt (inside);
+        EXPECT_EQ (scene.picture.clicks, 1);
+    }
+}
 } // namespace
