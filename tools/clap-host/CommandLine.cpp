@@ -36,6 +36,7 @@ const char* usage = R"(usage:
             unpaced through S seconds (default 2) of a noisy tone, destroys it and closes the
             library (clap_entry deinit, dlclose); prints the resident memory after each unload
 common options: --id <plug-in id> (default: the first one), --no-host-loop (offer no timer or fd support),
+  --no-timer-support, --no-fd-support (leave out one of the two, as simpler hosts do),
   --log (print at the end what the plug-in reported of its values: rescans, dirty marks, gestures
   and value events, each marked when it arrived during the host's state load, and their count;
   memory prints each instance's, reload each cycle's before it unloads)
@@ -52,6 +53,8 @@ enum class Kind
 const std::map<std::string, Kind> optionKinds {
     { "--id", Kind::value },
     { "--no-host-loop", Kind::flag },
+    { "--no-timer-support", Kind::flag },
+    { "--no-fd-support", Kind::flag },
     { "--log", Kind::flag },
     { "--in", Kind::value },
     { "--signal", Kind::value },
@@ -79,7 +82,7 @@ const std::map<std::string, Kind> optionKinds {
     { "--cycles", Kind::value },
 };
 
-const std::set<std::string> commonOptions { "--id", "--no-host-loop", "--log" };
+const std::set<std::string> commonOptions { "--id", "--no-host-loop", "--no-timer-support", "--no-fd-support", "--log" };
 
 struct Command
 {

@@ -1,23 +1,16 @@
 #include "HostWindow.h"
 
+#include "XErrorLog.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 
 namespace tolvane::host
 {
-namespace
-{
-// Xlib's default handler ends the process on any error; a window that the window manager has
-// not yet resized is no reason to.
-int ignoreXErrors (Display*, XErrorEvent*)
-{
-    return 0;
-}
-} // namespace
-
 bool Capture::isUniform() const
 {
     return std::all_of (pixels.begin(), pixels.end(), [this] (uint32_t pixel) { return pixel == pixels.front(); });
@@ -30,6 +23,7 @@ struct HostWindow::Connection
         if (window != 0)
             XDestroyWindow (display, window);
 
+        XErrorLog::closing (display);
         XCloseDisplay (display);
     }
 
@@ -47,7 +41,7 @@ std::unique_ptr<HostWindow> HostWindow::create (uint32_t width, uint32_t height,
         return nullptr;
     }
 
-    XSetErrorHandler (&ignoreXErrors);
+    XErrorLog::install (display);
     auto connection = std::make_unique<Connection>();
     connection->display = display;
 
@@ -190,5 +184,52 @@ void HostWindow::setButton (int button, bool pressed)
 {
     XTestFakeButtonEvent (x->display, (unsigned int) button, pressed ? True : False, CurrentTime);
     XFlush (x->display);
+}
+
+void HostWindow::moveMouseAway()
+{
+    const auto screen = DefaultScreen (x->display);
+    XTestFakeMotionEvent (x->display, screen, DisplayWidth (x->display, screen) - 1, DisplayHeight (x->display, screen) - 1, CurrentTime);
+    XFlush (x->display);
+}
+
+void HostWindow::typeKey (const char* keyName)
+{
+    const auto code = XKeysymToKeycode (x->display, XStringToKeysym (keyName));
+    XTestFakeKeyEvent (x->display, code, True, CurrentTime);
+    XTestFakeKeyEvent (x->display, code, False, CurrentTime);
+    XFlush (x->display);
+}
+
+std::pair<int, int> HostWindow::positionOnScreen() const
+{
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates (x->display, x->window, DefaultRootWindow (x->display), 0, 0, &rootX, &rootY, &child);
+    return { rootX, rootY };
+}
+
+unsigned int HostWindow::embeddedWindowCount() const
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    XSync (x->display, False);
+
+    if (XQueryTree (x->display, x->window, &root, &parent, &children, &count) == 0)
+        return 0;
+
+    if (children != nullptr)
+        XFree (children);
+
+    return count;
+}
+
+void HostWindow::destroyWindow()
+{
+    XDestroyWindow (x->display, x->window);
+    XSync (x->display, False);
+    x->window = 0;
+    mapped = false;
 }
 } // namespace tolvane::host

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tolvane::host
@@ -55,6 +56,19 @@ public:
     /** Moves the pointer to a point of the window and presses or releases a mouse button there. */
     void moveMouseTo (int x, int y);
     void setButton (int button, bool pressed);
+    /** Moves the pointer to the far corner of the screen, away from every window of ours. */
+    void moveMouseAway();
+    /** Presses and releases a key (an X keysym name such as "Return"), wherever the focus is. */
+    void typeKey (const char* keyName);
+
+    /** Where the window's top-left corner is on the screen. */
+    std::pair<int, int> positionOnScreen() const;
+
+    /** How many windows are inside ours: the editor's, once it has embedded itself. */
+    unsigned int embeddedWindowCount() const;
+
+    /** Destroys the window now, as a host in a hurry does before it destroys the editor in it. */
+    void destroyWindow();
 
 private:
     struct Connection;

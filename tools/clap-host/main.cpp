@@ -442,7 +442,8 @@ int run (int argc, char** argv)
     }
 
     HostOptions options;
-    options.timerSupport = options.fileDescriptorSupport = ! args.has ("--no-host-loop");
+    options.timerSupport = ! args.has ("--no-host-loop") && ! args.has ("--no-timer-support");
+    options.fileDescriptorSupport = ! args.has ("--no-host-loop") && ! args.has ("--no-fd-support");
 
     // It opens and closes the library itself, cycle after cycle: no copy may stay open here.
     if (args.command == "reload")

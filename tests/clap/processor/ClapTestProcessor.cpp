@@ -10,9 +10,8 @@
 namespace tolvane::test
 {
 std::atomic<ClapTestProcessor*> ClapTestProcessor::latestInstance { nullptr };
+std::atomic<int> ClapTestProcessor::editorPaintCount { 0 };
 
-namespace
-{
 class TestEditor final : public juce::AudioProcessorEditor
 {
 public:
@@ -24,8 +23,25 @@ public:
         setSize (515, 250);
     }
 
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkslategrey); }
+    // A click turns it orange, so that a host's test can see the click arrive and the repaint.
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (clicked ? juce::Colours::orange : juce::Colours::darkslategrey);
+        ++ClapTestProcessor::editorPaintCount;
+    }
+
+    void mouseDown (const juce::MouseEvent&) override
+    {
+        clicked = true;
+        repaint();
+    }
+
+private:
+    bool clicked = false;
 };
+
+namespace
+{
 
 /** Appends one line to the file named by CLAP_TEST_PLUGIN_LIFECYCLE_LOG, when it is set, so a
     test can tell from outside whether a host process destroyed the plug-in before it ended. */

@@ -25,6 +25,9 @@ public:
     /** The most recently built instance still alive (tests reach into the plug-in with it). */
     static ClapTestProcessor* latest() noexcept { return latestInstance.load(); }
 
+    /** How many times any editor of this processor has painted, so far in the process. */
+    static int editorPaints() noexcept { return editorPaintCount.load(); }
+
     juce::AudioParameterFloat& gain() noexcept { return *gainParameter; }
     juce::AudioParameterFloat& mix() noexcept { return *mixParameter; }
     juce::AudioParameterChoice& mode() noexcept { return *modeParameter; }
@@ -80,5 +83,7 @@ private:
     std::atomic<bool> denormalsAlwaysFlushed { true };
 
     static std::atomic<ClapTestProcessor*> latestInstance;
+    static std::atomic<int> editorPaintCount;
+    friend class TestEditor;
 };
 } // namespace tolvane::test

@@ -1,0 +1,150 @@
+// The gui extension's promises as hosts rely on them: a true means done, a window the editor is
+// not in is never answered true, and a host window destroyed out of order does not end the
+// host. Needs an X display with a window manager.
+
+#include "EmbeddedEditor.h"
+
+namespace tolvane::test
+{
+namespace
+{
+struct GuiSequence
+{
+    const char* name;
+    std::function<void (EmbeddedEditor&)> run;
+};
+
+void sizesItCannotTakeAreRefusedAndChangeNothing (EmbeddedEditor& editor)
+{
+    ASSERT_TRUE (editor.open());
+    const auto& plugin = editor.plugin();
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (editor.gui->get_size (&plugin, &width, &height));
+
+    const std::pair<uint32_t, uint32_t> unacceptable[] { { 1, 1 }, { 900, 700 }, { 5000, 5000 }, { 515, 300 } };
+
+    for (const auto& [askedWidth, askedHeight] : unacceptable)
+    {
+        SCOPED_TRACE (std::to_string (askedWidth) + " x " + std::to_string (askedHeight));
+        EXPECT_FALSE (editor.gui->set_size (&plugin, askedWidth, askedHeight));
+        uint32_t nowWidth = 0, nowHeight = 0;
+        ASSERT_TRUE (editor.gui->get_size (&plugin, &nowWidth, &nowHeight));
+        EXPECT_EQ (nowWidth, width);
+        EXPECT_EQ (nowHeight, height);
+    }
+
+    const std::pair<uint32_t, uint32_t> requests[] { { 1, 1 }, { 900, 700 }, { 5000, 5000 }, { 1030, 500 } };
+
+    for (const auto& [askedWidth, askedHeight] : requests)
+    {
+        uint32_t adjustedWidth = askedWidth, adjustedHeight = askedHeight;
+        ASSERT_TRUE (editor.gui->adjust_size (&plugin, &adjustedWidth, &adjustedHeight));
+        SCOPED_TRACE ("adjusted to " + std::to_string (adjustedWidth) + " x " + std::to_string (adjustedHeight));
+        EXPECT_TRUE (editor.gui->set_size (&plugin, adjustedWidth, adjustedHeight));
+        uint32_t nowWidth = 0, nowHeight = 0;
+        ASSERT_TRUE (editor.gui->get_size (&plugin, &nowWidth, &nowHeight));
+        EXPECT_EQ (nowWidth, adjustedWidth);
+        EXPECT_EQ (nowHeight, adjustedHeight);
+    }
+}
+
+void sizesAtADoubledScaleKeepTheirWord (EmbeddedEditor& editor)
+{
+    ASSERT_TRUE (editor.open (2.0));
+    const auto& plugin = editor.plugin();
+
+    for (uint32_t askedWidth : { 777u, 1031u, 2500u })
+    {
+        uint32_t width = askedWidth, height = askedWidth / 2;
+        ASSERT_TRUE (editor.gui->adjust_size (&plugin, &width, &height));
+        EXPECT_TRUE (editor.gui->set_size (&plugin, width, height)) << width << " x " << height;
+        EXPECT_FALSE (editor.gui->set_size (&plugin, width + 1, height));
+    }
+}
+
+void anotherParentTakesTheEditorAndTheFirstMayGo (EmbeddedEditor& editor)
+{
+    ASSERT_TRUE (editor.open());
+    auto& first = *editor.window;
+    ASSERT_TRUE (editor.shows (first, 10, 10, editorColour));
+
+    auto second = editor.newWindow (first.width(), first.height());
+    ASSERT_NE (second, nullptr);
+    EXPECT_TRUE (editor.attachTo (*second));
+    EXPECT_TRUE (editor.shows (*second, 10, 10, editorColour)) << "the editor paints in the new window";
+    EXPECT_EQ (first.embeddedWindowCount(), 0u) << "and has left the first";
+
+    EXPECT_TRUE (editor.attachTo (*second)) << "the window it is in";
+    editor.window.reset();
+    editor.runHost (200);
+    EXPECT_TRUE (editor.shows (*second, 10, 10, editorColour));
+    editor.close();
+}
+
+void aParentDestroyedFirstDoesNotEndTheHost (EmbeddedEditor& editor)
+{
+    ASSERT_TRUE (editor.open());
+    auto& window = *editor.window;
+    ASSERT_TRUE (editor.shows (window, 10, 10, editorColour));
+
+    const auto excusedBefore = halvex::clap::x11::EmbeddedWindows::errorsTakenOut();
+    window.destroyWindow();
+    editor.runHost (300);
+    editor.close();
+    std::cout << "errors about the destroyed windows taken out: "
+              << halvex::clap::x11::EmbeddedWindows::errorsTakenOut() - excusedBefore << std::endl;
+
+    ASSERT_TRUE (editor.open()) << "a later editor opens";
+    EXPECT_TRUE (editor.shows (*editor.window, 10, 10, editorColour));
+    editor.close();
+}
+
+void aWindowThatDoesNotExistIsRefused (EmbeddedEditor& editor)
+{
+    ASSERT_TRUE (editor.gui->create (&editor.plugin(), clap::CLAP_WINDOW_API_X11, false));
+    auto window = editor.newWindow (100, 100);
+    ASSERT_NE (window, nullptr);
+    const auto goneId = window->windowId();
+    window->destroyWindow();
+
+    clap::clap_window gone {};
+    gone.api = clap::CLAP_WINDOW_API_X11;
+    gone.x11 = goneId;
+    EXPECT_FALSE (editor.gui->set_parent (&editor.plugin(), &gone));
+
+    editor.window = editor.newWindow (515, 250);
+    EXPECT_TRUE (editor.attachTo (*editor.window)) << "a real window afterwards";
+    EXPECT_TRUE (editor.gui->show (&editor.plugin()));
+    EXPECT_TRUE (editor.shows (*editor.window, 10, 10, editorColour));
+    editor.close();
+}
+} // namespace
+
+TEST (ClapGuiContract, EachSequenceKeepsTheContractWithoutAnXErrorReachingTheHost)
+{
+    if (! EmbeddedEditor::displayAvailable())
+        GTEST_SKIP() << "no X display";
+
+    const GuiSequence sequences[] {
+        { "sizes it cannot take are refused and change nothing", sizesItCannotTakeAreRefusedAndChangeNothing },
+        { "sizes at a doubled scale keep their word", sizesAtADoubledScaleKeepTheirWord },
+        { "another parent takes the editor, and the first may go", anotherParentTakesTheEditorAndTheFirstMayGo },
+        { "a parent destroyed before the editor does not end the host", aParentDestroyedFirstDoesNotEndTheHost },
+        { "a window that does not exist is refused", aWindowThatDoesNotExistIsRefused },
+    };
+
+    for (const auto& loop : everyHostLoop)
+    {
+        for (const auto& sequence : sequences)
+        {
+            SCOPED_TRACE (std::string (loop.name) + ": " + sequence.name);
+            host::XErrorLog::clear();
+            {
+                EmbeddedEditor editor (loop);
+                sequence.run (editor);
+            }
+            EXPECT_TRUE (EmbeddedEditor::pluginsXErrors().empty()) << describe (EmbeddedEditor::pluginsXErrors());
+        }
+    }
+}
+} // namespace tolvane::test

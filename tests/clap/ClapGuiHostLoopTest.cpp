@@ -1,0 +1,135 @@
+// The editor in each kind of host loop: driven by the host's timer and descriptors, by its timer
+// alone, or by our own message thread. Needs an X display with a window manager.
+
+#include "EmbeddedEditor.h"
+#include "processor/ClapTestProcessor.h"
+
+namespace tolvane::test
+{
+namespace
+{
+class ClapGuiHostLoop : public testing::TestWithParam<HostLoop>
+{
+protected:
+    void SetUp() override
+    {
+        if (! EmbeddedEditor::displayAvailable())
+            GTEST_SKIP() << "no X display";
+
+        host::XErrorLog::clear();
+    }
+};
+
+/** A top-level window of the plug-in's, as its dialogs are, that closes on Return the way a
+    dialog does: later, from a message of its own. */
+class DialogLikeWindow final : public juce::Component
+{
+public:
+    DialogLikeWindow()
+    {
+        setWantsKeyboardFocus (true);
+        setOpaque (true);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::red); }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (key != juce::KeyPress::returnKey)
+            return false;
+
+        juce::Component::SafePointer<DialogLikeWindow> self (this);
+        juce::MessageManager::callAsync ([self]
+        {
+            if (self != nullptr)
+            {
+                self->removeFromDesktop();
+                self->closed = true;
+            }
+        });
+        return true;
+    }
+
+    std::atomic<bool> closed { false };
+};
+} // namespace
+
+TEST_P (ClapGuiHostLoop, TheEditorOpensPaintsTakesAClickResizesAndClosesAgainAndAgain)
+{
+    EmbeddedEditor editor (GetParam());
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        ASSERT_TRUE (editor.open());
+        auto& window = *editor.window;
+        EXPECT_TRUE (editor.shows (window, window.width() / 2, window.height() / 2, editorColour)) << "painted";
+
+        window.moveMouseTo (static_cast<int> (window.width() / 2), static_cast<int> (window.height() / 2));
+        editor.runHost (50);
+        window.setButton (1, true);
+        editor.runHost (50);
+        window.setButton (1, false);
+        EXPECT_TRUE (editor.shows (window, 10, 10, clickedColour)) << "the click reached the editor and it repainted";
+
+        uint32_t width = 700, height = 400;
+        ASSERT_TRUE (editor.gui->adjust_size (&editor.plugin(), &width, &height));
+        window.resize (width, height);
+        EXPECT_TRUE (editor.gui->set_size (&editor.plugin(), width, height));
+        EXPECT_TRUE (editor.shows (window, width - 3, height - 3, clickedColour)) << "the editor fills the larger window";
+
+        editor.close();
+        editor.runHost (100);
+        editor.window.reset();
+    }
+
+    EXPECT_TRUE (EmbeddedEditor::pluginsXErrors().empty()) << describe (EmbeddedEditor::pluginsXErrors());
+}
+
+TEST_P (ClapGuiHostLoop, AWindowClosedWithAKeyOverTheEditorLeavesNoImageBehind)
+{
+    EmbeddedEditor editor (GetParam());
+    ASSERT_TRUE (editor.open());
+    auto& window = *editor.window;
+    ASSERT_TRUE (editor.shows (window, window.width() / 2, window.height() / 2, editorColour));
+
+    std::unique_ptr<DialogLikeWindow> dialog;
+    const auto [left, top] = window.positionOnScreen();
+
+    {
+        const juce::MessageManagerLock lock;
+        dialog = std::make_unique<DialogLikeWindow>();
+        dialog->setBounds (left + 100, top + 50, 200, 100);
+        dialog->addToDesktop (0);
+        dialog->setVisible (true);
+        dialog->toFront (true);
+    }
+
+    ASSERT_TRUE (editor.waitUntil ([&]
+    {
+        const juce::MessageManagerLock lock;
+        dialog->grabKeyboardFocus();
+        return dialog->hasKeyboardFocus (false);
+    }));
+
+    // With the pointer away, nothing but the dialog's own going reaches the editor's window.
+    window.moveMouseAway();
+    editor.runHost (300);
+    const auto paintsBefore = ClapTestProcessor::editorPaints();
+    window.typeKey ("Return");
+    ASSERT_TRUE (editor.waitUntil ([&] { return dialog->closed.load(); })) << "the key closed the dialog";
+
+    EXPECT_TRUE (editor.waitUntil ([&] { return ClapTestProcessor::editorPaints() > paintsBefore; }, 1000))
+        << "the editor repainted where the dialog was, without any input";
+    EXPECT_TRUE (editor.shows (window, 200, 100, editorColour));
+
+    {
+        const juce::MessageManagerLock lock;
+        dialog.reset();
+    }
+
+    editor.close();
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryKindOfHost, ClapGuiHostLoop, testing::ValuesIn (everyHostLoop), hostLoopName);
+} // namespace tolvane::test
