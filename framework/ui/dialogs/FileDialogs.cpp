@@ -4,6 +4,46 @@ namespace halvex
 {
 namespace
 {
+template <typename ComponentType, typename Visit>
+void forEachDescendant (juce::Component& parent, Visit&& visit)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* match = dynamic_cast<ComponentType*> (child))
+            visit (*match);
+
+        forEachDescendant<ComponentType> (*child, visit);
+    }
+}
+
+/** JUCE's own dialog gives Escape to its Cancel button as a shortcut, which reaches the button
+    only when the focused component passes the key on. A text field keeps it: with the caret in
+    the file name, Escape would leave the dialog open. So its text fields press Cancel
+    themselves. */
+void letEscapeInTextFieldsCancel (juce::FileChooserDialogBox& dialog)
+{
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    juce::Component::SafePointer<juce::Button> cancel;
+
+    forEachDescendant<juce::Button> (dialog, [&] (juce::Button& button)
+                                     {
+                                         if (button.isRegisteredForShortcut (escape))
+                                             cancel = &button;
+                                     });
+
+    if (cancel == nullptr)
+        return;
+
+    forEachDescendant<juce::TextEditor> (dialog, [cancel] (juce::TextEditor& field)
+                                         {
+                                             field.onEscapeKey = [cancel]
+                                             {
+                                                 if (cancel != nullptr)
+                                                     cancel->triggerClick();
+                                             };
+                                         });
+}
+
 class SystemFileDialogs final : public FileDialogs
 {
 public:
@@ -21,6 +61,11 @@ public:
                                   if (onChosen)
                                       onChosen (finished.getResult());
                               });
+
+        // Without zenity or kdialog the dialog is JUCE's own, opened modal just now.
+        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::ModalComponentManager::getInstance()->getModalComponent (0)))
+            letEscapeInTextFieldsCancel (*dialog);
+
         return chooser;
     }
 };
