@@ -44,6 +44,12 @@ public:
             if (self != nullptr)
             {
                 self->removeFromDesktop();
+
+                // As a dialog's teardown goes on talking to the server after its window is gone,
+                // once the window manager has taken its frame away: the exposures that leaves
+                // are read into Xlib's queue by the round trip, not seen on the socket.
+                juce::Thread::sleep (250);
+                juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
                 self->closed = true;
             }
         });
