@@ -88,6 +88,26 @@ TEST_F (ClapHostShow, ClicksReachTheEditor)
     EXPECT_EQ (picture.getHeight(), 500);
 }
 
+TEST_F (ClapHostShow, EveryKindOfHostLoopOpensPaintsClicksResizesAndCloses)
+{
+    // Its timer and descriptors, its timer alone, or neither (our own message thread): the
+    // editor lives in each, and the double-click's resize reaches the host in each.
+    for (const char* loop : { "", "--no-fd-support", "--no-timer-support --no-fd-support" })
+    {
+        SCOPED_TRACE (loop);
+
+        {
+            halvex::GlobalSettings settings ("Tolvane", "Marrowkind");
+            settings.setPluginDouble ("WindowSize", 0.75, true);
+        }
+
+        const auto picture = show (std::string (loop) + " --click 1024,494 --click 1024,494");
+        ASSERT_TRUE (picture.isValid());
+        EXPECT_EQ (picture.getWidth(), 1030);
+        EXPECT_EQ (picture.getHeight(), 500);
+    }
+}
+
 TEST_F (ClapHostShow, TheEditButtonShowsTheLoadedResponse)
 {
     // The host runs the plug-in's audio while the editor is open, so the unit loads and the
