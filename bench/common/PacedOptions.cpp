@@ -1,28 +1,50 @@
 #include "PacedOptions.h"
 
+#include "BenchCommandLine.h"
+
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
+#include <sstream>
 
 namespace tolvane::bench
 {
-bool PacedOptions::read (int argc, char** argv, int& i)
+namespace
 {
-    const char* option = argv[i];
-    const bool hasValue = i + 1 < argc;
+constexpr int leastBlock = 16;
+constexpr int mostBlock = 8192;
+constexpr double leastSeconds = 0.1;
+constexpr double mostSeconds = 3600.0;
+constexpr int mostRounds = 100;
 
-    if (std::strcmp (option, "--block") == 0 && hasValue)
-        blockSizes.push_back (std::clamp (std::atoi (argv[++i]), 16, 8192));
-    else if (std::strcmp (option, "--seconds") == 0 && hasValue)
-        seconds = std::max (0.1, std::atof (argv[++i]));
-    else if (std::strcmp (option, "--rounds") == 0 && hasValue)
-        rounds = std::clamp (std::atoi (argv[++i]), 1, 100);
-    else if (std::strcmp (option, "--quick") == 0)
+std::string fromTo (double least, double most)
+{
+    std::ostringstream text;
+    text << "from " << least << " to " << most;
+    return text.str();
+}
+} // namespace
+
+PacedOptions::Reading PacedOptions::read (int argc, char** argv, int& i, std::string& refusal)
+{
+    const std::string option = argv[i];
+
+    if (option == "--quick")
         quick = true;
-    else if (std::strcmp (option, "--no-realtime") == 0)
+    else if (option == "--no-realtime")
         realTimePriority = false;
+    else if (option == "--block" || option == "--seconds" || option == "--rounds")
+    {
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+
+        if (const auto wanted = readValue (option, value); ! wanted.empty())
+        {
+            refusal = option + " needs " + wanted + (value != nullptr ? ", not " + std::string (value) : std::string());
+            return Reading::refused;
+        }
+
+        ++i;
+    }
     else
-        return false;
+        return Reading::notPaced;
 
     if (quick)
     {
@@ -31,7 +53,40 @@ bool PacedOptions::read (int argc, char** argv, int& i)
         rounds = 1;
     }
 
-    return true;
+    return Reading::taken;
+}
+
+std::string PacedOptions::readValue (const std::string& option, const char* value)
+{
+    if (option == "--block")
+    {
+        const auto blockSize = value != nullptr ? wholeNumberIn (value, leastBlock, mostBlock) : std::nullopt;
+
+        if (! blockSize)
+            return "a whole number " + fromTo (leastBlock, mostBlock);
+
+        blockSizes.push_back (*blockSize);
+    }
+    else if (option == "--seconds")
+    {
+        const auto counted = value != nullptr ? numberIn (value, leastSeconds, mostSeconds) : std::nullopt;
+
+        if (! counted)
+            return "a number of seconds " + fromTo (leastSeconds, mostSeconds);
+
+        seconds = *counted;
+    }
+    else
+    {
+        const auto turns = value != nullptr ? wholeNumberIn (value, 1, mostRounds) : std::nullopt;
+
+        if (! turns)
+            return "a whole number " + fromTo (1, mostRounds);
+
+        rounds = *turns;
+    }
+
+    return {};
 }
 
 std::vector<int> PacedOptions::blocksOr (const std::vector<int>& defaults) const
@@ -55,8 +110,9 @@ PacingSettings PacedOptions::settingsFor (int blockSize) const
 const char* PacedOptions::help()
 {
     return "  --block N       measure block size N only (16 to 8192; repeatable)\n"
-           "  --seconds S     seconds counted per measurement (default 20), after a warm-up of 2 s\n"
-           "  --rounds N      the measurements of a block take turns in N rounds (default 4), so load\n"
+           "  --seconds S     seconds counted per measurement (0.1 to 3600, default 20), after a warm-up\n"
+           "                  of 2 s\n"
+           "  --rounds N      the measurements of a block take turns in N rounds (1 to 100, default 4), so load\n"
            "                  that drifts on a shared machine weighs on each alike\n"
            "  --quick         a smoke run: block 256 alone, 2 s per measurement, one round\n"
            "  --no-realtime   the audio thread (and zita-convolver's threads) at ordinary priority;\n"

@@ -2,6 +2,7 @@
 
 #include "PacedRun.h"
 
+#include <string>
 #include <vector>
 
 namespace tolvane::bench
@@ -16,10 +17,17 @@ struct PacedOptions
     int rounds = 4;                // turns the contenders of a measurement take
     bool quick = false;            // a smoke run: block 256 alone, 2 s per measurement, one round
 
+    /** What read made of the word at argv[i]. */
+    enum class Reading
+    {
+        notPaced, // none of these options: the caller's to read
+        taken,
+        refused   // a value missing, no number, or out of the option's bounds
+    };
+
     /** Reads the option at argv[i] ("--block N", "--seconds S", "--rounds N", "--quick",
-        "--no-realtime"),
-        leaving i on its last word; false when argv[i] is none of them. */
-    bool read (int argc, char** argv, int& i);
+        "--no-realtime"), leaving i on its last word. A refusal says why in `refusal`. */
+    Reading read (int argc, char** argv, int& i, std::string& refusal);
 
     /** The block sizes to run: those asked for, block 256 in a quick run, else the defaults. */
     std::vector<int> blocksOr (const std::vector<int>& defaults) const;
@@ -28,5 +36,10 @@ struct PacedOptions
 
     /** The lines of --help that describe these options. */
     static const char* help();
+
+private:
+    /** Takes the value of --block, --seconds or --rounds; what the option wants instead when the
+        value is missing (null), no number, or out of bounds, else empty. */
+    std::string readValue (const std::string& option, const char* value);
 };
 } // namespace tolvane::bench

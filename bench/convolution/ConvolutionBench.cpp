@@ -6,10 +6,12 @@
 // block 256, and prints each cost as a ratio to that at 256. These run the blocks back to back;
 // "--paced" instead compares our engine with zita-convolver paced like a host (PacedComparison).
 //
-// Usage: convolution_bench [seconds of noise, default 60] [response seconds, default 10] [ours | small]
+// Usage: convolution_bench [seconds of noise, 0.1 to 600, default 60] [response seconds, 0.01 to 60,
+// default 10] [ours | small]
 // ("ours" runs our engine alone, for profiling; "small" runs the small-block table alone),
 // or convolution_bench --paced [options]; --help lists them.
 
+#include "BenchCommandLine.h"
 #include "PacedComparison.h"
 #include "ProcessMeasures.h"
 #include "framework/convolution/Convolver.h"
@@ -24,7 +26,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -42,7 +43,14 @@ constexpr int tailBlockSize = 8192;
 constexpr int checkedPositionsPerChannel = 3000;
 constexpr double smallBlockSeconds = 20.0;
 
+// The noise and the response are held whole in memory, and the error check convolves directly.
+constexpr double leastNoiseSeconds = 0.1;
+constexpr double mostNoiseSeconds = 600.0;
+constexpr double leastResponseSeconds = 0.01;
+constexpr double mostResponseSeconds = 60.0;
+
 using Channels = std::vector<std::vector<float>>;
+using tolvane::bench::numberIn;
 using tolvane::bench::processCpuSeconds;
 
 /** A spring-like response: dense noise under a 10 s exponential decay, with a train of
@@ -317,27 +325,25 @@ void benchSmallBlocks (const Channels& h, const Channels& x)
     std::fflush (stdout);
 }
 
-/** A command-line duration: a positive number of seconds, or 0 for anything else. */
-double positiveSeconds (const char* text)
-{
-    char* end = nullptr;
-    const double value = std::strtod (text, &end);
-    return end != text && *end == '\0' && value > 0.0 && value < 1.0e6 ? value : 0.0;
-}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    if (tolvane::bench::asksForHelp (argc, argv))
+    {
+        printConvolutionBenchUsage (stdout);
+        return 0;
+    }
+
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp (argv[i], "--paced") == 0 || std::strcmp (argv[i], "--help") == 0 || std::strcmp (argv[i], "-h") == 0)
+        if (std::strcmp (argv[i], "--paced") == 0)
             return runPacedComparison (argc, argv);
 
-    const double seconds = argc > 1 ? positiveSeconds (argv[1]) : 60.0;
-    const double responseSeconds = argc > 2 ? positiveSeconds (argv[2]) : 10.0;
-    const std::string mode = argc > 3 ? argv[3] : "";
-
     // The paced options mean nothing here, and a word read as a number would run with nonsense.
-    const int refused = seconds <= 0.0 ? 1 : responseSeconds <= 0.0 ? 2 : ! mode.empty() && mode != "ours" && mode != "small" ? 3 : argc > 4 ? 4 : 0;
+    const auto noise = argc > 1 ? numberIn (argv[1], leastNoiseSeconds, mostNoiseSeconds) : 60.0;
+    const auto response = argc > 2 ? numberIn (argv[2], leastResponseSeconds, mostResponseSeconds) : 10.0;
+    const std::string mode = argc > 3 ? argv[3] : "";
+    const int refused = ! noise ? 1 : ! response ? 2 : ! mode.empty() && mode != "ours" && mode != "small" ? 3 : argc > 4 ? 4 : 0;
 
     if (refused != 0)
     {
@@ -346,6 +352,8 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    const double seconds = *noise;
+    const double responseSeconds = *response;
     const bool oursOnly = mode == "ours";
 
     const auto h = makeResponse ((int) (responseSeconds * sampleRate));

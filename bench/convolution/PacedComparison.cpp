@@ -56,7 +56,8 @@ void printConvolutionBenchUsage (std::FILE* to)
                   "next block was due.\n"
                   "Blocks 64, 128, 256, 512 and 1024 by default.\n\n%s"
                   "\nWithout --paced it runs the back-to-back comparison:\n"
-                  "convolution_bench [seconds of noise] [response seconds] [ours | small]\n",
+                  "convolution_bench [seconds of noise] [response seconds] [ours | small]\n"
+                  "(noise 0.1 to 600 s, default 60; response 0.01 to 60 s, default 10)\n",
                   tolvane::bench::PacedOptions::help());
 }
 
@@ -66,16 +67,19 @@ int runPacedComparison (int argc, char** argv)
 
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp (argv[i], "--paced") == 0 || options.read (argc, argv, i))
+        if (std::strcmp (argv[i], "--paced") == 0)
             continue;
 
-        if (std::strcmp (argv[i], "--help") == 0 || std::strcmp (argv[i], "-h") == 0)
-        {
-            printConvolutionBenchUsage (stdout);
-            return 0;
-        }
+        std::string refusal;
+        const auto reading = options.read (argc, argv, i, refusal);
 
-        std::fprintf (stderr, "convolution_bench: an unknown argument, or one without its value: %s\n", argv[i]);
+        if (reading == PacedOptions::Reading::taken)
+            continue;
+
+        if (reading == PacedOptions::Reading::notPaced)
+            refusal = "an unknown argument: " + std::string (argv[i]);
+
+        std::fprintf (stderr, "convolution_bench: %s\n", refusal.c_str());
         printConvolutionBenchUsage (stderr);
         return 1;
     }

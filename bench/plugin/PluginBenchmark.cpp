@@ -3,6 +3,7 @@
 // "Spring Type" change takes until the wet signal sounds again, and the resident memory of one
 // instance and of each further one. "--help" lists the options.
 
+#include "BenchCommandLine.h"
 #include "HostedInstance.h"
 #include "PacedOptions.h"
 #include "ProcessMeasures.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -31,6 +31,7 @@ using tolvane::host::PluginLibrary;
 
 constexpr double sampleRate = 48000.0;
 constexpr int switchBlockSize = 256;
+constexpr int mostChildInstances = 16; // measureMemory asks for 1 and 4
 
 void printHelp (std::FILE* to)
 {
@@ -222,31 +223,54 @@ int main (int argc, char** argv)
     std::string againstPath;
     bool smallBlocks = false;
 
+    if (asksForHelp (argc, argv))
+    {
+        printHelp (stdout);
+        return 0;
+    }
+
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp (argv[i], "--memory-child") == 0 && i + 2 < argc)
-            return hostInstancesAndReport (argv[i + 2], std::max (1, std::atoi (argv[i + 1])));
+        std::string refusal;
+        const auto reading = options.read (argc, argv, i, refusal);
 
-        if (options.read (argc, argv, i))
+        if (reading == PacedOptions::Reading::taken)
             continue;
 
-        if (std::strcmp (argv[i], "--help") == 0 || std::strcmp (argv[i], "-h") == 0)
+        if (reading == PacedOptions::Reading::notPaced)
         {
-            printHelp (stdout);
-            return 0;
+            if (std::strcmp (argv[i], "--memory-child") == 0 && i + 1 < argc)
+            {
+                // measureMemory's own child process: --memory-child INSTANCES PATH.
+                const auto instances = wholeNumberIn (argv[i + 1], 1, mostChildInstances);
+
+                if (instances && i + 2 < argc)
+                    return hostInstancesAndReport (argv[i + 2], *instances);
+
+                refusal = instances ? "--memory-child needs the path of a .clap after " + std::string (argv[i + 1])
+                                    : "--memory-child needs a whole number from 1 to " + std::to_string (mostChildInstances)
+                                          + ", not " + argv[i + 1];
+            }
+            else if (std::strcmp (argv[i], "--only") == 0 && i + 1 < argc)
+            {
+                if (isPart (argv[i + 1]))
+                    only = argv[++i];
+                else
+                    refusal = "--only needs cpu, switch or memory, not " + std::string (argv[i + 1]);
+            }
+            else if (std::strcmp (argv[i], "--against") == 0 && i + 1 < argc)
+                againstPath = argv[++i];
+            else if (std::strcmp (argv[i], "--small-blocks") == 0)
+                smallBlocks = true;
+            else if (argv[i][0] != '-')
+                clapPath = argv[i];
+            else
+                refusal = std::string ("an unknown argument, or one without its value: ") + argv[i];
         }
 
-        if (std::strcmp (argv[i], "--only") == 0 && i + 1 < argc && isPart (argv[i + 1]))
-            only = argv[++i];
-        else if (std::strcmp (argv[i], "--against") == 0 && i + 1 < argc)
-            againstPath = argv[++i];
-        else if (std::strcmp (argv[i], "--small-blocks") == 0)
-            smallBlocks = true;
-        else if (argv[i][0] != '-')
-            clapPath = argv[i];
-        else
+        if (! refusal.empty())
         {
-            std::fprintf (stderr, "plugin_benchmark: an unknown argument, or one without its value: %s\n", argv[i]);
+            std::fprintf (stderr, "plugin_benchmark: %s\n", refusal.c_str());
             printHelp (stderr);
             return 1;
         }

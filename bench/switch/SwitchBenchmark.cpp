@@ -6,6 +6,7 @@
 //
 // "--help" lists the options.
 
+#include "BenchCommandLine.h"
 #include "plugin/processor/TolvaneAudioProcessor.h"
 
 #include "framework/settings/GlobalSettings.h"
@@ -33,19 +34,6 @@ void printUsage (std::FILE* to)
                       "change until the new unit sounds: the median, the worst and each run in order, and the blocks each\n"
                       "step of the switch took. --trace prints the switch state and output level of every block of each\n"
                       "measured switch.\n");
-}
-
-/** A whole number from 1 to most; false for anything else. */
-bool readCount (const char* text, int most, int& count)
-{
-    char* end = nullptr;
-    const long value = std::strtol (text, &end, 10);
-
-    if (end == text || *end != '\0' || value < 1 || value > most)
-        return false;
-
-    count = (int) value;
-    return true;
 }
 
 juce::AudioProcessorParameter* parameterNamed (TolvaneAudioProcessor& processor, const juce::String& name)
@@ -150,26 +138,30 @@ int main (int argc, char** argv)
     bool trace = false;
     juce::StringArray units;
 
+    if (tolvane::bench::asksForHelp (argc, argv))
+    {
+        printUsage (stdout);
+        return 0;
+    }
+
     for (int i = 1; i < argc; ++i)
     {
         const std::string option (argv[i]);
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         std::string refusal;
 
-        if (option == "--help" || option == "-h")
-        {
-            printUsage (stdout);
-            return 0;
-        }
-
         if (option == "--block" || option == "--runs")
         {
             const int most = option == "--block" ? 8192 : 1000;
 
-            if (value != nullptr && readCount (value, most, option == "--block" ? blockSize : runs))
+            if (const auto count = value != nullptr ? tolvane::bench::wholeNumberIn (value, 1, most) : std::nullopt)
+            {
+                (option == "--block" ? blockSize : runs) = *count;
                 ++i;
+            }
             else
-                refusal = option + " needs a whole number from 1 to " + std::to_string (most);
+                refusal = option + " needs a whole number from 1 to " + std::to_string (most)
+                        + (value != nullptr ? ", not " + std::string (value) : std::string());
         }
         else if (option == "--unit" && value != nullptr)
             units.add (argv[++i]);

@@ -6,13 +6,13 @@
 //
 // "--help" prints the usage.
 
+#include "BenchCommandLine.h"
 #include "framework/ui/waveform/FadeAudioThumbnailComponent.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +22,7 @@ constexpr int viewWidth = 1030;
 constexpr int viewHeight = 500;
 constexpr double sampleRate = 48000.0;
 constexpr double goalMs = 5.0;
+constexpr int mostPaints = 100000;
 
 juce::AudioBuffer<float> makeResponse (double seconds)
 {
@@ -54,17 +55,9 @@ void printUsage (std::FILE* to)
 {
     std::fprintf (to, "usage: waveform_view_bench [PAINTS]\n"
                       "Paints the impulse-response waveform view (%d x %d, an 8 s stereo response) at zoom 1, 100 and\n"
-                      "2000, still and while scrolling, PAINTS times each (default 60, at most 100000), and reports the\n"
+                      "2000, still and while scrolling, PAINTS times each (default 60, at most %d), and reports the\n"
                       "median and worst time per paint. It exits with failure when a median paint takes %.0f ms or more.\n",
-                  viewWidth, viewHeight, goalMs);
-}
-
-/** The paint count a command-line word asks for: a whole number from 1 to 100000, else none. */
-int paintCount (const char* text)
-{
-    char* end = nullptr;
-    const long value = std::strtol (text, &end, 10);
-    return end != text && *end == '\0' && value >= 1 && value <= 100000 ? (int) value : 0;
+                  viewWidth, viewHeight, mostPaints, goalMs);
 }
 
 struct Timing
@@ -107,21 +100,22 @@ Timing timePaints (halvex::FadeAudioThumbnailComponent& view, int paints, int sc
 
 int main (int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::string (argv[i]) == "--help" || std::string (argv[i]) == "-h")
-        {
-            printUsage (stdout);
-            return 0;
-        }
-
-    const int paints = argc > 1 ? paintCount (argv[1]) : 60;
-
-    if (argc > 2 || paints == 0)
+    if (tolvane::bench::asksForHelp (argc, argv))
     {
-        std::fprintf (stderr, "waveform_view_bench: cannot use %s\n", argv[argc > 2 && paints != 0 ? 2 : 1]);
+        printUsage (stdout);
+        return 0;
+    }
+
+    const auto asked = argc > 1 ? tolvane::bench::wholeNumberIn (argv[1], 1, mostPaints) : 60;
+
+    if (argc > 2 || ! asked)
+    {
+        std::fprintf (stderr, "waveform_view_bench: cannot use %s\n", argv[asked ? 2 : 1]);
         printUsage (stderr);
         return 2;
     }
+
+    const int paints = *asked;
 
     juce::ScopedJuceInitialiser_GUI gui;
     halvex::FadeAudioThumbnailComponent view (10);
