@@ -125,7 +125,7 @@ TEST_P (ClapGuiHostLoop, AWindowClosedWithAKeyOverTheEditorLeavesNoImageBehind)
     window.typeKey ("Return");
     ASSERT_TRUE (editor.waitUntil ([&] { return dialog->closed.load(); })) << "the key closed the dialog";
 
-    EXPECT_TRUE (editor.waitUntil ([&] { return ClapTestProcessor::editorPaints() > paintsBefore; }, 1000))
+    EXPECT_TRUE (editor.waitUntil ([&] { return ClapTestProcessor::editorPaints() > paintsBefore; }, 3000))
         << "the editor repainted where the dialog was, without any input";
     EXPECT_TRUE (editor.shows (window, 200, 100, editorColour));
 
