@@ -131,7 +131,10 @@ void measureCpu (const PluginLibrary& library, const PluginLibrary* against, con
 
 #if TOLVANE_BENCH_WITH_ZITA
         auto zita = std::make_shared<ZitaPeer> (response, blockSize, options.realTimePriority && realTimePriorityAllowed());
-        contenders.push_back (makeZitaContender (zita, blockSize, noise));
+
+        // zita-convolver sets up no partitions below its smallest (it says so): the row is left out.
+        if (zita->isRunning())
+            contenders.push_back (makeZitaContender (zita, blockSize, noise));
 #endif
         const auto net = runAndPrintComparison (options.settingsFor (blockSize), options.rounds, contenders);
 
