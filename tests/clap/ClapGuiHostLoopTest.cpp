@@ -118,6 +118,8 @@ TEST_P (ClapGuiHostLoop, AWindowClosedWithAKeyOverTheEditorLeavesNoImageBehind)
         return dialog->hasKeyboardFocus (false);
     }));
 
+    ASSERT_TRUE (editor.waitUntil ([&] { return editor.colourAt (window, 200, 100) != editorColour; })) << "the dialog covers the editor";
+
     // With the pointer away, nothing but the dialog's own going reaches the editor's window.
     window.moveMouseAway();
     editor.runHost (300);
