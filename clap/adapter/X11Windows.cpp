@@ -25,10 +25,17 @@ namespace halvex::clap::x11
 {
 namespace
 {
-::Display* juceDisplay()
+// Looking for events must not open a connection in a host that shows no editor; embedding a
+// window needs one anyway.
+::Display* juceDisplayIfOpen()
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
+
+::Display* juceDisplay()
+{
+    return juce::XWindowSystem::getInstance()->getDisplay();
 }
 
 using WireToError = Bool (*) (Display*, XErrorEvent*, xError*);
@@ -128,7 +135,7 @@ void removeFilter (Watch& state)
 
 void handleEventsAlreadyRead()
 {
-    auto* display = juceDisplay();
+    auto* display = juceDisplayIfOpen();
 
     if (display == nullptr)
         return;
