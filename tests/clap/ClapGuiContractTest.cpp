@@ -91,8 +91,8 @@ void aParentDestroyedFirstDoesNotEndTheHost (EmbeddedEditor& editor)
     window.destroyWindow();
     editor.runHost (300);
     editor.close();
-    std::cout << "errors about the destroyed windows taken out: "
-              << halvex::clap::x11::EmbeddedWindows::errorsTakenOut() - excusedBefore << std::endl;
+    testing::Test::RecordProperty ("errorsAboutTheDestroyedWindowsTakenOut",
+                                   static_cast<int> (halvex::clap::x11::EmbeddedWindows::errorsTakenOut() - excusedBefore));
 
     ASSERT_TRUE (editor.open()) << "a later editor opens";
     EXPECT_TRUE (editor.shows (*editor.window, 10, 10, editorColour));
