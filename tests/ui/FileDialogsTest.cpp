@@ -93,6 +93,32 @@ protected:
     juce::StringArray answers;
 };
 
+TEST_F (JuceSaveDialog, TypingGoesToTheFileNameWhereverTheWindowKeepsTheFocus)
+{
+    const juce::Component::SafePointer<juce::FileChooserDialogBox> dialog (open());
+
+    if (dialog == nullptr)
+        GTEST_SKIP() << "the desktop's own dialog answers here";
+
+    // Nothing clicks: the window gets the focus, as a window manager gives it to a new window,
+    // and keeps it for itself, as JUCE's window does.
+    auto& peer = *dialog->getPeer();
+    ASSERT_TRUE (pumpMessagesUntil ([&peer, &dialog]
+                                    {
+                                        peer.grabFocus();
+                                        dialog->grabKeyboardFocus();
+                                        return dialog->hasKeyboardFocus (false);
+                                    },
+                                    generousWaitMs));
+
+    for (const auto character : juce::String ("Typed"))
+        peer.handleKeyPress (juce::KeyPress ((int) character, {}, character));
+
+    peer.handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! answers.isEmpty(); }, generousWaitMs)) << "the dialog is still open";
+    EXPECT_EQ (answers, juce::StringArray (temp.folder.getChildFile ("Typed").getFullPathName())) << "the typed name is saved";
+}
+
 TEST_F (JuceSaveDialog, EscapeInTheFileNameCancelsAsCancelDoesAndReturnChoosesTheFile)
 {
     using Dialog = juce::FileChooserDialogBox;

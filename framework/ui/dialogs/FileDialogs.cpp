@@ -44,6 +44,53 @@ void letEscapeInTextFieldsCancel (juce::FileChooserDialogBox& dialog)
                                          });
 }
 
+juce::TextEditor* findFileName (juce::Component& dialog)
+{
+    juce::TextEditor* fileName = nullptr;
+
+    forEachDescendant<juce::FileBrowserComponent> (dialog, [&fileName] (juce::FileBrowserComponent& browser)
+                                                   {
+                                                       forEachDescendant<juce::TextEditor> (browser, [&fileName] (juce::TextEditor& field)
+                                                                                            {
+                                                                                                if (fileName == nullptr)
+                                                                                                    fileName = &field;
+                                                                                            });
+                                                   });
+    return fileName;
+}
+
+/** A save dialog is there for typing a name, as in the desktop's own dialogs. JUCE's window
+    gets the focus from the window manager some time after it opens, and then keeps it for
+    itself (or, racing the window manager, gives it to nothing), where typed keys reach no
+    field. Keys that arrive at the window itself go to the file name. */
+class KeysToTheFileName final : public juce::KeyListener
+{
+public:
+    bool keyPressed (const juce::KeyPress& key, juce::Component* dialog) override
+    {
+        auto* fileName = dialog != nullptr ? findFileName (*dialog) : nullptr;
+
+        if (fileName == nullptr || ! fileName->isShowing())
+            return false;
+
+        fileName->grabKeyboardFocus();
+        return fileName->keyPressed (key);
+    }
+};
+
+void startWithTheCaretInTheFileName (juce::FileChooserDialogBox& dialog)
+{
+    static KeysToTheFileName forwarder;
+    dialog.addKeyListener (&forwarder);
+
+    if (auto* fileName = findFileName (dialog))
+    {
+        // First in the window's focus order: where the window hands the focus when it can.
+        fileName->setExplicitFocusOrder (1);
+        fileName->grabKeyboardFocus();
+    }
+}
+
 class SystemFileDialogs final : public FileDialogs
 {
 public:
@@ -64,7 +111,10 @@ public:
 
         // Without zenity or kdialog the dialog is JUCE's own, opened modal just now.
         if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::ModalComponentManager::getInstance()->getModalComponent (0)))
+        {
             letEscapeInTextFieldsCancel (*dialog);
+            startWithTheCaretInTheFileName (*dialog);
+        }
 
         return chooser;
     }
