@@ -154,6 +154,8 @@ TEST_F (ClapHostShow, TheEditButtonShowsTheLoadedResponse)
 TEST_F (ClapHostShow, RefusesMalformedClicksAndUnknownParameters)
 {
     EXPECT_EQ (runHost ("show \"" TOLVANE_CLAP_PATH "\" --click 5").exitCode, 2);
+    EXPECT_EQ (runHost ("show \"" TOLVANE_CLAP_PATH "\" --hold -1").exitCode, 2);
+    EXPECT_EQ (runHost ("show \"" TOLVANE_CLAP_PATH "\" --hold soon").exitCode, 2);
     EXPECT_EQ (runHost ("show \"" TOLVANE_CLAP_PATH "\" --set NoSuchParameter=1").exitCode, 1);
 }
 } // namespace

@@ -15,9 +15,11 @@ const char* usage = R"(usage:
   clap-host save-state <plugin.clap> <file> [--set Name=text]... [--chunk N]
   clap-host load-state <plugin.clap> <file> [--chunk N] [--save-state F]
   clap-host show <plugin.clap> [--screenshot F.png] [--set Name=text]... [--load-state F] [--click X,Y]... [--scale S]
+            [--hold S]
             opens the editor in an X11 window of its own, loads the state once it has painted,
-            clicks at canvas points (1030 x 500) in order, waits until it has painted, writes
-            the window as a PNG and closes
+            clicks at canvas points (1030 x 500) in order, waits until it has painted, keeps it
+            open S seconds more (default 0) for a person or another tool to use, writes the
+            window as a PNG and closes
   clap-host memory <plugin.clap> [--instances N] [--seconds S] [--editor] [--after-editor S]
             creates N instances (default 4) one after another, each activated at 48 kHz and fed
             a tone at real-time pace for S seconds (default 1.5) so its responses load, and
@@ -72,6 +74,7 @@ const std::map<std::string, Kind> optionKinds {
     { "--screenshot", Kind::value },
     { "--click", Kind::repeatedValue },
     { "--scale", Kind::value },
+    { "--hold", Kind::value },
     { "--instances", Kind::value },
     { "--editor", Kind::flag },
     { "--after-editor", Kind::value },
@@ -98,7 +101,7 @@ const std::map<std::string, Command> commands {
           "--save-state", "--offline" } } },
     { "save-state", { true, { "--set", "--chunk" } } },
     { "load-state", { true, { "--chunk", "--save-state" } } },
-    { "show", { false, { "--screenshot", "--set", "--load-state", "--click", "--scale" } } },
+    { "show", { false, { "--screenshot", "--set", "--load-state", "--click", "--scale", "--hold" } } },
     { "memory", { false, { "--instances", "--seconds", "--editor", "--after-editor" } } },
     { "soak", { false, { "--seconds", "--report-every", "--seed", "--rate", "--block", "--switch-ms", "--automation-ms" } } },
     { "reload", { false, { "--cycles", "--seconds", "--rate", "--block" } } },

@@ -223,6 +223,16 @@ bool showEditor (HostedPlugin& plugin, const ShowSettings& settings, std::string
             error = "the editor shows nothing after the clicks";
     }
 
+    if (ok && settings.holdMs > 0)
+    {
+        runFor (plugin, *window, settings.holdMs, audio.get());
+        picture = waitForStillPicture (plugin, *window, audio.get(), requestsSeen, settings.paintTimeoutMs, false);
+        ok = picture.has_value();
+
+        if (! ok)
+            error = "the editor shows nothing after the hold";
+    }
+
     if (ok && ! settings.screenshotPath.empty())
         ok = writePng (*picture, settings.screenshotPath, error);
 

@@ -23,6 +23,9 @@ struct ShowSettings
     bool runAudio = true;
     /** How long the editor may take to paint, and to settle after the clicks. */
     int paintTimeoutMs = 30000;
+    /** How long the editor stays open after the clicks, its host loop running, for a person or
+        another tool (xdotool, say) to use it before the picture is taken. */
+    int holdMs = 0;
     /** Called once the editor has painted and holds still, before the clicks. */
     std::function<void()> whileShown;
 };

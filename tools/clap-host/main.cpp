@@ -339,6 +339,13 @@ int show (HostedPlugin& plugin, const Arguments& args)
     if (! (settings.scale > 0.0))
         fail ("the scale must be positive", 2);
 
+    const auto holdSeconds = number (args.option ("--hold", "0"), "hold");
+
+    if (! (holdSeconds >= 0.0 && holdSeconds <= 3600.0))
+        fail ("the hold must be 0 to 3600 seconds", 2);
+
+    settings.holdMs = static_cast<int> (holdSeconds * 1000.0);
+
     for (auto [it, end] = args.options.equal_range ("--click"); it != end; ++it)
     {
         const auto comma = it->second.find (',');
