@@ -43,22 +43,18 @@ using SetWireToError = WireToError (*) (Display*, int, WireToError);
 
 /** Xlib's per-display hook for errors as they come off the wire: it sees the errors of one
     connection only, JUCE's, and answers False for those it takes out. JUCE loads Xlib at run
-    time, so the hook's setter is looked up in the library JUCE loaded. */
+    time, so the hook's setter is looked up in the library JUCE loaded, each time: JUCE closes
+    Xlib when its last user goes, and may load it again elsewhere for the next. */
 SetWireToError findWireToErrorSetter()
 {
-    static const auto setter = []() -> SetWireToError
-    {
-        void* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    void* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
 
-        if (library == nullptr)
-            return nullptr;
+    if (library == nullptr)
+        return nullptr;
 
-        auto* symbol = dlsym (library, "XESetWireToError");
-        dlclose (library); // JUCE's own handle keeps it loaded
-        return reinterpret_cast<SetWireToError> (symbol);
-    }();
-
-    return setter;
+    auto* symbol = dlsym (library, "XESetWireToError");
+    dlclose (library); // JUCE's own handle keeps it loaded
+    return reinterpret_cast<SetWireToError> (symbol);
 }
 
 // The errors a request on a window that no longer exists gives.
