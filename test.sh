@@ -15,7 +15,7 @@ run_ctest() {
     local dir=$1
     local ctest_command="cd '$dir' && ctest --output-on-failure -j $jobs --timeout 600"
     xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-        sh -c "openbox >/dev/null 2>&1 & sleep 0.3; $ctest_command"
+        tests/support/with-window-manager.sh sh -c "$ctest_command"
 }
 
 run_suite() {

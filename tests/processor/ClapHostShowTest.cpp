@@ -22,8 +22,7 @@ using tolvane::test::runShellCommand;
 // windows and let their windows catch its clicks.
 CommandResult runHost (const std::string& arguments)
 {
-    const auto command = "xvfb-run -a -s \"-screen 0 1280x800x24 -nolisten tcp\" sh -c 'openbox >/dev/null 2>&1 & sleep 0.3; exec "
-                         + std::string (TOLVANE_CLAP_HOST_TOOL) + " " + arguments + "' 2>&1";
+    const auto command = std::string ("\"" TOLVANE_ON_PRIVATE_DISPLAY "\" \"" TOLVANE_CLAP_HOST_TOOL "\" ") + arguments + " 2>&1";
     return runShellCommand (command);
 }
 

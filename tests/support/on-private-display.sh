@@ -3,7 +3,6 @@
 # type keys and take the focus would otherwise close other tests' menus and catch their input.
 # Without xvfb-run or openbox it runs the test as it is (those tests skip without a display).
 if command -v xvfb-run >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1; then
-    exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-        sh -c 'openbox >/dev/null 2>&1 & sleep 0.3; exec "$@"' on-private-display "$@"
+    exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$(dirname "$0")/with-window-manager.sh" "$@"
 fi
 exec "$@"
