@@ -20,6 +20,8 @@ protected:
     }
 };
 
+constexpr uint32_t dialogColour = 0xffff0000;
+
 /** A top-level window of the plug-in's, as its dialogs are, that closes on Return the way a
     dialog does: later, from a message of its own. */
 class DialogLikeWindow final : public juce::Component
@@ -31,7 +33,7 @@ public:
         setOpaque (true);
     }
 
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::red); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (dialogColour)); }
 
     bool keyPressed (const juce::KeyPress& key) override
     {
@@ -101,11 +103,12 @@ TEST_P (ClapGuiHostLoop, AWindowClosedWithAKeyOverTheEditorLeavesNoImageBehind)
 
     std::unique_ptr<DialogLikeWindow> dialog;
     const auto [left, top] = window.positionOnScreen();
+    const juce::Rectangle<int> overTheEditor (left + 100, top + 50, 200, 100);
 
     {
         const juce::MessageManagerLock lock;
         dialog = std::make_unique<DialogLikeWindow>();
-        dialog->setBounds (left + 100, top + 50, 200, 100);
+        dialog->setBounds (overTheEditor);
         dialog->addToDesktop (0);
         dialog->setVisible (true);
         dialog->toFront (true);
@@ -118,10 +121,26 @@ TEST_P (ClapGuiHostLoop, AWindowClosedWithAKeyOverTheEditorLeavesNoImageBehind)
         return dialog->hasKeyboardFocus (false);
     }));
 
-    ASSERT_TRUE (editor.waitUntil ([&] { return editor.colourAt (window, 200, 100) != editorColour; })) << "the dialog covers the editor";
+    // JUCE puts a new window back where it believed the window was when it paints it first; if it
+    // heard where the window manager framed it before the frame was moved into place, that is the
+    // screen's corner. So the dialog is put back over the editor until the screen shows it there.
+    const auto dialogCoversTheEditor = [&]
+    {
+        {
+            const juce::MessageManagerLock lock;
+            dialog->setBounds (overTheEditor);
+        }
 
-    // With the pointer away, nothing but the dialog's own going reaches the editor's window.
+        return window.colourOnScreenAt (200, 100) == dialogColour;
+    };
+
+    ASSERT_TRUE (editor.waitUntil (dialogCoversTheEditor)) << "the dialog covers the editor";
+
+    // With the pointer away and the editor's window settled, nothing but the dialog's own going
+    // reaches the editor's window.
     window.moveMouseAway();
+    editor.runHost (300);
+    ASSERT_TRUE (editor.waitUntil (dialogCoversTheEditor)) << "the dialog still covers the editor";
     editor.runHost (300);
     const auto paintsBefore = ClapTestProcessor::editorPaints();
     window.typeKey ("Return");

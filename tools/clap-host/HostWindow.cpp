@@ -122,6 +122,31 @@ void HostWindow::processEvents()
     }
 }
 
+namespace
+{
+/** A pixel of an image in the server's format as 0xffRRGGBB: each channel's mask gives its
+    position and width. */
+uint32_t colourOf (XImage& image, uint32_t column, uint32_t row)
+{
+    const auto channel = [] (unsigned long pixel, unsigned long mask) -> uint32_t
+    {
+        if (mask == 0)
+            return 0;
+
+        int shift = 0;
+        while (((mask >> shift) & 1u) == 0)
+            ++shift;
+
+        const auto maximum = mask >> shift;
+        return (uint32_t) (((pixel & mask) >> shift) * 255u / maximum);
+    };
+
+    const auto pixel = XGetPixel (&image, (int) column, (int) row);
+    return 0xff000000u | channel (pixel, image.red_mask) << 16 | channel (pixel, image.green_mask) << 8
+           | channel (pixel, image.blue_mask);
+}
+} // namespace
+
 std::optional<Capture> HostWindow::capture()
 {
     XSync (x->display, False);
@@ -138,20 +163,6 @@ std::optional<Capture> HostWindow::capture()
     if (image == nullptr)
         return std::nullopt;
 
-    // Each channel's mask gives its position and width in the server's pixel format.
-    const auto channel = [] (unsigned long pixel, unsigned long mask) -> uint32_t
-    {
-        if (mask == 0)
-            return 0;
-
-        int shift = 0;
-        while (((mask >> shift) & 1u) == 0)
-            ++shift;
-
-        const auto maximum = mask >> shift;
-        return (uint32_t) (((pixel & mask) >> shift) * 255u / maximum);
-    };
-
     Capture result;
     result.width = currentWidth;
     result.height = currentHeight;
@@ -161,14 +172,36 @@ std::optional<Capture> HostWindow::capture()
     {
         for (uint32_t column = 0; column < currentWidth; ++column)
         {
-            const auto pixel = XGetPixel (image, (int) column, (int) row);
-            result.pixels.push_back (0xff000000u | channel (pixel, image->red_mask) << 16 | channel (pixel, image->green_mask) << 8
-                                     | channel (pixel, image->blue_mask));
+            result.pixels.push_back (colourOf (*image, column, row));
         }
     }
 
     XDestroyImage (image);
     return result;
+}
+
+std::optional<uint32_t> HostWindow::colourOnScreenAt (int windowX, int windowY)
+{
+    XSync (x->display, False);
+
+    const auto root = DefaultRootWindow (x->display);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates (x->display, x->window, root, windowX, windowY, &rootX, &rootY, &child);
+
+    const auto screen = DefaultScreen (x->display);
+
+    if (rootX < 0 || rootY < 0 || rootX >= DisplayWidth (x->display, screen) || rootY >= DisplayHeight (x->display, screen))
+        return std::nullopt;
+
+    auto* image = XGetImage (x->display, root, rootX, rootY, 1, 1, AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return std::nullopt;
+
+    const auto colour = colourOf (*image, 0, 0);
+    XDestroyImage (image);
+    return colour;
 }
 
 void HostWindow::moveMouseTo (int windowX, int windowY)

@@ -50,8 +50,12 @@ public:
     void processEvents();
     bool isMapped() const noexcept { return mapped; }
 
-    /** What the window shows now, embedded windows included; nothing when the server refuses. */
+    /** What the window shows now, embedded windows included; nothing when the server refuses.
+        Where another window covers it, what it gives is the server's choice. */
     std::optional<Capture> capture();
+
+    /** What the screen shows at a point of the window, whichever window is on top there. */
+    std::optional<uint32_t> colourOnScreenAt (int x, int y);
 
     /** Moves the pointer to a point of the window and presses or releases a mouse button there. */
     void moveMouseTo (int x, int y);
