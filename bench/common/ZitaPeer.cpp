@@ -89,20 +89,26 @@ void ZitaPeer::process (const float* const* input, float* const* output, int num
     }
 }
 
-Contender makeZitaContender (std::shared_ptr<ZitaPeer> peer, int blockSize, StereoNoise& noise)
+void addZitaContender (std::vector<Contender>& contenders, const std::vector<std::vector<float>>& responsePerChannel,
+                       int blockSize, bool realTime, StereoNoise& noise)
 {
+    auto peer = std::make_shared<ZitaPeer> (responsePerChannel, blockSize, realTime);
+
+    if (! peer->isRunning())
+        return;
+
     auto input = std::make_shared<StereoBlock> (blockSize);
     auto output = std::make_shared<StereoBlock> (blockSize);
 
-    return { "zita-convolver",
-             [peer, input, output, blockSize, &noise] (int)
-             {
-                 noise.next (input->pointers(), blockSize);
-                 peer->process (input->pointers(), output->pointers(), blockSize, false);
-                 return true;
-             },
-             {},
-             [peer] { return peer->lateCallbacks() > 0 ? "(" + std::to_string (peer->lateCallbacks()) + " late callbacks)" : std::string(); },
-             {} };
+    contenders.push_back ({ "zita-convolver",
+                            [peer, input, output, blockSize, &noise] (int)
+                            {
+                                noise.next (input->pointers(), blockSize);
+                                peer->process (input->pointers(), output->pointers(), blockSize, false);
+                                return true;
+                            },
+                            {},
+                            [peer] { return peer->lateCallbacks() > 0 ? "(" + std::to_string (peer->lateCallbacks()) + " late callbacks)" : std::string(); },
+                            {} });
 }
 } // namespace tolvane::bench

@@ -43,7 +43,9 @@ private:
     int late = 0;
 };
 
-/** The peer as a contender with the noise as its input, in real-time mode (late partition
-    levels are counted, not awaited). */
-Contender makeZitaContender (std::shared_ptr<ZitaPeer> peer, int blockSize, StereoNoise& noise);
+/** A peer on the response as a contender with the noise as its input, in real-time mode (late
+    partition levels are counted, not awaited). zita-convolver sets up no partitions below its
+    smallest block (it says so): at such a block no row is added. */
+void addZitaContender (std::vector<Contender>& contenders, const std::vector<std::vector<float>>& responsePerChannel,
+                       int blockSize, bool realTime, StereoNoise& noise);
 } // namespace tolvane::bench

@@ -109,11 +109,7 @@ int runPacedComparison (int argc, char** argv)
 
         std::vector<Contender> contenders { makeHarness (blockSize, noise), makeOurEngine (engine, blockSize, noise) };
 #if TOLVANE_BENCH_WITH_ZITA
-        auto zita = std::make_shared<ZitaPeer> (response, blockSize, options.realTimePriority && realTimePriorityAllowed());
-
-        // zita-convolver sets up no partitions below its smallest (it says so): the row is left out.
-        if (zita->isRunning())
-            contenders.push_back (makeZitaContender (zita, blockSize, noise));
+        addZitaContender (contenders, response, blockSize, options.realTimePriority && realTimePriorityAllowed(), noise);
 #endif
         const auto net = runAndPrintComparison (options.settingsFor (blockSize), options.rounds, contenders);
 

@@ -48,14 +48,11 @@ juce::TextEditor* findFileName (juce::Component& dialog)
 {
     juce::TextEditor* fileName = nullptr;
 
-    forEachDescendant<juce::FileBrowserComponent> (dialog, [&fileName] (juce::FileBrowserComponent& browser)
-                                                   {
-                                                       forEachDescendant<juce::TextEditor> (browser, [&fileName] (juce::TextEditor& field)
-                                                                                            {
-                                                                                                if (fileName == nullptr)
-                                                                                                    fileName = &field;
-                                                                                            });
-                                                   });
+    forEachDescendant<juce::TextEditor> (dialog, [&fileName] (juce::TextEditor& field)
+                                         {
+                                             if (fileName == nullptr && field.findParentComponentOfClass<juce::FileBrowserComponent>() != nullptr)
+                                                 fileName = &field;
+                                         });
     return fileName;
 }
 
