@@ -18,6 +18,7 @@ HostNotifier::HostNotifier (const clap_host& hostToUse, juce::AudioProcessor& pr
 
 HostNotifier::~HostNotifier()
 {
+    stopTimer();
     processor.removeListener (this);
 }
 
@@ -45,6 +46,10 @@ HostNotifier::ScopedHostStateLoad::~ScopedHostStateLoad()
 
 void HostNotifier::sendQueuedEvents (const clap_output_events* out) noexcept
 {
+    // Counted before the drain: an edit queued in between looks uncollected, which costs at most
+    // a needless dirty mark, never a lost one.
+    ++collections;
+
     outgoing.drain ([&] (const OutgoingParameterEvents::Event& queued)
     {
         if (out == nullptr || out->try_push == nullptr)
@@ -168,16 +173,26 @@ void HostNotifier::queueForHost (OutgoingParameterEvents::Kind kind, int index, 
     if (entry == nullptr)
         return;
 
-    if (! outgoing.push ({ kind, entry->id, ParameterTable::toHostValue (*entry, normalised) }))
+    const bool queued = outgoing.push ({ kind, entry->id, ParameterTable::toHostValue (*entry, normalised) });
+
+    // Inside process the queue is sent at the end of the block anyway.
+    const bool insideProcess = juce::Thread::getCurrentThreadId() == processingThread.load();
+
+    // Some hosts neither process nor flush while their transport stands still, whatever we ask:
+    // the edit would change the sound and the saved state yet leave the project unmodified.
+    if (kind == OutgoingParameterEvents::Kind::value && ! insideProcess)
+    {
+        collectionsAtLastEdit.store (collections.load());
+        startTimer (uncollectedEditDelayMs);
+    }
+
+    if (! queued)
     {
         // The queue overflowed: the host at least learns the final values.
         rescanValuesPending.store (true);
         requestMainThreadWork();
         return;
     }
-
-    // Inside process the queue is sent at the end of the block anyway.
-    const bool insideProcess = juce::Thread::getCurrentThreadId() == processingThread.load();
 
     if (! insideProcess && hostParams != nullptr && hostParams->request_flush != nullptr)
         hostParams->request_flush (&host);
@@ -213,5 +228,18 @@ void HostNotifier::audioProcessorChanged (juce::AudioProcessor*, const ChangeDet
         latencyChangedPending.store (true);
 
     requestMainThreadWork();
+}
+
+void HostNotifier::timerCallback()
+{
+    stopTimer();
+
+    // The host has not collected the last edit: it hears of the change as a modified project,
+    // from the main thread like any other dirty mark.
+    if (collections.load() == collectionsAtLastEdit.load())
+    {
+        stateDirtyPending.store (true);
+        requestMainThreadWork();
+    }
 }
 } // namespace halvex::clap

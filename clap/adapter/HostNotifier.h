@@ -12,12 +12,18 @@
 namespace halvex::clap
 {
 /** What the plug-in tells its host besides the audio: edits made in the editor (as gesture and
-    value events), rescans, a dirty project and latency changes. It also tells the editor of the
+    value events, and as a dirty project where the host leaves them uncollected), rescans, a dirty
+    project and latency changes. It also tells the editor of the
     values the host changed on the audio thread, on the main thread and without echoing them
     back to the host. */
-class HostNotifier final : private juce::AudioProcessorListener
+class HostNotifier final : private juce::AudioProcessorListener, private juce::Timer
 {
 public:
+    /** How long an edit made outside process may wait for the host to collect it (with a block
+        or a flush) before the host is told instead that its project changed. Longer than a host's
+        idle loop or its largest blocks take to come round, short enough to show as the user lets go. */
+    static constexpr int uncollectedEditDelayMs = 250;
+
     /** Main thread. hostRunsMainThreadWork: the host's timer calls runMainThreadWork regularly. */
     HostNotifier (const clap_host& host, juce::AudioProcessor& processor, const ParameterTable& parameters,
                   bool hostRunsMainThreadWork);
@@ -68,6 +74,7 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
+    void timerCallback() override;
 
     void queueForHost (OutgoingParameterEvents::Kind kind, int index, float normalised);
     void notifyListenersOfHostChanges();
@@ -91,6 +98,8 @@ private:
     std::atomic<juce::Thread::ThreadID> hostChangeThread { nullptr };
     std::atomic<int> hostStateLoads { 0 };
     std::atomic<juce::Thread::ThreadID> processingThread { nullptr };
+    std::atomic<uint32_t> collections { 0 };
+    std::atomic<uint32_t> collectionsAtLastEdit { 0 };
     int reportedLatency = 0;
 };
 } // namespace halvex::clap

@@ -2,6 +2,7 @@
 // test processor behind it to see what the host cannot.
 
 #include "ClapTestSupport.h"
+#include "clap/adapter/HostNotifier.h"
 #include "clap/adapter/ParameterTable.h"
 #include "clap/adapter/StateStreams.h"
 #include "framework/parameters/ValueTextReader.h"
@@ -267,6 +268,141 @@ TEST (ClapParameters, EditorChangesReachTheHostAsGestures)
     instance->process (io, io, 64, InputEvents {}, out);
     ASSERT_EQ (out.events.size(), 1u);
     EXPECT_EQ (out.events[0].value, 1.0);
+}
+
+// Edits made in the editor while the host collects no events ----------------------------------
+
+namespace
+{
+constexpr int uncollectedEditDelayMs = clap::HostNotifier::uncollectedEditDelayMs;
+
+struct HostLoopCase
+{
+    const char* name;
+    bool timerSupport, fileDescriptorSupport;
+};
+
+const HostLoopCase hostLoops[] {
+    { "host timer and descriptors", true, true },
+    { "host timer alone", true, false },
+    { "own message thread", false, false },
+};
+
+HostedInstance makeInstance (const HostLoopCase& loop)
+{
+    host::HostOptions options;
+    options.timerSupport = loop.timerSupport;
+    options.fileDescriptorSupport = loop.fileDescriptorSupport;
+    return makeInstance (options);
+}
+
+/** A drag in the editor: one gesture with a few values, on JUCE's message thread. */
+void dragInEditor (HostedPlugin& plugin, juce::RangedAudioParameter& parameter)
+{
+    auto done = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([&parameter, done] {
+        parameter.beginChangeGesture();
+
+        for (float value : { 0.2f, 0.4f, 0.6f })
+            parameter.setValueNotifyingHost (value);
+
+        parameter.endChangeGesture();
+        *done = true;
+    });
+    ASSERT_TRUE (pumpUntil (plugin, [&] { return done->load(); }, 5000));
+}
+
+/** The host's main loop alone: no block, no flush. */
+void runMainLoopOnly (HostedPlugin& plugin, int milliseconds)
+{
+    pumpUntil (plugin, [] { return false; }, milliseconds);
+}
+} // namespace
+
+// qtractor with its transport stopped neither processes nor flushes: without a dirty mark the
+// edit changed the sound and the saved state, yet the project did not count as modified.
+TEST (ClapEditorEdits, AnEditTheHostDoesNotCollectMarksTheProjectDirtyOnce)
+{
+    struct Case
+    {
+        HostLoopCase loop;
+        bool active;
+    };
+
+    for (const auto& [loop, active] : { Case { hostLoops[0], true }, Case { hostLoops[1], false },
+                                        Case { hostLoops[2], true }, Case { hostLoops[2], false } })
+    {
+        SCOPED_TRACE (std::string (loop.name) + (active ? ", active" : ", inactive"));
+        auto instance = makeInstance (loop);
+
+        if (active)
+        {
+            ASSERT_TRUE (instance->activate (48000.0, 64));
+        }
+
+        dragInEditor (*instance, ClapTestProcessor::latest()->mix());
+
+        EXPECT_TRUE (pumpUntil (*instance, [&] { return instance->requests().dirtyMarks > 0; }, 5000));
+        runMainLoopOnly (*instance, 2 * uncollectedEditDelayMs);
+        EXPECT_EQ (instance->requests().dirtyMarks, 1) << "reported:" << describe (instance->reports(), 0);
+
+        // The edit itself still waits for the host.
+        EXPECT_EQ (flushOut (*instance).size(), 5u);
+    }
+}
+
+TEST (ClapEditorEdits, WhatTheHostCollectsOrDoesItselfIsNeverMarkedDirty)
+{
+    const auto saved = editedState();
+
+    struct Action
+    {
+        const char* name;
+        bool active;
+        std::function<void (HostedPlugin&)> perform;
+    };
+
+    const Action actions[] {
+        { "an edit, collected by a flush", false, [] (HostedPlugin& plugin)
+          {
+              dragInEditor (plugin, ClapTestProcessor::latest()->mix());
+              EXPECT_EQ (flushOut (plugin).size(), 5u);
+          } },
+        { "an edit, collected by a block", true, [] (HostedPlugin& plugin)
+          {
+              dragInEditor (plugin, ClapTestProcessor::latest()->mix());
+              renderConstant (plugin, 0.5f, 64, 2, 2);
+              EXPECT_GE (plugin.reports().size(), 5u);
+          } },
+        { "the host's change in a block", true, [] (HostedPlugin& plugin)
+          { renderConstant (plugin, 0.5f, 64, 2, 2, { { 0, parameterId (plugin, "Invert"), 1.0 } }); } },
+        { "the host's change in a flush", false, [] (HostedPlugin& plugin)
+          {
+              InputEvents events;
+              events.addParameterValue (0, parameterId (plugin, "Gain"), 0.25);
+              flushOut (plugin, events);
+          } },
+        { "the host's state load", true, [&saved] (HostedPlugin& plugin) { EXPECT_TRUE (plugin.loadState (saved)); } },
+    };
+
+    // Whether the host's main thread or our own runs JUCE's timers.
+    for (const auto& loop : { hostLoops[0], hostLoops[2] })
+    {
+        for (const auto& action : actions)
+        {
+            SCOPED_TRACE (std::string (loop.name) + ", " + action.name);
+            auto instance = makeInstance (loop);
+
+            if (action.active)
+            {
+                ASSERT_TRUE (instance->activate (48000.0, 64));
+            }
+
+            action.perform (*instance);
+            runMainLoopOnly (*instance, 2 * uncollectedEditDelayMs);
+            EXPECT_EQ (instance->requests().dirtyMarks, 0);
+        }
+    }
 }
 
 // State -----------------------------------------------------------------------------------------
