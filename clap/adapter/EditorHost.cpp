@@ -121,6 +121,23 @@ void EditorHost::detachFromParent()
     if (! x11::EmbeddedWindows::exists (embeddedWindow))
         x11::EmbeddedWindows::forgetJuceWindowWithoutDestroyingIt (embeddedWindow);
 
+    leaveParent();
+}
+
+void EditorHost::watchedWindowDestroyed (x11::EmbeddedWindows::WindowId window)
+{
+    if (window != embeddedWindow || embeddedWindow == 0)
+        return;
+
+    // The host destroyed its window, and ours with it, while the editor is open: it leaves at
+    // once, before anything paints again into a window that is gone. Until the host gives it
+    // another, the editor lives on without one.
+    x11::EmbeddedWindows::forgetJuceWindowWithoutDestroyingIt (embeddedWindow);
+    leaveParent();
+}
+
+void EditorHost::leaveParent()
+{
     holder->removeFromDesktop();
 
     // Errors about requests sent before now arrive while the windows are still ours to excuse.
@@ -297,7 +314,7 @@ bool EditorHost::setParent (const clap_window& window)
 
     attachedParent = parent;
     embeddedWindow = reinterpret_cast<std::uintptr_t> (peer->getNativeHandle());
-    x11::EmbeddedWindows::watch (embeddedWindow);
+    x11::EmbeddedWindows::watch (embeddedWindow, this);
     return true;
 }
 

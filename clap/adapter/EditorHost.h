@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../abi/ClapGui.h"
+#include "X11Windows.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,11 +13,11 @@ namespace halvex::clap
 /** The processor's editor embedded into the host's X11 window. Sizes towards the host are in
     physical pixels: the editor's own size times the scale the host set (or the display's). All
     calls come on the main thread. */
-class EditorHost
+class EditorHost final : private x11::EmbeddedWindows::Listener
 {
 public:
     EditorHost (juce::AudioProcessor& processor, const clap_host& host);
-    ~EditorHost();
+    ~EditorHost() override;
 
     static bool isApiSupported (const char* api, bool isFloating);
 
@@ -39,6 +40,8 @@ private:
     juce::Rectangle<int> constrainedEditorBounds (uint32_t width, uint32_t height) const;
     juce::Point<uint32_t> physicalSizeOf (juce::Rectangle<int> editorBounds) const;
     void detachFromParent();
+    void leaveParent();
+    void watchedWindowDestroyed (x11::EmbeddedWindows::WindowId window) override;
 
     juce::AudioProcessor& processor;
     const clap_host& host;

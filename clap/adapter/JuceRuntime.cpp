@@ -123,9 +123,9 @@ void JuceRuntime::dispatchPendingMessages()
 void JuceRuntime::dispatchReadyMessages()
 {
     // Bounded, so a message that keeps posting new ones cannot hold the dispatching thread.
+    // A window destroyed under an editor is let go before the next message can paint into it.
     for (int round = 0; round < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++round)
-    {
-    }
+        x11::EmbeddedWindows::reportDestroyedWindows();
 
     handleEventsAlreadyRead();
 }
@@ -138,5 +138,6 @@ void JuceRuntime::handleEventsAlreadyRead()
 void JuceRuntime::dispatchFileDescriptor (int fd)
 {
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+    x11::EmbeddedWindows::reportDestroyedWindows();
 }
 } // namespace halvex::clap

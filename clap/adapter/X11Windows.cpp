@@ -3,6 +3,8 @@
 
 #include "X11Windows.h"
 
+#include "UnmadeGraphicsContexts.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -14,6 +16,8 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
+#include <vector>
 
 namespace juce
 {
@@ -39,33 +43,53 @@ namespace
 }
 
 using WireToError = Bool (*) (Display*, XErrorEvent*, xError*);
-using SetWireToError = WireToError (*) (Display*, int, WireToError);
+using WireToEvent = Bool (*) (Display*, XEvent*, xEvent*);
+using ExtensionHook = int (*) (Display*, XExtCodes*);
+using CreateGcHook = int (*) (Display*, GC, XExtCodes*);
 
-/** Xlib's per-display hook for errors as they come off the wire: it sees the errors of one
-    connection only, JUCE's, and answers False for those it takes out. JUCE loads Xlib at run
-    time, so the hook's setter is looked up in the library JUCE loaded, each time: JUCE closes
-    Xlib when its last user goes, and may load it again elsewhere for the next. */
-SetWireToError findWireToErrorSetter()
+/** Xlib's per-display hooks, which see one connection only, JUCE's. JUCE loads Xlib at run time,
+    so they are looked up in the library JUCE loaded, each time: JUCE closes Xlib when its last
+    user goes, and may load it again elsewhere for the next. */
+template <typename Function>
+Function xlibFunction (const char* name)
 {
     void* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
 
     if (library == nullptr)
         return nullptr;
 
-    auto* symbol = dlsym (library, "XESetWireToError");
+    auto* symbol = dlsym (library, name);
     dlclose (library); // JUCE's own handle keeps it loaded
-    return reinterpret_cast<SetWireToError> (symbol);
+    return reinterpret_cast<Function> (symbol);
 }
 
-// The errors a request on a window that no longer exists gives.
-constexpr int errorsAboutGoneWindows[] { BadWindow, BadDrawable };
+// The errors a request on a window that no longer exists gives, and the one about a graphics
+// context that was never made.
+constexpr int hookedErrors[] { BadWindow, BadDrawable, BadGC };
+
+struct WatchedWindow
+{
+    int count = 0;
+    EmbeddedWindows::Listener* listener = nullptr;
+};
 
 struct Watch
 {
     std::mutex lock;
-    std::map<EmbeddedWindows::WindowId, int> windows;
+    std::map<EmbeddedWindows::WindowId, WatchedWindow> windows;
+    std::set<EmbeddedWindows::WindowId> destroyed; // read by Xlib, not yet reported
+    std::atomic<bool> anyDestroyed { false };
+    UnmadeGraphicsContexts contexts;
+
     ::Display* display = nullptr;
-    WireToError previous[std::size (errorsAboutGoneWindows)] {};
+    WireToError previousErrorHooks[std::size (hookedErrors)] {};
+    WireToEvent previousDestroyHook = nullptr;
+
+    // Xlib tells extensions of each graphics context created: a local extension record of ours,
+    // added once to a connection, carries that hook. It goes when the connection closes.
+    ::Display* extensionDisplay = nullptr;
+    int extension = 0;
+
     std::atomic<size_t> takenOut { 0 };
 };
 
@@ -75,56 +99,183 @@ Watch& watch()
     return instance;
 }
 
-Bool filterError (Display* display, XErrorEvent* error, xError* wire)
+// Xlib's hooks, called with the display locked: they only look and note.
+
+Bool takeOutErrorsAboutOurs (Display* display, XErrorEvent* error, xError* wire)
 {
     auto& state = watch();
-    const auto index = static_cast<size_t> (std::find (std::begin (errorsAboutGoneWindows), std::end (errorsAboutGoneWindows),
-                                                       error->error_code)
-                                            - std::begin (errorsAboutGoneWindows));
     WireToError next = nullptr;
 
     {
         const std::lock_guard<std::mutex> guard (state.lock);
 
-        if (display == state.display && state.windows.count (static_cast<EmbeddedWindows::WindowId> (error->resourceid)) != 0)
+        if (display == state.display)
         {
-            ++state.takenOut;
-            return False;
+            if (state.windows.count (static_cast<EmbeddedWindows::WindowId> (error->resourceid)) != 0)
+            {
+                if (error->request_code == X_CreateGC)
+                    state.contexts.creationFailed (error->serial);
+
+                ++state.takenOut;
+                return False;
+            }
+
+            if (error->error_code == BadGC && state.contexts.wasNeverMade (error->resourceid))
+            {
+                if (error->request_code == X_FreeGC)
+                    state.contexts.freed (error->resourceid);
+
+                ++state.takenOut;
+                return False;
+            }
         }
 
-        if (index < std::size (errorsAboutGoneWindows))
-            next = state.previous[index];
+        const auto index = static_cast<size_t> (std::find (std::begin (hookedErrors), std::end (hookedErrors), error->error_code)
+                                                - std::begin (hookedErrors));
+
+        if (index < std::size (hookedErrors))
+            next = state.previousErrorHooks[index];
     }
 
     return next != nullptr ? next (display, error, wire) : True;
 }
 
-void installFilter (Watch& state, ::Display* display)
+Bool noticeDestruction (Display* display, XEvent* event, xEvent* wire)
 {
-    auto* setWireToError = findWireToErrorSetter();
+    auto& state = watch();
+    WireToEvent next = nullptr;
 
-    if (setWireToError == nullptr || display == nullptr)
-        return;
-
-    state.display = display;
-
-    for (size_t i = 0; i < std::size (errorsAboutGoneWindows); ++i)
-        state.previous[i] = setWireToError (display, errorsAboutGoneWindows[i], &filterError);
-}
-
-void removeFilter (Watch& state)
-{
-    auto* setWireToError = findWireToErrorSetter();
-
-    if (setWireToError == nullptr || state.display == nullptr)
-        return;
-
-    for (size_t i = 0; i < std::size (errorsAboutGoneWindows); ++i)
     {
-        setWireToError (state.display, errorsAboutGoneWindows[i], state.previous[i]);
-        state.previous[i] = nullptr;
+        const std::lock_guard<std::mutex> guard (state.lock);
+        next = state.previousDestroyHook;
     }
 
+    const Bool keep = next != nullptr ? next (display, event, wire) : True;
+    const auto window = static_cast<EmbeddedWindows::WindowId> (event->xdestroywindow.window);
+    const std::lock_guard<std::mutex> guard (state.lock);
+
+    if (display == state.display && event->type == DestroyNotify && state.windows.count (window) != 0)
+    {
+        state.destroyed.insert (window);
+        state.anyDestroyed = true;
+    }
+
+    return keep;
+}
+
+int noteGcCreation (Display* display, GC context, XExtCodes*)
+{
+    auto& state = watch();
+    const std::lock_guard<std::mutex> guard (state.lock);
+
+    // Called inside XCreateGC once its request is queued: the display's last serial is its own.
+    if (display == state.display)
+        state.contexts.created (display->request, context->gid);
+
+    return 0;
+}
+
+int forgetClosingDisplay (Display* display, XExtCodes*)
+{
+    auto& state = watch();
+    const std::lock_guard<std::mutex> guard (state.lock);
+
+    if (display == state.extensionDisplay)
+        state.extensionDisplay = nullptr;
+
+    return 0;
+}
+
+void hookGcCreation (Watch& state, ::Display* display, CreateGcHook hook)
+{
+    auto* addExtension = xlibFunction<XExtCodes* (*) (Display*)> ("XAddExtension");
+    auto* setCloseDisplay = xlibFunction<ExtensionHook (*) (Display*, int, ExtensionHook)> ("XESetCloseDisplay");
+    auto* setCreateGc = xlibFunction<CreateGcHook (*) (Display*, int, CreateGcHook)> ("XESetCreateGC");
+
+    if (addExtension == nullptr || setCloseDisplay == nullptr || setCreateGc == nullptr)
+        return;
+
+    int extension = 0;
+
+    {
+        const std::lock_guard<std::mutex> guard (state.lock);
+
+        if (state.extensionDisplay == display)
+            extension = state.extension;
+    }
+
+    if (extension == 0)
+    {
+        if (hook == nullptr)
+            return;
+
+        auto* codes = addExtension (display);
+
+        if (codes == nullptr)
+            return;
+
+        extension = codes->extension;
+        setCloseDisplay (display, extension, &forgetClosingDisplay);
+        const std::lock_guard<std::mutex> guard (state.lock);
+        state.extensionDisplay = display;
+        state.extension = extension;
+    }
+
+    setCreateGc (display, extension, hook);
+}
+
+void installHooks (Watch& state, ::Display* display)
+{
+    auto* setWireToError = xlibFunction<WireToError (*) (Display*, int, WireToError)> ("XESetWireToError");
+    auto* setWireToEvent = xlibFunction<WireToEvent (*) (Display*, int, WireToEvent)> ("XESetWireToEvent");
+
+    if (setWireToError == nullptr || setWireToEvent == nullptr || display == nullptr)
+        return;
+
+    {
+        const std::lock_guard<std::mutex> guard (state.lock);
+        state.display = display;
+    }
+
+    for (size_t i = 0; i < std::size (hookedErrors); ++i)
+    {
+        const auto previous = setWireToError (display, hookedErrors[i], &takeOutErrorsAboutOurs);
+        const std::lock_guard<std::mutex> guard (state.lock);
+        state.previousErrorHooks[i] = previous;
+    }
+
+    const auto previous = setWireToEvent (display, DestroyNotify, &noticeDestruction);
+
+    {
+        const std::lock_guard<std::mutex> guard (state.lock);
+        state.previousDestroyHook = previous;
+    }
+
+    hookGcCreation (state, display, &noteGcCreation);
+}
+
+void removeHooks (Watch& state)
+{
+    auto* setWireToError = xlibFunction<WireToError (*) (Display*, int, WireToError)> ("XESetWireToError");
+    auto* setWireToEvent = xlibFunction<WireToEvent (*) (Display*, int, WireToEvent)> ("XESetWireToEvent");
+
+    // Only the message thread installs and removes, so the hooks' previous holders are read here
+    // without the lock; the hooks themselves read them under it.
+    auto* display = state.display;
+
+    if (setWireToError == nullptr || setWireToEvent == nullptr || display == nullptr)
+        return;
+
+    for (size_t i = 0; i < std::size (hookedErrors); ++i)
+        setWireToError (display, hookedErrors[i], state.previousErrorHooks[i]);
+
+    setWireToEvent (display, DestroyNotify, state.previousDestroyHook);
+    hookGcCreation (state, display, nullptr);
+
+    const std::lock_guard<std::mutex> guard (state.lock);
+    std::fill (std::begin (state.previousErrorHooks), std::end (state.previousErrorHooks), nullptr);
+    state.previousDestroyHook = nullptr;
+    state.contexts.clear();
     state.display = nullptr;
 }
 } // namespace
@@ -146,9 +297,16 @@ void handleEventsAlreadyRead()
 
     if (queued > 0)
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (symbols->xConnectionNumber (display));
+
+    EmbeddedWindows::reportDestroyedWindows();
 }
 
-void EmbeddedWindows::watch (WindowId window)
+bool isConnectionOpen()
+{
+    return juceDisplayIfOpen() != nullptr;
+}
+
+void EmbeddedWindows::watch (WindowId window, Listener* listener)
 {
     auto& state = x11::watch();
     auto* display = juceDisplay();
@@ -157,12 +315,16 @@ void EmbeddedWindows::watch (WindowId window)
     {
         const std::lock_guard<std::mutex> guard (state.lock);
         first = state.windows.empty();
-        ++state.windows[window];
+        auto& watched = state.windows[window];
+        ++watched.count;
+
+        if (listener != nullptr)
+            watched.listener = listener;
     }
 
     // Set outside our lock: Xlib may be reading an error for another window right now.
     if (first)
-        installFilter (state, display);
+        installHooks (state, display);
 }
 
 void EmbeddedWindows::forget (WindowId window)
@@ -177,14 +339,17 @@ void EmbeddedWindows::forget (WindowId window)
         if (found == state.windows.end())
             return;
 
-        if (--found->second == 0)
+        if (--found->second.count == 0)
+        {
             state.windows.erase (found);
+            state.destroyed.erase (window);
+        }
 
         last = state.windows.empty();
     }
 
     if (last)
-        removeFilter (state);
+        removeHooks (state);
 }
 
 bool EmbeddedWindows::exists (WindowId window)
@@ -217,6 +382,34 @@ void EmbeddedWindows::synchronise()
         const juce::XWindowSystemUtilities::ScopedXLock xLock;
         juce::X11Symbols::getInstance()->xSync (display, False);
     }
+}
+
+void EmbeddedWindows::reportDestroyedWindows()
+{
+    auto& state = x11::watch();
+
+    if (! state.anyDestroyed.exchange (false))
+        return;
+
+    std::vector<std::pair<WindowId, Listener*>> due;
+
+    {
+        const std::lock_guard<std::mutex> guard (state.lock);
+
+        for (auto window : state.destroyed)
+        {
+            const auto found = state.windows.find (window);
+
+            if (found != state.windows.end() && found->second.listener != nullptr)
+                due.emplace_back (window, found->second.listener);
+        }
+
+        state.destroyed.clear();
+    }
+
+    // Outside the lock: a listener lets its window go, which forgets it.
+    for (const auto& [window, listener] : due)
+        listener->watchedWindowDestroyed (window);
 }
 
 size_t EmbeddedWindows::errorsTakenOut()

@@ -12,18 +12,34 @@ namespace halvex::clap::x11
     queue is empty. Message thread only. */
 void handleEventsAlreadyRead();
 
+/** Whether JUCE has a connection to an X server open (an editor was opened in this process). */
+bool isConnectionOpen();
+
 /** Keeps the host alive when it destroys a window we embedded into before it destroys the
     editor. Xlib's default error handler ends the process, so for as long as some windows are
-    watched, errors on JUCE's own display connection that name one of them are taken out before
-    they reach the process's error handler; every other error goes on to it unchanged. Nothing
-    is installed while no window is watched. Message thread (or with it held off). */
+    watched:
+    - the destruction of a watched window is noticed as soon as Xlib reads it, and its listener
+      is told between two messages, before anything can paint into it again;
+    - errors on JUCE's own display connection that name a watched window are taken out before
+      they reach the process's error handler, and so are the errors about a graphics context
+      whose creation failed because it named one (a paint already on its way when the window
+      went). Every other error goes on to the handler unchanged.
+    Nothing is hooked into Xlib while no window is watched. Message thread (or with it held off). */
 class EmbeddedWindows
 {
 public:
     using WindowId = std::uintptr_t;
 
-    /** Watching counts: a window watched twice is watched until forgotten twice. */
-    static void watch (WindowId window);
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        /** The window is gone: nothing may be drawn into it any more. */
+        virtual void watchedWindowDestroyed (WindowId window) = 0;
+    };
+
+    /** Watching counts: a window watched twice is watched until forgotten twice. The listener,
+        if any, is told of the window's destruction while it is watched. */
+    static void watch (WindowId window, Listener* listener = nullptr);
     static void forget (WindowId window);
 
     /** One round trip to the server: whether the window still exists. */
@@ -36,6 +52,10 @@ public:
     /** Waits until the server has answered everything sent so far, so that errors about a
         window arrive while it is still watched. */
     static void synchronise();
+
+    /** Tells the listeners of the watched windows whose destruction Xlib has read since the last
+        call. The thread that dispatches JUCE's messages calls it after each one. */
+    static void reportDestroyedWindows();
 
     /** Errors taken out so far in this process (for diagnostics and tests). */
     static size_t errorsTakenOut();

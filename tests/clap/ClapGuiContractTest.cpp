@@ -3,6 +3,7 @@
 // host. Needs an X display with a window manager.
 
 #include "EmbeddedEditor.h"
+#include "processor/ClapTestProcessor.h"
 
 namespace tolvane::test
 {
@@ -99,6 +100,63 @@ void aParentDestroyedFirstDoesNotEndTheHost (EmbeddedEditor& editor)
     editor.close();
 }
 
+// The editor has let its paint buffer go after three idle seconds, so what it draws next needs
+// new X resources: none may be made for a window that is gone, or the host hears of it.
+void aParentDestroyedAfterIdleSurvivesWhatTheEditorDoesNext (EmbeddedEditor& editor)
+{
+    ASSERT_TRUE (editor.open());
+    auto& window = *editor.window;
+    ASSERT_TRUE (editor.shows (window, 10, 10, editorColour));
+    window.moveMouseTo (static_cast<int> (window.width() / 2), static_cast<int> (window.height() / 2));
+    editor.runHost (3500);
+
+    window.destroyWindow();
+    const auto gain = parameterId (*editor.instance, "Gain");
+    renderConstant (*editor.instance, 0.0f, 64, editor.instance->mainChannels (true), editor.instance->mainChannels (false),
+                    { { 0, gain, -6.0 } });
+    editor.runHost (300);
+
+    {
+        const juce::MessageManagerLock lock;
+        ASSERT_NE (ClapTestProcessor::latest()->getActiveEditor(), nullptr);
+        ClapTestProcessor::latest()->getActiveEditor()->setSize (618, 300);
+    }
+
+    editor.runHost (300);
+    window.setButton (1, true);
+    editor.runHost (50);
+    window.setButton (1, false);
+    editor.runHost (300);
+    editor.close();
+
+    ASSERT_TRUE (editor.open()) << "a later editor opens";
+    EXPECT_TRUE (editor.shows (*editor.window, 10, 10, editorColour));
+    editor.close();
+}
+
+// A paint already on its way as the window goes makes its X resources for a window the server no
+// longer has: the host must not hear of those either.
+void aParentDestroyedAsTheEditorPaintsAfterIdle (EmbeddedEditor& editor)
+{
+    ASSERT_TRUE (editor.open());
+    auto& window = *editor.window;
+    ASSERT_TRUE (editor.shows (window, 10, 10, editorColour));
+    editor.runHost (3500);
+
+    {
+        const juce::MessageManagerLock lock;
+        auto* shown = ClapTestProcessor::latest()->getActiveEditor();
+        ASSERT_NE (shown, nullptr);
+        ASSERT_NE (shown->getPeer(), nullptr);
+        window.destroyWindow();
+        shown->repaint();
+        shown->getPeer()->performAnyPendingRepaintsNow();
+    }
+
+    editor.runHost (300);
+    editor.close();
+}
+
 void aWindowThatDoesNotExistIsRefused (EmbeddedEditor& editor)
 {
     ASSERT_TRUE (editor.gui->create (&editor.plugin(), clap::CLAP_WINDOW_API_X11, false));
@@ -130,6 +188,8 @@ TEST (ClapGuiContract, EachSequenceKeepsTheContractWithoutAnXErrorReachingTheHos
         { "sizes at a doubled scale keep their word", sizesAtADoubledScaleKeepTheirWord },
         { "another parent takes the editor, and the first may go", anotherParentTakesTheEditorAndTheFirstMayGo },
         { "a parent destroyed before the editor does not end the host", aParentDestroyedFirstDoesNotEndTheHost },
+        { "a parent destroyed after idle survives a repaint, a resize and a click", aParentDestroyedAfterIdleSurvivesWhatTheEditorDoesNext },
+        { "a parent destroyed as the editor paints after idle", aParentDestroyedAsTheEditorPaintsAfterIdle },
         { "a window that does not exist is refused", aWindowThatDoesNotExistIsRefused },
     };
 

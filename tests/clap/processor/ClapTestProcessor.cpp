@@ -12,15 +12,17 @@ namespace tolvane::test
 std::atomic<ClapTestProcessor*> ClapTestProcessor::latestInstance { nullptr };
 std::atomic<int> ClapTestProcessor::editorPaintCount { 0 };
 
-class TestEditor final : public juce::AudioProcessorEditor
+class TestEditor final : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
-    explicit TestEditor (ClapTestProcessor& owner) : AudioProcessorEditor (owner)
+    explicit TestEditor (ClapTestProcessor& owner) : AudioProcessorEditor (owner), processor (owner)
     {
         setResizable (true, false);
         getConstrainer()->setFixedAspectRatio (2.06);
         setResizeLimits (257, 125, 2060, 1000);
         setSize (515, 250);
+        shownGain = processor.gain().get();
+        startTimer (55);
     }
 
     // A click turns it orange, so that a host's test can see the click arrive and the repaint.
@@ -37,6 +39,18 @@ public:
     }
 
 private:
+    // As a product's editor follows its parameters: a value the host changed is drawn again.
+    void timerCallback() override
+    {
+        if (processor.gain().get() != shownGain)
+        {
+            shownGain = processor.gain().get();
+            repaint();
+        }
+    }
+
+    ClapTestProcessor& processor;
+    float shownGain = 0.0f;
     bool clicked = false;
 };
 
