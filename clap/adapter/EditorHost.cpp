@@ -288,12 +288,8 @@ bool EditorHost::setParent (const clap_window& window)
     if (parent == attachedParent && holder->isOnDesktop())
         return true;
 
-    // Hosts move editors between windows (docking, undocking): JUCE keeps a component in the
-    // window it was first given, so the editor leaves that one before it enters the next.
-    detachFromParent();
-
     // Watched before it is looked at, so that a window id that names nothing is refused here
-    // without an X error reaching the host.
+    // without an X error reaching the host; the editor stays where it was.
     x11::EmbeddedWindows::watch (parent);
 
     if (! x11::EmbeddedWindows::exists (parent))
@@ -301,6 +297,10 @@ bool EditorHost::setParent (const clap_window& window)
         x11::EmbeddedWindows::forget (parent);
         return false;
     }
+
+    // Hosts move editors between windows (docking, undocking): JUCE keeps a component in the
+    // window it was first given, so the editor leaves that one before it enters the next.
+    detachFromParent();
 
     holder->setVisible (true);
     holder->addToDesktop (0, reinterpret_cast<void*> (window.x11));

@@ -157,23 +157,32 @@ void aParentDestroyedAsTheEditorPaintsAfterIdle (EmbeddedEditor& editor)
     editor.close();
 }
 
-void aWindowThatDoesNotExistIsRefused (EmbeddedEditor& editor)
+void aWindowThatDoesNotExistIsRefusedAndTheEditorStaysWhereItWas (EmbeddedEditor& editor)
 {
     ASSERT_TRUE (editor.gui->create (&editor.plugin(), clap::CLAP_WINDOW_API_X11, false));
     auto window = editor.newWindow (100, 100);
     ASSERT_NE (window, nullptr);
-    const auto goneId = window->windowId();
-    window->destroyWindow();
-
     clap::clap_window gone {};
     gone.api = clap::CLAP_WINDOW_API_X11;
-    gone.x11 = goneId;
+    gone.x11 = window->windowId();
+    window->destroyWindow();
     EXPECT_FALSE (editor.gui->set_parent (&editor.plugin(), &gone));
 
     editor.window = editor.newWindow (515, 250);
-    EXPECT_TRUE (editor.attachTo (*editor.window)) << "a real window afterwards";
+    auto& real = *editor.window;
+    EXPECT_TRUE (editor.attachTo (real)) << "a real window afterwards";
     EXPECT_TRUE (editor.gui->show (&editor.plugin()));
-    EXPECT_TRUE (editor.shows (*editor.window, 10, 10, editorColour));
+    EXPECT_TRUE (editor.shows (real, 10, 10, editorColour));
+
+    EXPECT_FALSE (editor.gui->set_parent (&editor.plugin(), &gone));
+    EXPECT_EQ (real.embeddedWindowCount(), 1u) << "the editor stays in its window";
+    real.moveMouseTo (100, 100);
+    editor.runHost (50);
+    real.setButton (1, true);
+    editor.runHost (50);
+    real.setButton (1, false);
+    EXPECT_TRUE (editor.shows (real, 10, 10, clickedColour)) << "and goes on working there";
+    EXPECT_TRUE (editor.attachTo (real)) << "the window it is in";
     editor.close();
 }
 } // namespace
@@ -190,7 +199,7 @@ TEST (ClapGuiContract, EachSequenceKeepsTheContractWithoutAnXErrorReachingTheHos
         { "a parent destroyed before the editor does not end the host", aParentDestroyedFirstDoesNotEndTheHost },
         { "a parent destroyed after idle survives a repaint, a resize and a click", aParentDestroyedAfterIdleSurvivesWhatTheEditorDoesNext },
         { "a parent destroyed as the editor paints after idle", aParentDestroyedAsTheEditorPaintsAfterIdle },
-        { "a window that does not exist is refused", aWindowThatDoesNotExistIsRefused },
+        { "a window that does not exist is refused, and the editor stays where it was", aWindowThatDoesNotExistIsRefusedAndTheEditorStaysWhereItWas },
     };
 
     for (const auto& loop : everyHostLoop)
