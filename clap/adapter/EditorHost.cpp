@@ -6,9 +6,16 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 namespace halvex::clap
 {
+namespace
+{
+// Where the constrainer may place the editor: anywhere, since only its size matters here.
+const juce::Rectangle<int> unlimitedArea (0, 0, 1 << 15, 1 << 15);
+} // namespace
+
 /** The desktop component that carries the editor into the host's window and follows its size. */
 class EditorHost::Holder final : public juce::Component
 {
@@ -185,10 +192,9 @@ bool EditorHost::getSize (uint32_t& width, uint32_t& height) const
     if (holder == nullptr)
         return false;
 
-    const auto& editor = holder->getEditor();
-    const auto scale = physicalScale();
-    width = static_cast<uint32_t> (std::lround (editor.getWidth() * scale));
-    height = static_cast<uint32_t> (std::lround (editor.getHeight() * scale));
+    const auto size = physicalSizeOf (holder->getEditor().getBounds());
+    width = size.x;
+    height = size.y;
     return true;
 }
 
@@ -234,7 +240,7 @@ juce::Rectangle<int> EditorHost::constrainedEditorBounds (uint32_t width, uint32
                                  juce::jmax (1, static_cast<int> (std::lround (height / scale))));
 
     if (auto* constrainer = editor.getConstrainer())
-        constrainer->checkBounds (bounds, editor.getBounds(), juce::Rectangle<int> (0, 0, 1 << 15, 1 << 15), false, false, true, true);
+        constrainer->checkBounds (bounds, editor.getBounds(), unlimitedArea, false, false, true, true);
 
     return bounds;
 }
@@ -242,8 +248,65 @@ juce::Rectangle<int> EditorHost::constrainedEditorBounds (uint32_t width, uint32
 juce::Point<uint32_t> EditorHost::physicalSizeOf (juce::Rectangle<int> editorBounds) const
 {
     const auto scale = physicalScale();
-    return { static_cast<uint32_t> (std::lround (editorBounds.getWidth() * scale)),
-             static_cast<uint32_t> (std::lround (editorBounds.getHeight() * scale)) };
+    return { physicalLength (editorBounds.getWidth(), scale), physicalLength (editorBounds.getHeight(), scale) };
+}
+
+uint32_t EditorHost::physicalLength (int editorLength, double scale)
+{
+    return static_cast<uint32_t> (std::lround (editorLength * scale));
+}
+
+bool EditorHost::keepsTheEditorsSizeRules (juce::Rectangle<int> editorBounds) const
+{
+    auto* constrainer = holder->getEditor().getConstrainer();
+
+    if (constrainer == nullptr)
+        return true;
+
+    // The constrainer rounds the side it derives from the other, so a host's size may be led by
+    // either side: it is the editor's own when the constrainer keeps it with one of them leading.
+    for (const bool widthLeads : { true, false })
+    {
+        auto checked = editorBounds;
+        constrainer->checkBounds (checked, editorBounds, unlimitedArea, false, false, ! widthLeads, widthLeads);
+
+        if (checked.getWidth() == editorBounds.getWidth() && checked.getHeight() == editorBounds.getHeight())
+            return true;
+    }
+
+    return false;
+}
+
+std::optional<juce::Rectangle<int>> EditorHost::editorBoundsShownAs (uint32_t width, uint32_t height) const
+{
+    const auto& editor = holder->getEditor();
+    const auto scale = physicalScale();
+
+    // Below a scale of 1 several sizes of the editor's are shown alike; each is a candidate.
+    const auto editorLengthsShownAs = [scale] (uint32_t physical)
+    {
+        std::vector<int> lengths;
+
+        for (auto length = static_cast<int> (std::floor ((physical - 0.5) / scale));
+             length <= static_cast<int> (std::ceil ((physical + 0.5) / scale)); ++length)
+            if (length > 0 && physicalLength (length, scale) == physical)
+                lengths.push_back (length);
+
+        return lengths;
+    };
+
+    for (const int editorWidth : editorLengthsShownAs (width))
+    {
+        for (const int editorHeight : editorLengthsShownAs (height))
+        {
+            const juce::Rectangle<int> bounds (editor.getX(), editor.getY(), editorWidth, editorHeight);
+
+            if (keepsTheEditorsSizeRules (bounds))
+                return bounds;
+        }
+    }
+
+    return std::nullopt;
 }
 
 bool EditorHost::adjustSize (uint32_t& width, uint32_t& height) const
@@ -263,15 +326,16 @@ bool EditorHost::setSize (uint32_t width, uint32_t height)
         return false;
 
     // A host that trusts a true keeps its window at the size it asked for: a size the editor
-    // cannot take exactly is refused and changes nothing (adjust_size offers the nearest).
+    // cannot take exactly is refused and changes nothing (adjust_size offers the nearest, and
+    // every size it offers is taken as it is).
     if (canResize())
     {
-        const auto bounds = constrainedEditorBounds (width, height);
+        const auto bounds = editorBoundsShownAs (width, height);
 
-        if (physicalSizeOf (bounds) != juce::Point<uint32_t> (width, height))
+        if (! bounds.has_value())
             return false;
 
-        holder->resizeEditorFromHost (bounds);
+        holder->resizeEditorFromHost (*bounds);
     }
 
     uint32_t currentWidth = 0, currentHeight = 0;

@@ -906,4 +906,56 @@ TEST (ClapGui, EmbedsTheEditorWithItsSizeScaleAndAspectRatio)
     EXPECT_TRUE (gui->create (&plugin, "x11", false)) << "an editor can be built again";
     gui->destroy (&plugin);
 }
+
+// CLAP's order is adjust_size, then set_size with its answer: a host that keeps it is never
+// refused, whichever side of its request leads and at whatever scale.
+TEST (ClapGui, EverySizeAdjustSizeOffersIsTakenExactlyBySetSize)
+{
+    auto instance = makeInstance();
+    const auto& plugin = instance->plugin();
+    const auto* gui = instance->extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI);
+    ASSERT_NE (gui, nullptr);
+    ASSERT_TRUE (gui->create (&plugin, "x11", false));
+
+    // Narrow, wide and tall requests, and those beyond the limits, from every size the editor
+    // starts at: the constrainer lets the current shape choose which side leads.
+    std::vector<uint32_t> widths { 1, 2, 5000 }, heights { 1, 2, 5000 };
+
+    for (uint32_t width = 90; width <= 2300; width += 13)
+        widths.push_back (width);
+
+    for (uint32_t height = 40; height <= 1150; height += 11)
+        heights.push_back (height);
+
+    for (const double scale : { 1.0, 1.25, 1.5, 2.0 })
+    {
+        SCOPED_TRACE ("scale " + std::to_string (scale));
+        ASSERT_TRUE (gui->set_scale (&plugin, scale));
+        int refused = 0, changed = 0;
+        std::string firstFault;
+
+        for (const auto askedWidth : widths)
+        {
+            for (const auto askedHeight : heights)
+            {
+                uint32_t width = askedWidth, height = askedHeight;
+                ASSERT_TRUE (gui->adjust_size (&plugin, &width, &height));
+                const bool taken = gui->set_size (&plugin, width, height);
+                uint32_t nowWidth = 0, nowHeight = 0;
+                ASSERT_TRUE (gui->get_size (&plugin, &nowWidth, &nowHeight));
+                const auto fault = ! taken ? &refused : (nowWidth != width || nowHeight != height) ? &changed : nullptr;
+
+                if (fault != nullptr && ++*fault == 1 && firstFault.empty())
+                    firstFault = std::to_string (askedWidth) + " x " + std::to_string (askedHeight) + " adjusted to "
+                               + std::to_string (width) + " x " + std::to_string (height) + " became "
+                               + std::to_string (nowWidth) + " x " + std::to_string (nowHeight);
+            }
+        }
+
+        EXPECT_EQ (refused, 0) << "first: " << firstFault;
+        EXPECT_EQ (changed, 0) << "first: " << firstFault;
+    }
+
+    gui->destroy (&plugin);
+}
 } // namespace tolvane::test
