@@ -48,7 +48,8 @@ private:
     }
 
     // JUCE's own wait sleeps up to two seconds in poll, blind to X events that Xlib has
-    // already read: ours wakes at least once a period to look at them.
+    // already read: ours wakes at least once a period to look at them, but only while there is
+    // an X connection to look at. Without one it sleeps as long as JUCE's does.
     static void waitForAnyDescriptor()
     {
         std::vector<pollfd> watched;
@@ -56,8 +57,11 @@ private:
         for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
             watched.push_back ({ fd, POLLIN, 0 });
 
-        poll (watched.data(), static_cast<nfds_t> (watched.size()), JuceRuntime::idlePeriodMs);
+        const int timeoutMs = x11::isConnectionOpen() ? JuceRuntime::idlePeriodMs : juceIdleWaitMs;
+        poll (watched.data(), static_cast<nfds_t> (watched.size()), timeoutMs);
     }
+
+    static constexpr int juceIdleWaitMs = 2000;
 
     juce::WaitableEvent started;
 };

@@ -14,6 +14,9 @@
 #include <random>
 #include <thread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 extern "C" const halvex::clap::clap_plugin_entry clap_entry;
 
 namespace tolvane::test
@@ -848,6 +851,42 @@ TEST (ClapHostLoop, WithoutHostSupportOurOwnThreadRunsTheMessages)
     renderConstant (*instance, 0.1f, 32, 2, 2, { { 0, parameterId (*instance, "Invert"), 1.0 } });
     EXPECT_GT (instance->requests().callbacks.load(), 0);
     EXPECT_TRUE (ClapTestProcessor::latest()->invert().get());
+}
+
+/** How often a thread of this process has gone to sleep so far. */
+long timesThreadSlept (pid_t thread)
+{
+    juce::StringArray status;
+    status.addLines (juce::File ("/proc/self/task/" + juce::String (thread) + "/status").loadFileAsString());
+
+    for (const auto& line : status)
+        if (line.startsWith ("voluntary_ctxt_switches:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+    return -1;
+}
+
+TEST (ClapHostLoop, OurOwnThreadSleepsWhileNoEditorWasOpened)
+{
+    host::HostOptions options;
+    options.timerSupport = false;
+    auto instance = makeInstance (options);
+    ASSERT_TRUE (instance->activate (48000.0, 256));
+
+    std::atomic<pid_t> messageThread { 0 };
+    juce::WaitableEvent found;
+    juce::MessageManager::callAsync ([&] {
+        messageThread = static_cast<pid_t> (syscall (SYS_gettid));
+        found.signal();
+    });
+    ASSERT_TRUE (found.wait (2000));
+    ASSERT_NE (messageThread.load(), getpid()) << "our own thread runs the messages";
+
+    juce::Thread::sleep (100);
+    const auto before = timesThreadSlept (messageThread);
+    juce::Thread::sleep (1000);
+
+    EXPECT_LT (timesThreadSlept (messageThread) - before, 5) << "it sleeps as long as JUCE's own loop, not a period at a time";
 }
 
 // Editor ----------------------------------------------------------------------------------------
