@@ -927,13 +927,13 @@ TEST (ClapGui, EmbedsTheEditorWithItsSizeScaleAndAspectRatio)
     EXPECT_EQ (height, h);
 
     // A size the editor chooses by itself is asked of the host.
-    const auto resizesBefore = instance->requests().resizes.size();
+    const auto resizesBefore = instance->resizeRequests().size();
     ClapTestProcessor::latest()->getActiveEditor()->setSize (618, 300);
-    ASSERT_GT (instance->requests().resizes.size(), resizesBefore);
-    EXPECT_EQ (instance->requests().resizes.back(), std::make_pair (618u, 300u));
+    ASSERT_GT (instance->resizeRequests().size(), resizesBefore);
+    EXPECT_EQ (instance->resizeRequests().back(), std::make_pair (618u, 300u));
 
     ASSERT_TRUE (gui->set_size (&plugin, 515, 250));
-    EXPECT_EQ (instance->requests().resizes.back(), std::make_pair (618u, 300u)) << "the host's own resize is not echoed";
+    EXPECT_EQ (instance->resizeRequests().back(), std::make_pair (618u, 300u)) << "the host's own resize is not echoed";
     ASSERT_TRUE (gui->set_scale (&plugin, 2.0));
     ASSERT_TRUE (gui->get_size (&plugin, &width, &height));
     EXPECT_EQ (width, 1030u);

@@ -85,7 +85,7 @@ void runFor (HostedPlugin& plugin, HostWindow& window, int milliseconds, SilentA
 /** Follows the editor's own size requests, as a host resizes its window for them. */
 void followResizeRequests (HostedPlugin& plugin, HostWindow& window, size_t& requestsSeen)
 {
-    const auto& resizes = plugin.requests().resizes;
+    const auto resizes = plugin.resizeRequests();
 
     if (resizes.size() > requestsSeen)
     {
@@ -185,7 +185,7 @@ bool showEditor (HostedPlugin& plugin, const ShowSettings& settings, std::string
     if (settings.runAudio)
         audio = std::make_unique<SilentAudio> (plugin);
 
-    size_t requestsSeen = plugin.requests().resizes.size();
+    size_t requestsSeen = plugin.resizeRequests().size();
     std::optional<Capture> picture;
 
     if (ok)

@@ -112,11 +112,7 @@ const void* HostedPlugin::hostExtension (const clap::clap_host* h, const char* i
     static const clap::clap_host_tail tail { [] (const clap::clap_host*) {} };
     static const clap::clap_host_gui gui {
         [] (const clap::clap_host*) {},
-        [] (const clap::clap_host* host, uint32_t width, uint32_t height)
-        {
-            self (host).asked.resizes.emplace_back (width, height);
-            return true;
-        },
+        [] (const clap::clap_host* host, uint32_t width, uint32_t height) { return self (host).requestResize (width, height); },
         [] (const clap::clap_host*) { return false; },
         [] (const clap::clap_host*) { return false; },
         [] (const clap::clap_host*, bool) {},
@@ -209,6 +205,67 @@ void HostedPlugin::recordEvents (const OutputEvents& out, size_t from) noexcept
                                                                               : HostReport::Kind::value;
         record (kind, event.id, event.value);
     }
+}
+
+// The editor's resize requests -----------------------------------------------------------------
+
+bool HostedPlugin::requestResize (uint32_t width, uint32_t height)
+{
+    std::unique_lock<std::mutex> lock (resizes.lock);
+
+    if (std::this_thread::get_id() == mainThread)
+    {
+        resizes.servedSizes.emplace_back (width, height);
+        return true;
+    }
+
+    const auto ticket = ++resizes.lastTicket;
+    resizes.waiting.push_back ({ ticket, { width, height } });
+
+    if (resizes.served.wait_for (lock, std::chrono::milliseconds (resizeServiceTimeoutMs),
+                                 [&] { return resizes.servedUpTo >= ticket; }))
+        return true;
+
+    // Given up: it is no longer the main thread's to serve.
+    resizes.waiting.erase (std::remove_if (resizes.waiting.begin(), resizes.waiting.end(),
+                                           [ticket] (const auto& waiting) { return waiting.first == ticket; }),
+                           resizes.waiting.end());
+    ++resizes.unserved;
+    std::fprintf (stderr, "clap-host: a resize request from another thread was not served within %d ms\n",
+                  resizeServiceTimeoutMs);
+    return false;
+}
+
+void HostedPlugin::serveResizeRequests()
+{
+    {
+        const std::lock_guard<std::mutex> lock (resizes.lock);
+
+        if (resizes.waiting.empty())
+            return;
+
+        for (const auto& [ticket, size] : resizes.waiting)
+        {
+            resizes.servedSizes.push_back (size);
+            resizes.servedUpTo = std::max (resizes.servedUpTo, ticket);
+        }
+
+        resizes.waiting.clear();
+    }
+
+    resizes.served.notify_all();
+}
+
+std::vector<HostedPlugin::Size> HostedPlugin::resizeRequests() const
+{
+    const std::lock_guard<std::mutex> lock (resizes.lock);
+    return resizes.servedSizes;
+}
+
+int HostedPlugin::unservedResizeRequests() const
+{
+    const std::lock_guard<std::mutex> lock (resizes.lock);
+    return resizes.unserved;
 }
 
 // Parameters -----------------------------------------------------------------------------------
@@ -462,6 +519,8 @@ void HostedPlugin::pumpMainThread()
                     timerSupport->on_timer (instance, id);
         }
     }
+
+    serveResizeRequests();
 
     if (callbackPending.exchange (false))
         instance->on_main_thread (instance);

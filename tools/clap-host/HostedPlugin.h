@@ -8,12 +8,15 @@
 #include "clap/abi/ClapParamsAndState.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tolvane::host
@@ -114,10 +117,18 @@ public:
         int restarts = 0;
         int latencyChanges = 0;
         std::vector<uint32_t> rescans;
-        std::vector<std::pair<uint32_t, uint32_t>> resizes;
     };
 
     const Requests& requests() const noexcept { return asked; }
+
+    /** The editor's requests to resize its window, served so far. A request from another thread
+        is handed to the main thread, which serves it in pumpMainThread, and waits for it (up
+        to resizeServiceTimeoutMs), as hosts whose windows belong to their main thread do. */
+    using Size = std::pair<uint32_t, uint32_t>;
+    std::vector<Size> resizeRequests() const;
+    /** Requests from another thread that the main thread did not serve in time. */
+    int unservedResizeRequests() const;
+    static constexpr int resizeServiceTimeoutMs = 5000;
 
     /** Every report so far, in order of arrival (up to a bound that recording on the audio
         thread never has to allocate past). */
@@ -130,6 +141,8 @@ private:
     static HostedPlugin& self (const clap::clap_host* host) { return *static_cast<HostedPlugin*> (host->host_data); }
     static const void* hostExtension (const clap::clap_host* host, const char* id);
     void record (HostReport::Kind kind, uint32_t detail = 0, double value = 0.0) noexcept;
+    bool requestResize (uint32_t width, uint32_t height);
+    void serveResizeRequests();
     void recordEvents (const OutputEvents& out, size_t from) noexcept;
 
     HostOptions options;
@@ -140,6 +153,18 @@ private:
     std::atomic<bool> callbackPending { false };
     uint64_t steadyTime = 0;
     Requests asked;
+    const std::thread::id mainThread = std::this_thread::get_id();
+
+    struct ResizeRequests
+    {
+        mutable std::mutex lock;
+        std::condition_variable served;
+        std::vector<Size> servedSizes;
+        std::vector<std::pair<uint64_t, Size>> waiting; // tickets of other threads' requests
+        uint64_t lastTicket = 0;
+        uint64_t servedUpTo = 0;
+        int unserved = 0;
+    } resizes;
     std::vector<HostReport> reportLog;
     bool loadingState = false;
 
