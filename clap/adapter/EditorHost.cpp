@@ -56,13 +56,10 @@ public:
         followEditor();
 
         // A size change the editor makes by itself (its own zoom, say) is asked of the host.
-        if (! resizingForHost && owner.hostGui != nullptr && owner.hostGui->request_resize != nullptr)
-        {
-            uint32_t width = 0, height = 0;
+        uint32_t width = 0, height = 0;
 
-            if (owner.getSize (width, height))
-                owner.hostGui->request_resize (&owner.host, width, height);
-        }
+        if (! resizingForHost && owner.getSize (width, height))
+            owner.askHostToResize (width, height);
     }
 
 private:
@@ -79,7 +76,7 @@ private:
 };
 
 EditorHost::EditorHost (juce::AudioProcessor& processorToUse, const clap_host& hostToUse)
-    : processor (processorToUse), host (hostToUse)
+    : processor (processorToUse), host (hostToUse), mainThread (juce::Thread::getCurrentThreadId())
 {
     hostGui = hostExtension<clap_host_gui> (host, CLAP_EXT_GUI);
 }
@@ -87,6 +84,34 @@ EditorHost::EditorHost (juce::AudioProcessor& processorToUse, const clap_host& h
 EditorHost::~EditorHost()
 {
     destroy();
+}
+
+void EditorHost::askHostToResize (uint32_t width, uint32_t height)
+{
+    if (hostGui == nullptr || hostGui->request_resize == nullptr)
+        return;
+
+    if (juce::Thread::getCurrentThreadId() == mainThread)
+    {
+        hostGui->request_resize (&host, width, height);
+        return;
+    }
+
+    // Our own message thread runs the editor where the host offers no timer, and the host's main
+    // thread waits for it in every gui call: a host that hands request_resize to its main thread
+    // and waits would wait forever. The request goes from the main thread's callback instead.
+    pendingResize.store (packSize (width, height));
+
+    if (host.request_callback != nullptr)
+        host.request_callback (&host);
+}
+
+void EditorHost::sendPendingResizeRequest()
+{
+    const auto packed = pendingResize.exchange (noPendingResize);
+
+    if (packed != noPendingResize && holder != nullptr && hostGui != nullptr && hostGui->request_resize != nullptr)
+        hostGui->request_resize (&host, static_cast<uint32_t> (packed >> 32), static_cast<uint32_t> (packed & 0xffffffffu));
 }
 
 bool EditorHost::isApiSupported (const char* api, bool isFloating)

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,7 +14,7 @@ namespace halvex::clap
 {
 /** The processor's editor embedded into the host's X11 window. Sizes towards the host are in
     physical pixels: the editor's own size times the scale the host set (or the display's). All
-    calls come on the main thread. */
+    calls come on the main thread, where it is built. */
 class EditorHost final : private x11::EmbeddedWindows::Listener
 {
 public:
@@ -34,8 +35,15 @@ public:
     bool setParent (const clap_window& window);
     bool setVisible (bool shouldBeVisible);
 
+    /** Main thread, from the host's callback: passes on the editor's own resize request made
+        on another thread. */
+    void sendPendingResizeRequest();
+
 private:
     class Holder;
+
+    void askHostToResize (uint32_t width, uint32_t height);
+    static uint64_t packSize (uint32_t width, uint32_t height) { return (uint64_t { width } << 32) | height; }
 
     double physicalScale() const;
     juce::Rectangle<int> constrainedEditorBounds (uint32_t width, uint32_t height) const;
@@ -50,6 +58,9 @@ private:
     juce::AudioProcessor& processor;
     const clap_host& host;
     const clap_host_gui* hostGui = nullptr;
+    const juce::Thread::ThreadID mainThread;
+    static constexpr uint64_t noPendingResize = ~uint64_t {};
+    std::atomic<uint64_t> pendingResize { noPendingResize };
     std::unique_ptr<Holder> holder;
     double hostScale = 0.0;
 

@@ -229,6 +229,9 @@ void PluginInstance::onMainThread()
     if (notifier == nullptr)
         return;
 
+    // Outside our hold on the message thread: a host may answer with set_size at once.
+    editorHost->sendPendingResizeRequest();
+
     const MessageThreadAccess access;
     notifier->callbackArrived (active.load());
 }

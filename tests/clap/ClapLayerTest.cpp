@@ -946,6 +946,30 @@ TEST (ClapGui, EmbedsTheEditorWithItsSizeScaleAndAspectRatio)
     gui->destroy (&plugin);
 }
 
+// Without a host timer our own thread runs the editor, while the host's main thread waits for it
+// in each gui call: a host whose request_resize waits for its main thread must not be asked from
+// ours.
+TEST (ClapGui, AResizeTheEditorAsksForOnOurOwnThreadReachesTheHostOnItsMainThread)
+{
+    host::HostOptions options;
+    options.timerSupport = false;
+    auto instance = makeInstance (options);
+    const auto& plugin = instance->plugin();
+    const auto* gui = instance->extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI);
+    ASSERT_TRUE (gui->create (&plugin, "x11", false));
+    ASSERT_TRUE (gui->set_scale (&plugin, 1.0));
+
+    juce::MessageManager::callAsync ([] { ClapTestProcessor::latest()->getActiveEditor()->setSize (618, 300); });
+    uint32_t width = 0, height = 0;
+    EXPECT_TRUE (gui->get_size (&plugin, &width, &height));
+
+    EXPECT_TRUE (pumpUntil (*instance, [&] { return ! instance->resizeRequests().empty(); }, 3000));
+    EXPECT_EQ (instance->unservedResizeRequests(), 0) << "the host's main thread never waited for itself";
+    ASSERT_EQ (instance->resizeRequests().size(), 1u);
+    EXPECT_EQ (instance->resizeRequests().back(), std::make_pair (618u, 300u));
+    gui->destroy (&plugin);
+}
+
 // CLAP's order is adjust_size, then set_size with its answer: a host that keeps it is never
 // refused, whichever side of its request leads and at whatever scale.
 TEST (ClapGui, EverySizeAdjustSizeOffersIsTakenExactlyBySetSize)
