@@ -13,9 +13,8 @@ namespace halvex::clap
 {
 /** What the plug-in tells its host besides the audio: edits made in the editor (as gesture and
     value events, and as a dirty project where the host leaves them uncollected), rescans, a dirty
-    project and latency changes. It also tells the editor of the
-    values the host changed on the audio thread, on the main thread and without echoing them
-    back to the host. */
+    project and latency changes. It also tells the editor of the values the host changed on the
+    audio thread, on the main thread and without echoing them back to the host. */
 class HostNotifier final : private juce::AudioProcessorListener, private juce::Timer
 {
 public:
