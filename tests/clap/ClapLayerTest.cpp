@@ -279,26 +279,6 @@ namespace
 {
 constexpr int uncollectedEditDelayMs = clap::HostNotifier::uncollectedEditDelayMs;
 
-struct HostLoopCase
-{
-    const char* name;
-    bool timerSupport, fileDescriptorSupport;
-};
-
-const HostLoopCase hostLoops[] {
-    { "host timer and descriptors", true, true },
-    { "host timer alone", true, false },
-    { "own message thread", false, false },
-};
-
-HostedInstance makeInstance (const HostLoopCase& loop)
-{
-    host::HostOptions options;
-    options.timerSupport = loop.timerSupport;
-    options.fileDescriptorSupport = loop.fileDescriptorSupport;
-    return makeInstance (options);
-}
-
 /** A drag in the editor: one gesture with a few values, on JUCE's message thread. */
 void dragInEditor (HostedPlugin& plugin, juce::RangedAudioParameter& parameter)
 {
@@ -328,15 +308,15 @@ TEST (ClapEditorEdits, AnEditTheHostDoesNotCollectMarksTheProjectDirtyOnce)
 {
     struct Case
     {
-        HostLoopCase loop;
+        HostLoop loop;
         bool active;
     };
 
-    for (const auto& [loop, active] : { Case { hostLoops[0], true }, Case { hostLoops[1], false },
-                                        Case { hostLoops[2], true }, Case { hostLoops[2], false } })
+    for (const auto& [loop, active] : { Case { everyHostLoop[0], true }, Case { everyHostLoop[1], false },
+                                        Case { everyHostLoop[2], true }, Case { everyHostLoop[2], false } })
     {
         SCOPED_TRACE (std::string (loop.name) + (active ? ", active" : ", inactive"));
-        auto instance = makeInstance (loop);
+        auto instance = makeInstance (optionsFor (loop));
 
         if (active)
         {
@@ -389,12 +369,12 @@ TEST (ClapEditorEdits, WhatTheHostCollectsOrDoesItselfIsNeverMarkedDirty)
     };
 
     // Whether the host's main thread or our own runs JUCE's timers.
-    for (const auto& loop : { hostLoops[0], hostLoops[2] })
+    for (const auto& loop : { everyHostLoop[0], everyHostLoop[2] })
     {
         for (const auto& action : actions)
         {
             SCOPED_TRACE (std::string (loop.name) + ", " + action.name);
-            auto instance = makeInstance (loop);
+            auto instance = makeInstance (optionsFor (loop));
 
             if (action.active)
             {

@@ -39,6 +39,39 @@ struct HostedInstance
     HostedPlugin& operator*() const { return *plugin; }
 };
 
+/** The three ways a host drives a plug-in's editor: its timer and its watch of JUCE's file
+    descriptors, its timer alone, or neither (the plug-in's own message thread). */
+struct HostLoop
+{
+    const char* name;
+    bool timerSupport;
+    bool fileDescriptorSupport;
+};
+
+inline const HostLoop everyHostLoop[] {
+    { "TimerAndDescriptors", true, true },
+    { "TimerOnly", true, false },
+    { "OwnMessageThread", false, false },
+};
+
+inline void PrintTo (const HostLoop& loop, std::ostream* out)
+{
+    *out << loop.name;
+}
+
+inline std::string hostLoopName (const testing::TestParamInfo<HostLoop>& info)
+{
+    return info.param.name;
+}
+
+inline host::HostOptions optionsFor (const HostLoop& loop)
+{
+    host::HostOptions chosen;
+    chosen.timerSupport = loop.timerSupport;
+    chosen.fileDescriptorSupport = loop.fileDescriptorSupport;
+    return chosen;
+}
+
 /** The id, as a host sees it, of the parameter with this display name. */
 inline clap::clap_id parameterId (const HostedPlugin& plugin, const std::string& name)
 {

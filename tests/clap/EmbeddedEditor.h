@@ -16,31 +16,6 @@ extern "C" const halvex::clap::clap_plugin_entry clap_entry;
 
 namespace tolvane::test
 {
-/** The three ways a host drives a plug-in's editor: its timer and its watch of JUCE's file
-    descriptors, its timer alone, or neither (the plug-in's own message thread). */
-struct HostLoop
-{
-    const char* name;
-    bool timerSupport;
-    bool fileDescriptorSupport;
-};
-
-inline const HostLoop everyHostLoop[] {
-    { "TimerAndDescriptors", true, true },
-    { "TimerOnly", true, false },
-    { "OwnMessageThread", false, false },
-};
-
-inline void PrintTo (const HostLoop& loop, std::ostream* out)
-{
-    *out << loop.name;
-}
-
-inline std::string hostLoopName (const testing::TestParamInfo<HostLoop>& info)
-{
-    return info.param.name;
-}
-
 inline constexpr uint32_t editorColour = 0xff2f4f4f;  // the test editor's darkslategrey
 inline constexpr uint32_t clickedColour = 0xffffa500; // orange, once clicked
 
@@ -51,7 +26,7 @@ class EmbeddedEditor
 {
 public:
     explicit EmbeddedEditor (const HostLoop& loop)
-        : instance (host::PluginLibrary::wrap (clap_entry, "in-process"), options (loop))
+        : instance (host::PluginLibrary::wrap (clap_entry, "in-process"), optionsFor (loop))
     {
         gui = instance->extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI);
         audioRuns = instance->activate (48000.0, 64);
@@ -170,14 +145,6 @@ public:
     std::unique_ptr<host::HostWindow> window;
 
 private:
-    static host::HostOptions options (const HostLoop& loop)
-    {
-        host::HostOptions chosen;
-        chosen.timerSupport = loop.timerSupport;
-        chosen.fileDescriptorSupport = loop.fileDescriptorSupport;
-        return chosen;
-    }
-
     bool created = false;
     bool audioRuns = false;
 };
