@@ -82,6 +82,24 @@ void anotherParentTakesTheEditorAndTheFirstMayGo (EmbeddedEditor& editor)
     editor.close();
 }
 
+void aLaterEditorOpens (EmbeddedEditor& editor)
+{
+    ASSERT_TRUE (editor.open()) << "a later editor opens";
+    EXPECT_TRUE (editor.shows (*editor.window, 10, 10, editorColour));
+    editor.close();
+}
+
+/** Opens the editor, puts the pointer over it and leaves it idle until JUCE has let its paint
+    buffer go: what it draws next needs new X resources. */
+void openAndLetTheEditorIdle (EmbeddedEditor& editor)
+{
+    ASSERT_TRUE (editor.open());
+    auto& window = *editor.window;
+    ASSERT_TRUE (editor.shows (window, 10, 10, editorColour));
+    window.moveMouseTo (static_cast<int> (window.width() / 2), static_cast<int> (window.height() / 2));
+    editor.runHost (3500);
+}
+
 void aParentDestroyedFirstDoesNotEndTheHost (EmbeddedEditor& editor)
 {
     ASSERT_TRUE (editor.open());
@@ -95,21 +113,18 @@ void aParentDestroyedFirstDoesNotEndTheHost (EmbeddedEditor& editor)
     testing::Test::RecordProperty ("errorsAboutTheDestroyedWindowsTakenOut",
                                    static_cast<int> (halvex::clap::x11::EmbeddedWindows::errorsTakenOut() - excusedBefore));
 
-    ASSERT_TRUE (editor.open()) << "a later editor opens";
-    EXPECT_TRUE (editor.shows (*editor.window, 10, 10, editorColour));
-    editor.close();
+    aLaterEditorOpens (editor);
 }
 
-// The editor has let its paint buffer go after three idle seconds, so what it draws next needs
-// new X resources: none may be made for a window that is gone, or the host hears of it.
+// No X resource may be made for a window that is gone, or the host hears of it.
 void aParentDestroyedAfterIdleSurvivesWhatTheEditorDoesNext (EmbeddedEditor& editor)
 {
-    ASSERT_TRUE (editor.open());
-    auto& window = *editor.window;
-    ASSERT_TRUE (editor.shows (window, 10, 10, editorColour));
-    window.moveMouseTo (static_cast<int> (window.width() / 2), static_cast<int> (window.height() / 2));
-    editor.runHost (3500);
+    openAndLetTheEditorIdle (editor);
 
+    if (testing::Test::HasFatalFailure())
+        return;
+
+    auto& window = *editor.window;
     window.destroyWindow();
     const auto gain = parameterId (*editor.instance, "Gain");
     renderConstant (*editor.instance, 0.0f, 64, editor.instance->mainChannels (true), editor.instance->mainChannels (false),
@@ -123,25 +138,23 @@ void aParentDestroyedAfterIdleSurvivesWhatTheEditorDoesNext (EmbeddedEditor& edi
     }
 
     editor.runHost (300);
-    window.setButton (1, true);
-    editor.runHost (50);
-    window.setButton (1, false);
+    editor.clickWherePointerIs (window);
     editor.runHost (300);
     editor.close();
 
-    ASSERT_TRUE (editor.open()) << "a later editor opens";
-    EXPECT_TRUE (editor.shows (*editor.window, 10, 10, editorColour));
-    editor.close();
+    aLaterEditorOpens (editor);
 }
 
 // A paint already on its way as the window goes makes its X resources for a window the server no
 // longer has: the host must not hear of those either.
 void aParentDestroyedAsTheEditorPaintsAfterIdle (EmbeddedEditor& editor)
 {
-    ASSERT_TRUE (editor.open());
+    openAndLetTheEditorIdle (editor);
+
+    if (testing::Test::HasFatalFailure())
+        return;
+
     auto& window = *editor.window;
-    ASSERT_TRUE (editor.shows (window, 10, 10, editorColour));
-    editor.runHost (3500);
 
     {
         const juce::MessageManagerLock lock;
@@ -176,11 +189,7 @@ void aWindowThatDoesNotExistIsRefusedAndTheEditorStaysWhereItWas (EmbeddedEditor
 
     EXPECT_FALSE (editor.gui->set_parent (&editor.plugin(), &gone));
     EXPECT_EQ (real.embeddedWindowCount(), 1u) << "the editor stays in its window";
-    real.moveMouseTo (100, 100);
-    editor.runHost (50);
-    real.setButton (1, true);
-    editor.runHost (50);
-    real.setButton (1, false);
+    editor.clickAt (real, 100, 100);
     EXPECT_TRUE (editor.shows (real, 10, 10, clickedColour)) << "and goes on working there";
     EXPECT_TRUE (editor.attachTo (real)) << "the window it is in";
     editor.close();

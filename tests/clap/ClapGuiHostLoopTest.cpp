@@ -73,11 +73,7 @@ TEST_P (ClapGuiHostLoop, TheEditorOpensPaintsTakesAClickResizesAndClosesAgainAnd
         auto& window = *editor.window;
         EXPECT_TRUE (editor.shows (window, window.width() / 2, window.height() / 2, editorColour)) << "painted";
 
-        window.moveMouseTo (static_cast<int> (window.width() / 2), static_cast<int> (window.height() / 2));
-        editor.runHost (50);
-        window.setButton (1, true);
-        editor.runHost (50);
-        window.setButton (1, false);
+        editor.clickAt (window, static_cast<int> (window.width() / 2), static_cast<int> (window.height() / 2));
         EXPECT_TRUE (editor.shows (window, 10, 10, clickedColour)) << "the click reached the editor and it repainted";
 
         uint32_t width = 700, height = 400;

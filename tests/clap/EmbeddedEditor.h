@@ -116,6 +116,22 @@ public:
         return true;
     }
 
+    /** A click with the left button where the pointer is, with the host's loop run between. */
+    void clickWherePointerIs (host::HostWindow& where)
+    {
+        where.setButton (1, true);
+        runHost (50);
+        where.setButton (1, false);
+    }
+
+    /** Moves the pointer to a point of the window and clicks there. */
+    void clickAt (host::HostWindow& where, int x, int y)
+    {
+        where.moveMouseTo (x, y);
+        runHost (50);
+        clickWherePointerIs (where);
+    }
+
     /** The colour the window shows at a point, or 0 while it shows nothing yet. */
     uint32_t colourAt (host::HostWindow& where, uint32_t x, uint32_t y)
     {
