@@ -24,7 +24,8 @@ bool isConnectionOpen();
       they reach the process's error handler, and so are the errors about a graphics context
       whose creation failed because it named one (a paint already on its way when the window
       went). Every other error goes on to the handler unchanged.
-    Nothing is hooked into Xlib while no window is watched. Message thread (or with it held off). */
+    While no window is watched, nothing is hooked into Xlib but a note on JUCE's connection that
+    forgets it when it closes. Message thread (or with it held off). */
 class EmbeddedWindows
 {
 public:
