@@ -3,23 +3,35 @@
 # window manager's atoms when it first opens a window, and exits on the X error that follows when
 # they are missing. Openbox announces itself on the root window before its event loop runs, and a
 # window mapped in that gap can stay unmapped until some other event wakes openbox, so a window of
-# our own has to be framed and shown first. A fixed pause is not enough on a busy machine: each
-# wait here gives up after 20 s.
-openbox >/dev/null 2>&1 &
+# our own has to be framed and shown first. A fixed pause is not enough on a busy machine: the
+# waits here are measured in seconds of the clock, not in tries, and an openbox that dies or
+# never announces itself is started again.
 
 have() { command -v "$1" >/dev/null 2>&1; }
 
-# Runs the command every 50 ms until it succeeds; false after 20 s.
-keep_trying() {
-    tries=0
+# Runs the command every 50 ms until it succeeds; false once the given seconds have passed.
+keep_trying_for() {
+    deadline=$(($(date +%s) + $1))
+    shift
+
     until "$@"; do
-        tries=$((tries + 1))
-        [ "$tries" -ge 400 ] && return 1
+        [ "$(date +%s)" -ge "$deadline" ] && return 1
         sleep 0.05
     done
 }
 
-announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+openbox_log=$(mktemp)
+
+start_openbox() {
+    openbox >"$openbox_log" 2>&1 &
+    openbox_pid=$!
+}
+
+announced_or_gone() {
+    ! kill -0 "$openbox_pid" 2>/dev/null || xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+
+announced() { kill -0 "$openbox_pid" 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 
 probe_title=with-window-manager-probe
 
@@ -33,20 +45,33 @@ probe_shown() {
 
 probe_gone() { ! xwininfo -name "$probe_title" >/dev/null 2>&1; }
 
+start_openbox
+
 if have xprop; then
-    if ! keep_trying announced; then
-        echo "with-window-manager: openbox did not start on $DISPLAY" >&2
-    elif have xmessage && have xwininfo; then
+    attempt=1
+
+    until keep_trying_for 10 announced_or_gone && announced; do
+        echo "with-window-manager: openbox did not start on $DISPLAY (attempt $attempt); it said:" >&2
+        cat "$openbox_log" >&2
+        kill "$openbox_pid" 2>/dev/null
+        wait "$openbox_pid" 2>/dev/null
+        [ "$attempt" -ge 3 ] && break
+        attempt=$((attempt + 1))
+        start_openbox
+    done
+
+    if announced && have xmessage && have xwininfo; then
         xmessage -title "$probe_title" -geometry +0+0 "$probe_title" >/dev/null 2>&1 &
         probe=$!
-        keep_trying probe_shown || echo "with-window-manager: openbox did not show a window on $DISPLAY" >&2
+        keep_trying_for 20 probe_shown || echo "with-window-manager: openbox did not show a window on $DISPLAY" >&2
         kill "$probe" 2>/dev/null
         wait "$probe" 2>/dev/null
-        keep_trying probe_gone
+        keep_trying_for 20 probe_gone
         xprop -root -remove _WITH_WINDOW_MANAGER_WAKE 2>/dev/null
     fi
 else
     sleep 1
 fi
 
+rm -f "$openbox_log"
 exec "$@"

@@ -1,6 +1,7 @@
 // Maps a window as soon as it starts, as a test's first window is, and exits with success once
-// the window manager has shown it, or with failure when it has not within the time allowed
-// (first argument, milliseconds; 1000 by default).
+// the window manager has framed and shown it, or with failure when it has not within the time
+// allowed (first argument, milliseconds; 1000 by default). Without a window manager the window
+// would be shown unframed, which does not count.
 
 #include <X11/Xlib.h>
 
@@ -27,15 +28,16 @@ int main (int argc, char** argv)
     XFlush (display);
 
     const auto deadline = std::chrono::steady_clock::now() + allowed;
-    bool mapped = false;
+    bool framed = false, mapped = false;
 
-    while (! mapped && std::chrono::steady_clock::now() < deadline)
+    while (! (framed && mapped) && std::chrono::steady_clock::now() < deadline)
     {
-        while (! mapped && XPending (display) > 0)
+        while (XPending (display) > 0)
         {
             XEvent event;
             XNextEvent (display, &event);
-            mapped = event.type == MapNotify;
+            framed = framed || event.type == ReparentNotify;
+            mapped = mapped || event.type == MapNotify;
         }
 
         pollfd connection { ConnectionNumber (display), POLLIN, 0 };
@@ -44,9 +46,9 @@ int main (int argc, char** argv)
 
     XCloseDisplay (display);
 
-    if (! mapped)
-        std::fprintf (stderr, "maps-a-window-at-once: the window was not mapped within %lld ms\n",
-                      static_cast<long long> (allowed.count()));
+    if (! (framed && mapped))
+        std::fprintf (stderr, "maps-a-window-at-once: the window was not %s within %lld ms\n",
+                      framed ? "mapped" : "framed", static_cast<long long> (allowed.count()));
 
-    return mapped ? 0 : 1;
+    return framed && mapped ? 0 : 1;
 }
