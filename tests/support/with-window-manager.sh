@@ -27,11 +27,12 @@ start_openbox() {
     openbox_pid=$!
 }
 
-announced_or_gone() {
-    ! kill -0 "$openbox_pid" 2>/dev/null || xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
-}
+running() { kill -0 "$openbox_pid" 2>/dev/null; }
 
-announced() { kill -0 "$openbox_pid" 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+# The check window stays named on the root after an openbox that set it died.
+announced() { running && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
+announced_or_gone() { ! running || announced; }
 
 probe_title=with-window-manager-probe
 
