@@ -1,6 +1,7 @@
 #include "EditorHost.h"
 
 #include "HostExtensions.h"
+#include "X11OwnConnection.h"
 #include "X11Windows.h"
 
 #include <cmath>
@@ -75,10 +76,12 @@ private:
     bool resizingForHost = false;
 };
 
-EditorHost::EditorHost (juce::AudioProcessor& processorToUse, const clap_host& hostToUse)
-    : processor (processorToUse), host (hostToUse), mainThread (juce::Thread::getCurrentThreadId())
+EditorHost::EditorHost (juce::AudioProcessor& processorToUse, const clap_host& hostToUse, std::function<void()> onWithdrawn)
+    : processor (processorToUse), host (hostToUse), editorWithdrawn (std::move (onWithdrawn)),
+      mainThread (juce::Thread::getCurrentThreadId())
 {
     hostGui = hostExtension<clap_host_gui> (host, CLAP_EXT_GUI);
+    hostLog = hostExtension<clap_host_log> (host, CLAP_EXT_LOG);
 }
 
 EditorHost::~EditorHost()
@@ -124,12 +127,18 @@ bool EditorHost::create()
     if (holder != nullptr || ! processor.hasEditor())
         return false;
 
+    // Before the editor makes its first request of the server.
+    x11::OwnConnection::guard();
+
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
 
     if (editor == nullptr)
         return false;
 
     holder = std::make_unique<Holder> (*this, std::move (editor));
+
+    if (hostLog != nullptr && hostLog->log != nullptr)
+        x11::OwnConnection::addLog (this, [this] (const std::string& message) { hostLog->log (&host, CLAP_LOG_WARNING, message.c_str()); });
 
     if (hostScale > 0.0)
         setScale (hostScale);
@@ -139,8 +148,12 @@ bool EditorHost::create()
 
 void EditorHost::destroy()
 {
+    if (holder == nullptr)
+        return;
+
     detachFromParent();
     holder.reset();
+    x11::OwnConnection::removeLog (this);
 }
 
 void EditorHost::detachFromParent()
@@ -171,13 +184,12 @@ void EditorHost::watchedWindowDestroyed (x11::EmbeddedWindows::WindowId window)
 void EditorHost::leaveParent()
 {
     holder->removeFromDesktop();
-
-    // Errors about requests sent before now arrive while the windows are still ours to excuse.
-    x11::EmbeddedWindows::synchronise();
     x11::EmbeddedWindows::forget (embeddedWindow);
-    x11::EmbeddedWindows::forget (attachedParent);
     embeddedWindow = 0;
     attachedParent = 0;
+
+    // Whatever the user held down in the window will never be let go there.
+    editorWithdrawn();
 }
 
 double EditorHost::physicalScale() const
@@ -377,15 +389,10 @@ bool EditorHost::setParent (const clap_window& window)
     if (parent == attachedParent && holder->isOnDesktop())
         return true;
 
-    // Watched before it is looked at, so that a window id that names nothing is refused here
-    // without an X error reaching the host; the editor stays where it was.
-    x11::EmbeddedWindows::watch (parent);
-
+    // Looked at first, so that a window id that names nothing is refused with the editor still
+    // where it was.
     if (! x11::EmbeddedWindows::exists (parent))
-    {
-        x11::EmbeddedWindows::forget (parent);
         return false;
-    }
 
     // Hosts move editors between windows (docking, undocking): JUCE keeps a component in the
     // window it was first given, so the editor leaves that one before it enters the next.
@@ -396,10 +403,7 @@ bool EditorHost::setParent (const clap_window& window)
     auto* peer = holder->getPeer();
 
     if (peer == nullptr)
-    {
-        x11::EmbeddedWindows::forget (parent);
         return false;
-    }
 
     attachedParent = parent;
     embeddedWindow = reinterpret_cast<std::uintptr_t> (peer->getNativeHandle());
@@ -413,6 +417,10 @@ bool EditorHost::setVisible (bool shouldBeVisible)
         return false;
 
     holder->setVisible (shouldBeVisible);
+
+    if (! shouldBeVisible)
+        editorWithdrawn();
+
     return true;
 }
 } // namespace halvex::clap

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "../abi/ClapGui.h"
+#include "../abi/ClapHostServices.h"
 #include "X11Windows.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,7 +20,9 @@ namespace halvex::clap
 class EditorHost final : private x11::EmbeddedWindows::Listener
 {
 public:
-    EditorHost (juce::AudioProcessor& processor, const clap_host& host);
+    /** onWithdrawn: the editor went out of the user's reach (hidden, destroyed, or out of the
+        window it was in), so a button pressed in it will never be released there. */
+    EditorHost (juce::AudioProcessor& processor, const clap_host& host, std::function<void()> onWithdrawn);
     ~EditorHost() override;
 
     static bool isApiSupported (const char* api, bool isFloating);
@@ -57,7 +61,9 @@ private:
 
     juce::AudioProcessor& processor;
     const clap_host& host;
+    std::function<void()> editorWithdrawn;
     const clap_host_gui* hostGui = nullptr;
+    const clap_host_log* hostLog = nullptr;
     const juce::Thread::ThreadID mainThread;
     static constexpr uint64_t noPendingResize = ~uint64_t {};
     std::atomic<uint64_t> pendingResize { noPendingResize };

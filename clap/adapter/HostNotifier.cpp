@@ -1,13 +1,14 @@
 #include "HostNotifier.h"
 
 #include "HostExtensions.h"
+#include "X11Windows.h"
 
 namespace halvex::clap
 {
 HostNotifier::HostNotifier (const clap_host& hostToUse, juce::AudioProcessor& processorToUse, const ParameterTable& table,
                             bool hostRunsWork)
     : host (hostToUse), processor (processorToUse), parameters (table), hostRunsMainThreadWork (hostRunsWork),
-      hostChanged (static_cast<int> (table.size()))
+      hostChanged (static_cast<int> (table.size())), openGestures (static_cast<int> (table.size()))
 {
     hostParams = hostExtension<clap_host_params> (host, CLAP_EXT_PARAMS);
     hostState = hostExtension<clap_host_state> (host, CLAP_EXT_STATE);
@@ -18,6 +19,7 @@ HostNotifier::HostNotifier (const clap_host& hostToUse, juce::AudioProcessor& pr
 
 HostNotifier::~HostNotifier()
 {
+    releaseWatch.stopTimer();
     stopTimer();
     processor.removeListener (this);
 }
@@ -162,12 +164,13 @@ int HostNotifier::latencyForHost()
 
 // Processor listener: changes that start on the plug-in's side --------------------------------
 
+bool HostNotifier::comesFromTheHost() const
+{
+    return hostStateLoads.load() > 0 || juce::Thread::getCurrentThreadId() == hostChangeThread.load();
+}
+
 void HostNotifier::queueForHost (OutgoingParameterEvents::Kind kind, int index, float normalised)
 {
-    // Dropped before the queue: an event queued now would reach the host with a later block.
-    if (hostStateLoads.load() > 0 || juce::Thread::getCurrentThreadId() == hostChangeThread.load())
-        return;
-
     const auto* entry = parameters.at (static_cast<uint32_t> (index));
 
     if (entry == nullptr)
@@ -198,19 +201,56 @@ void HostNotifier::queueForHost (OutgoingParameterEvents::Kind kind, int index, 
         hostParams->request_flush (&host);
 }
 
+// Changes the host made itself are dropped before the queue: they would reach it with a later
+// block, as if they were the user's.
+
 void HostNotifier::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
-    queueForHost (OutgoingParameterEvents::Kind::value, index, newValue);
+    if (! comesFromTheHost())
+        queueForHost (OutgoingParameterEvents::Kind::value, index, newValue);
 }
 
 void HostNotifier::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
 {
+    if (comesFromTheHost() || ! openGestures.begin (index))
+        return;
+
     queueForHost (OutgoingParameterEvents::Kind::gestureBegin, index, 0.0f);
+
+    if (! releaseWatch.isTimerRunning())
+    {
+        releaseWatch.looksWithoutAButtonDown = 0;
+        releaseWatch.startTimer (ReleaseWatch::periodMs);
+    }
 }
 
 void HostNotifier::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
 {
-    queueForHost (OutgoingParameterEvents::Kind::gestureEnd, index, 0.0f);
+    if (openGestures.end (index))
+        queueForHost (OutgoingParameterEvents::Kind::gestureEnd, index, 0.0f);
+}
+
+void HostNotifier::endOpenGestures()
+{
+    openGestures.endAll ([this] (int index) { queueForHost (OutgoingParameterEvents::Kind::gestureEnd, index, 0.0f); });
+}
+
+void HostNotifier::endGesturesWhoseReleaseWasLost()
+{
+    if (openGestures.anyOpen() && x11::isAnyPointerButtonDown())
+    {
+        releaseWatch.looksWithoutAButtonDown = 0;
+        return;
+    }
+
+    // A release just made may still wait in the queue for its control: only a second look without
+    // a button down finds it lost.
+    if (openGestures.anyOpen() && ++releaseWatch.looksWithoutAButtonDown < 2)
+        return;
+
+    releaseWatch.stopTimer();
+    releaseWatch.looksWithoutAButtonDown = 0;
+    endOpenGestures();
 }
 
 void HostNotifier::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)

@@ -2,6 +2,7 @@
 
 #include "../abi/ClapAudioExtensions.h"
 #include "../abi/ClapParamsAndState.h"
+#include "OpenGestures.h"
 #include "ParameterChangeQueues.h"
 #include "ParameterTable.h"
 
@@ -39,6 +40,10 @@ public:
 
     // Main thread ----------------------------------------------------------------------------
     void runMainThreadWork (bool pluginIsActive);
+
+    /** Tells the host the end of every gesture it heard begin and not yet end: the editor went,
+        or the plug-in stops, before the drag that began it let go. */
+    void endOpenGestures();
     void callbackArrived (bool pluginIsActive);
     int latencyForHost();
 
@@ -75,7 +80,9 @@ private:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
     void timerCallback() override;
 
+    bool comesFromTheHost() const;
     void queueForHost (OutgoingParameterEvents::Kind kind, int index, float normalised);
+    void endGesturesWhoseReleaseWasLost();
     void notifyListenersOfHostChanges();
     void reportLatencyChange (bool pluginIsActive);
 
@@ -89,6 +96,19 @@ private:
 
     OutgoingParameterEvents outgoing;
     HostChangedParameters hostChanged;
+    OpenGestures openGestures;
+
+    /** While a gesture is open: the editor's gestures are drags, and one whose mouse release never
+        reached its control (the control went away under the pointer, the window under it was
+        unmapped or grabbed) ends once the server holds no button down any more. */
+    struct ReleaseWatch final : juce::Timer
+    {
+        explicit ReleaseWatch (HostNotifier& ownerToUse) : owner (ownerToUse) {}
+        void timerCallback() override { owner.endGesturesWhoseReleaseWasLost(); }
+        static constexpr int periodMs = 200;
+        HostNotifier& owner;
+        int looksWithoutAButtonDown = 0;
+    } releaseWatch { *this };
     std::atomic<bool> rescanValuesPending { false };
     std::atomic<bool> rescanInfoPending { false };
     std::atomic<bool> stateDirtyPending { false };

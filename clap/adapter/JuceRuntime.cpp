@@ -1,5 +1,6 @@
 #include "JuceRuntime.h"
 
+#include "X11OwnConnection.h"
 #include "X11Windows.h"
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
@@ -129,19 +130,26 @@ void JuceRuntime::dispatchReadyMessages()
     // Bounded, so a message that keeps posting new ones cannot hold the dispatching thread.
     // A window destroyed under an editor is let go before the next message can paint into it.
     for (int round = 0; round < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++round)
-        x11::EmbeddedWindows::reportDestroyedWindows();
+        afterEachDispatch();
 
     handleEventsAlreadyRead();
+}
+
+void JuceRuntime::afterEachDispatch()
+{
+    x11::EmbeddedWindows::reportDestroyedWindows();
+    x11::OwnConnection::logNewErrors();
 }
 
 void JuceRuntime::handleEventsAlreadyRead()
 {
     x11::handleEventsAlreadyRead();
+    afterEachDispatch();
 }
 
 void JuceRuntime::dispatchFileDescriptor (int fd)
 {
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-    x11::EmbeddedWindows::reportDestroyedWindows();
+    afterEachDispatch();
 }
 } // namespace halvex::clap

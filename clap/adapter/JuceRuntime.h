@@ -42,6 +42,9 @@ private:
 
     void chooseDispatchingThread();
     static void dispatchReadyMessages();
+    /** What JUCE's X connection has to tell, told between two messages: windows destroyed under
+        an editor, errors kept from the host. */
+    static void afterEachDispatch();
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::unique_ptr<OwnMessageThread> ownThread;

@@ -33,6 +33,9 @@ PluginInstance::~PluginInstance()
         const MessageThreadAccess access;
         editorHost.reset();
 
+        if (notifier != nullptr)
+            notifier->endOpenGestures();
+
         notifier.reset();
 
         if (processor != nullptr)
@@ -81,7 +84,7 @@ bool PluginInstance::init()
     parameters = std::make_unique<ParameterTable> (*processor);
     layouts = std::make_unique<AudioLayouts> (*processor);
     notifier = std::make_unique<HostNotifier> (host, *processor, *parameters, eventLoop->isDrivenByHost());
-    editorHost = std::make_unique<EditorHost> (*processor, host);
+    editorHost = std::make_unique<EditorHost> (*processor, host, [this] { notifier->endOpenGestures(); });
     trackInfoChanged();
     return true;
 }
@@ -111,6 +114,7 @@ void PluginInstance::deactivate()
         return;
 
     const MessageThreadAccess access;
+    notifier->endOpenGestures();
     processor->releaseResources();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace halvex::clap::x11
@@ -15,17 +14,16 @@ void handleEventsAlreadyRead();
 /** Whether JUCE has a connection to an X server open (an editor was opened in this process). */
 bool isConnectionOpen();
 
-/** Keeps the host alive when it destroys a window we embedded into before it destroys the
-    editor. Xlib's default error handler ends the process, so for as long as some windows are
-    watched:
-    - the destruction of a watched window is noticed as soon as Xlib reads it, and its listener
-      is told between two messages, before anything can paint into it again;
-    - errors on JUCE's own display connection that name a watched window are taken out before
-      they reach the process's error handler, and so are the errors about a graphics context
-      whose creation failed because it named one (a paint already on its way when the window
-      went). Every other error goes on to the handler unchanged.
-    While no window is watched, nothing is hooked into Xlib but a note on JUCE's connection that
-    forgets it when it closes. Message thread (or with it held off). */
+/** One round trip: whether the server holds a pointer button down now, asked without touching
+    JUCE's own record of the buttons (which a real-time read of JUCE's would mark stale, to be
+    taken from the server again ahead of the events still queued). False without a connection. */
+bool isAnyPointerButtonDown();
+
+/** The windows an editor is embedded in, watched for their destruction: a host may destroy its
+    window, and ours inside it, before it destroys the editor. The destruction of a watched window
+    is noticed as soon as Xlib reads it, and its listener is told between two messages, before
+    anything can paint into it again. While no window is watched, nothing of this is hooked into
+    Xlib. Message thread (or with it held off). */
 class EmbeddedWindows
 {
 public:
@@ -50,15 +48,8 @@ public:
         that removing the component from the desktop makes no further X calls on it. */
     static void forgetJuceWindowWithoutDestroyingIt (WindowId window);
 
-    /** Waits until the server has answered everything sent so far, so that errors about a
-        window arrive while it is still watched. */
-    static void synchronise();
-
     /** Tells the listeners of the watched windows whose destruction Xlib has read since the last
         call. The thread that dispatches JUCE's messages calls it after each one. */
     static void reportDestroyedWindows();
-
-    /** Errors taken out so far in this process (for diagnostics and tests). */
-    static size_t errorsTakenOut();
 };
 } // namespace halvex::clap::x11

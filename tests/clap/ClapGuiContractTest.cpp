@@ -5,10 +5,15 @@
 #include "EmbeddedEditor.h"
 #include "processor/ClapTestProcessor.h"
 
+#include <algorithm>
+#include <map>
+
 namespace tolvane::test
 {
 namespace
 {
+constexpr int BadWindowCode = 3; // Xlib's BadWindow
+
 struct GuiSequence
 {
     const char* name;
@@ -106,12 +111,12 @@ void aParentDestroyedFirstDoesNotEndTheHost (EmbeddedEditor& editor)
     auto& window = *editor.window;
     ASSERT_TRUE (editor.shows (window, 10, 10, editorColour));
 
-    const auto excusedBefore = halvex::clap::x11::EmbeddedWindows::errorsTakenOut();
+    const auto keptBefore = halvex::clap::x11::OwnConnection::errorsKeptFromHost();
     window.destroyWindow();
     editor.runHost (300);
     editor.close();
-    testing::Test::RecordProperty ("errorsAboutTheDestroyedWindowsTakenOut",
-                                   static_cast<int> (halvex::clap::x11::EmbeddedWindows::errorsTakenOut() - excusedBefore));
+    testing::Test::RecordProperty ("errorsKeptFromTheHost",
+                                   static_cast<int> (halvex::clap::x11::OwnConnection::errorsKeptFromHost() - keptBefore));
 
     aLaterEditorOpens (editor);
 }
@@ -170,6 +175,57 @@ void aParentDestroyedAsTheEditorPaintsAfterIdle (EmbeddedEditor& editor)
     editor.close();
 }
 
+/** Each parameter's gestures as the host saw them: each begin ended once, and nothing left open. */
+std::string unbalancedGestures (const HostedPlugin& plugin)
+{
+    std::map<uint32_t, int> open;
+    std::string faults;
+
+    for (const auto& report : plugin.reports())
+    {
+        if (report.kind != host::HostReport::Kind::gestureBegin && report.kind != host::HostReport::Kind::gestureEnd)
+            continue;
+
+        auto& depth = open[report.detail];
+        depth += report.kind == host::HostReport::Kind::gestureBegin ? 1 : -1;
+
+        if (depth < 0 || depth > 1)
+            faults += "parameter " + std::to_string (report.detail) + ": a " + (depth < 0 ? "end" : "begin") + " out of turn\n";
+
+        depth = std::clamp (depth, 0, 1);
+    }
+
+    for (const auto& [id, depth] : open)
+        if (depth != 0)
+            faults += "parameter " + std::to_string (id) + ": a gesture never ended\n";
+
+    return faults;
+}
+
+bool aGestureBegan (const HostedPlugin& plugin)
+{
+    const auto& reports = plugin.reports();
+    return std::any_of (reports.begin(), reports.end(), [] (const auto& report) { return report.kind == host::HostReport::Kind::gestureBegin; });
+}
+
+void anErrorTheHostMakesOnItsOwnConnectionReachesItsHandler (EmbeddedEditor& editor)
+{
+    ASSERT_TRUE (editor.open());
+    auto& window = *editor.window;
+    auto gone = editor.newWindow (100, 100);
+    ASSERT_NE (gone, nullptr);
+    const auto goneId = gone->windowId();
+    gone->destroyWindow();
+
+    EXPECT_FALSE (window.windowExists (goneId));
+    const auto errors = host::XErrorLog::errors();
+    EXPECT_TRUE (std::any_of (errors.begin(), errors.end(), [&] (const host::LoggedXError& error)
+    {
+        return error.onHostConnection && error.errorCode == BadWindowCode && error.resource == goneId;
+    })) << "the host's handler heard of its own error";
+    editor.close();
+}
+
 void aWindowThatDoesNotExistIsRefusedAndTheEditorStaysWhereItWas (EmbeddedEditor& editor)
 {
     ASSERT_TRUE (editor.gui->create (&editor.plugin(), clap::CLAP_WINDOW_API_X11, false));
@@ -209,6 +265,7 @@ TEST (ClapGuiContract, EachSequenceKeepsTheContractWithoutAnXErrorReachingTheHos
         { "a parent destroyed after idle survives a repaint, a resize and a click", aParentDestroyedAfterIdleSurvivesWhatTheEditorDoesNext },
         { "a parent destroyed as the editor paints after idle", aParentDestroyedAsTheEditorPaintsAfterIdle },
         { "a window that does not exist is refused, and the editor stays where it was", aWindowThatDoesNotExistIsRefusedAndTheEditorStaysWhereItWas },
+        { "an error the host makes on its own connection reaches its handler", anErrorTheHostMakesOnItsOwnConnectionReachesItsHandler },
     };
 
     for (const auto& loop : everyHostLoop)
@@ -220,6 +277,71 @@ TEST (ClapGuiContract, EachSequenceKeepsTheContractWithoutAnXErrorReachingTheHos
             {
                 EmbeddedEditor editor (loop);
                 sequence.run (editor);
+            }
+            EXPECT_TRUE (EmbeddedEditor::pluginsXErrors().empty()) << describe (EmbeddedEditor::pluginsXErrors());
+        }
+    }
+}
+
+// A host that records automation holds a parameter for as long as its gesture is open: however
+// the editor goes in the middle of a drag, the host hears the end of what it heard begin, once.
+TEST (ClapGuiContract, AGestureBegunInADragEndsOnceWhateverEndsTheEditor)
+{
+    if (! EmbeddedEditor::displayAvailable())
+        GTEST_SKIP() << "no X display";
+
+    struct Ending
+    {
+        const char* name;
+        std::function<void (EmbeddedEditor&)> run;
+        bool endsBeforeTheRelease; // else once the button is let go where the editor cannot see it
+    };
+
+    const Ending endings[] {
+        { "gui.destroy", [] (EmbeddedEditor& editor) { editor.destroy(); }, true },
+        { "gui.hide", [] (EmbeddedEditor& editor) { editor.gui->hide (&editor.plugin()); }, true },
+        // Where the focus leaves with the window manager's frame already gone, JUCE asks about a
+        // window that no longer exists: run it a few times for that race.
+        { "the parent destroyed", [] (EmbeddedEditor& editor) { editor.window->destroyWindow(); }, true },
+        { "the parent destroyed, again", [] (EmbeddedEditor& editor) { editor.window->destroyWindow(); }, true },
+        { "the parent destroyed, once more", [] (EmbeddedEditor& editor) { editor.window->destroyWindow(); }, true },
+        { "the plug-in deactivated", [] (EmbeddedEditor& editor) { editor.deactivate(); }, true },
+        { "the host's window unmapped", [] (EmbeddedEditor& editor) { editor.window->unmap(); }, false },
+    };
+
+    for (const auto& loop : everyHostLoop)
+    {
+        for (const auto& ending : endings)
+        {
+            SCOPED_TRACE (std::string (loop.name) + ": " + ending.name + " mid-drag");
+            host::XErrorLog::clear();
+            {
+                EmbeddedEditor editor (loop);
+                ASSERT_TRUE (editor.open());
+                auto& window = *editor.window;
+                ASSERT_TRUE (editor.shows (window, 10, 10, editorColour));
+
+                editor.pressAndDrag (window, 100, 100);
+                ASSERT_TRUE (editor.waitUntil ([&] { return aGestureBegan (*editor.instance); })) << "the drag began a gesture";
+                ending.run (editor);
+                editor.runHost (300);
+
+                // As the plug-in asks: a flush collects what no block did.
+                const auto collect = [&]
+                {
+                    OutputEvents out;
+                    editor.instance->flush (InputEvents {}, out);
+                    return unbalancedGestures (*editor.instance);
+                };
+
+                if (ending.endsBeforeTheRelease)
+                {
+                    EXPECT_EQ (collect(), "") << "ended as the editor went";
+                }
+
+                window.setButton (1, false);
+                editor.runHost (800);
+                EXPECT_EQ (collect(), "") << "ended once the button was let go, and only once";
             }
             EXPECT_TRUE (EmbeddedEditor::pluginsXErrors().empty()) << describe (EmbeddedEditor::pluginsXErrors());
         }

@@ -3,7 +3,7 @@
 #include "ClapTestSupport.h"
 #include "HostWindow.h"
 #include "XErrorLog.h"
-#include "clap/adapter/X11Windows.h"
+#include "clap/adapter/X11OwnConnection.h"
 #include "support/MessagePump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,8 +83,20 @@ public:
     void close()
     {
         gui->hide (&plugin());
+        destroy();
+    }
+
+    void destroy()
+    {
         gui->destroy (&plugin());
         created = false;
+    }
+
+    /** The host stops the plug-in's audio: deactivated, it gets no more blocks. */
+    void deactivate()
+    {
+        instance->deactivate();
+        audioRuns = false;
     }
 
     /** The host's main loop and its audio, for a while. */
@@ -122,6 +134,22 @@ public:
         where.setButton (1, true);
         runHost (50);
         where.setButton (1, false);
+    }
+
+    /** Presses the left button at a point of the window and drags a little to the right,
+        keeping it pressed, with the host's loop run between the steps. */
+    void pressAndDrag (host::HostWindow& where, int x, int y)
+    {
+        where.moveMouseTo (x, y);
+        runHost (50);
+        where.setButton (1, true);
+        runHost (50);
+
+        for (int step = 1; step <= 3; ++step)
+        {
+            where.moveMouseTo (x + 10 * step, y);
+            runHost (30);
+        }
     }
 
     /** Moves the pointer to a point of the window and clicks there. */

@@ -91,6 +91,12 @@ void HostWindow::map()
     XFlush (x->display);
 }
 
+void HostWindow::unmap()
+{
+    XUnmapWindow (x->display, x->window);
+    XFlush (x->display);
+}
+
 void HostWindow::resize (uint32_t width, uint32_t height)
 {
     if (auto* hints = XAllocSizeHints())
@@ -256,6 +262,14 @@ unsigned int HostWindow::embeddedWindowCount() const
         XFree (children);
 
     return count;
+}
+
+bool HostWindow::windowExists (unsigned long window)
+{
+    XWindowAttributes attributes {};
+    const bool exists = XGetWindowAttributes (x->display, window, &attributes) != 0;
+    XSync (x->display, False);
+    return exists;
 }
 
 void HostWindow::destroyWindow()

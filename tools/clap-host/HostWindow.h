@@ -44,6 +44,7 @@ public:
     uint32_t height() const noexcept { return currentHeight; }
 
     void map();
+    void unmap();
     void resize (uint32_t width, uint32_t height);
 
     /** Handles the window's pending X events; call it as often as the plug-in's main thread. */
@@ -70,6 +71,10 @@ public:
 
     /** How many windows are inside ours: the editor's, once it has embedded itself. */
     unsigned int embeddedWindowCount() const;
+
+    /** Asks on the host's own connection whether a window exists, as a host checks a window id it
+        was handed: one that names nothing earns the host an X error of its own. */
+    bool windowExists (unsigned long window);
 
     /** Destroys the window now, as a host in a hurry does before it destroys the editor in it. */
     void destroyWindow();

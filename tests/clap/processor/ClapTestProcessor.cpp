@@ -36,7 +36,16 @@ public:
     {
         clicked = true;
         repaint();
+        processor.mix().beginChangeGesture();
     }
+
+    // As a product's knob does: a drag moves "Mix" inside the gesture its press began.
+    void mouseDrag (const juce::MouseEvent& event) override
+    {
+        processor.mix().setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, event.position.x / (float) juce::jmax (1, getWidth())));
+    }
+
+    void mouseUp (const juce::MouseEvent&) override { processor.mix().endChangeGesture(); }
 
 private:
     // As a product's editor follows its parameters: a value the host changed is drawn again.
