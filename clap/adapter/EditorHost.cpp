@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -192,20 +193,80 @@ void EditorHost::leaveParent()
     editorWithdrawn();
 }
 
+namespace
+{
+// A host's scale beyond these is one no display uses: refusing it keeps the editor usable, and
+// the search for the editor's lengths shown at a host's length a few candidates long.
+constexpr double smallestScale = 0.25; // a quarter of the standard size, below any display setting
+constexpr double largestScale = 8.0;   // twice the densest displays (phones, near 4)
+
+/** The lengths one side of the editor may take, in its own pixels, both ends included. */
+struct LengthLimits
+{
+    int smallest, largest;
+
+    /** The length within the limits nearest to this one, for any double (the smallest for NaN). */
+    int nearest (double length) const
+    {
+        if (! (length > smallest))
+            return smallest;
+
+        if (length >= largest)
+            return largest;
+
+        return static_cast<int> (std::llround (length));
+    }
+};
+
+struct SizeLimits
+{
+    LengthLimits width, height;
+};
+
+LengthLimits lengthLimits (int minimum, int maximum, double scale)
+{
+    // A length whose physical length no uint32_t carries can be neither asked for nor reported.
+    const auto largestShown = std::floor (static_cast<double> (std::numeric_limits<uint32_t>::max()) / scale);
+    const auto largestInt = std::numeric_limits<int>::max();
+    const auto largest = juce::jlimit (1, largestShown < largestInt ? static_cast<int> (largestShown) : largestInt, maximum);
+    return { juce::jlimit (1, largest, minimum), largest };
+}
+
+/** The editor's own limits, and those its physical size can be carried in, at this scale. */
+SizeLimits editorSizeLimits (juce::AudioProcessorEditor& editor, double scale)
+{
+    if (auto* constrainer = editor.getConstrainer())
+        return { lengthLimits (constrainer->getMinimumWidth(), constrainer->getMaximumWidth(), scale),
+                 lengthLimits (constrainer->getMinimumHeight(), constrainer->getMaximumHeight(), scale) };
+
+    const auto anyLength = lengthLimits (1, std::numeric_limits<int>::max(), scale);
+    return { anyLength, anyLength };
+}
+
+/** In 64 bits: at any scale a display uses, no int length overflows it. */
+int64_t physicalLength (int64_t editorLength, double scale)
+{
+    return std::llround (static_cast<double> (editorLength) * scale);
+}
+} // namespace
+
 double EditorHost::physicalScale() const
 {
     if (hostScale > 0.0)
         return hostScale;
 
+    // An odd display setting is held to the scales a host may set (NaN or none counts as 1).
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return display->scale;
+        if (display->scale > 0.0)
+            return juce::jlimit (smallestScale, largestScale, display->scale);
 
     return 1.0;
 }
 
 bool EditorHost::setScale (double scale)
 {
-    if (! std::isfinite (scale) || scale <= 0.0)
+    // Written so that NaN is refused too.
+    if (! (scale >= smallestScale && scale <= largestScale))
         return false;
 
     hostScale = scale;
@@ -272,9 +333,8 @@ juce::Rectangle<int> EditorHost::constrainedEditorBounds (uint32_t width, uint32
 {
     auto& editor = holder->getEditor();
     const auto scale = physicalScale();
-    juce::Rectangle<int> bounds (editor.getX(), editor.getY(),
-                                 juce::jmax (1, static_cast<int> (std::lround (width / scale))),
-                                 juce::jmax (1, static_cast<int> (std::lround (height / scale))));
+    const auto limits = editorSizeLimits (editor, scale);
+    juce::Rectangle<int> bounds (editor.getX(), editor.getY(), limits.width.nearest (width / scale), limits.height.nearest (height / scale));
 
     if (auto* constrainer = editor.getConstrainer())
         constrainer->checkBounds (bounds, editor.getBounds(), unlimitedArea, false, false, true, true);
@@ -285,12 +345,12 @@ juce::Rectangle<int> EditorHost::constrainedEditorBounds (uint32_t width, uint32
 juce::Point<uint32_t> EditorHost::physicalSizeOf (juce::Rectangle<int> editorBounds) const
 {
     const auto scale = physicalScale();
-    return { physicalLength (editorBounds.getWidth(), scale), physicalLength (editorBounds.getHeight(), scale) };
-}
+    const auto shown = [scale] (int editorLength)
+    {
+        return static_cast<uint32_t> (juce::jlimit<int64_t> (0, std::numeric_limits<uint32_t>::max(), physicalLength (editorLength, scale)));
+    };
 
-uint32_t EditorHost::physicalLength (int editorLength, double scale)
-{
-    return static_cast<uint32_t> (std::lround (editorLength * scale));
+    return { shown (editorBounds.getWidth()), shown (editorBounds.getHeight()) };
 }
 
 bool EditorHost::keepsTheEditorsSizeRules (juce::Rectangle<int> editorBounds) const
@@ -316,25 +376,28 @@ bool EditorHost::keepsTheEditorsSizeRules (juce::Rectangle<int> editorBounds) co
 
 std::optional<juce::Rectangle<int>> EditorHost::editorBoundsShownAs (uint32_t width, uint32_t height) const
 {
-    const auto& editor = holder->getEditor();
+    auto& editor = holder->getEditor();
     const auto scale = physicalScale();
+    const auto limits = editorSizeLimits (editor, scale);
 
-    // Below a scale of 1 several sizes of the editor's are shown alike; each is a candidate.
-    const auto editorLengthsShownAs = [scale] (uint32_t physical)
+    // Below a scale of 1 several sizes of the editor's are shown alike; each is a candidate. Only
+    // lengths within its limits are tried, so that any request is answered after a few.
+    const auto editorLengthsShownAs = [scale] (uint32_t physical, LengthLimits side)
     {
         std::vector<int> lengths;
+        const int64_t first = side.nearest (std::floor ((physical - 0.5) / scale));
+        const int64_t last = side.nearest (std::ceil ((physical + 0.5) / scale));
 
-        for (auto length = static_cast<int> (std::floor ((physical - 0.5) / scale));
-             length <= static_cast<int> (std::ceil ((physical + 0.5) / scale)); ++length)
-            if (length > 0 && physicalLength (length, scale) == physical)
-                lengths.push_back (length);
+        for (auto length = first; length <= last; ++length)
+            if (physicalLength (length, scale) == static_cast<int64_t> (physical))
+                lengths.push_back (static_cast<int> (length));
 
         return lengths;
     };
 
-    for (const int editorWidth : editorLengthsShownAs (width))
+    for (const int editorWidth : editorLengthsShownAs (width, limits.width))
     {
-        for (const int editorHeight : editorLengthsShownAs (height))
+        for (const int editorHeight : editorLengthsShownAs (height, limits.height))
         {
             const juce::Rectangle<int> bounds (editor.getX(), editor.getY(), editorWidth, editorHeight);
 

@@ -52,7 +52,6 @@ private:
     double physicalScale() const;
     juce::Rectangle<int> constrainedEditorBounds (uint32_t width, uint32_t height) const;
     juce::Point<uint32_t> physicalSizeOf (juce::Rectangle<int> editorBounds) const;
-    static uint32_t physicalLength (int editorLength, double scale);
     bool keepsTheEditorsSizeRules (juce::Rectangle<int> editorBounds) const;
     std::optional<juce::Rectangle<int>> editorBoundsShownAs (uint32_t width, uint32_t height) const;
     void detachFromParent();

@@ -9,8 +9,14 @@
 #include "processor/ClapTestProcessor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -71,6 +77,51 @@ std::vector<uint8_t> editedState()
     processor.setNote ("edited");
     return validState (*source);
 }
+
+/** Ends the test process with a failure when the calls it watches outlive their deadline: a call
+    that never returns cannot be interrupted, and would otherwise leave the run stuck. */
+class HangWatch
+{
+public:
+    explicit HangWatch (std::chrono::seconds deadline)
+        : watcher ([this, deadline]
+                   {
+                       std::unique_lock<std::mutex> lock (mutex);
+
+                       if (! ended.wait_for (lock, deadline, [this] { return finished; }))
+                       {
+                           std::fprintf (stderr, "FAILED: no answer within %lld s to %s\n",
+                                         static_cast<long long> (deadline.count()), current.c_str());
+                           std::_Exit (EXIT_FAILURE);
+                       }
+                   })
+    {
+    }
+
+    ~HangWatch()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            finished = true;
+        }
+
+        ended.notify_one();
+        watcher.join();
+    }
+
+    void nowCalling (std::string call)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        current = std::move (call);
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::string current;
+    std::thread watcher;
+};
 } // namespace
 
 // Parameters ------------------------------------------------------------------------------------
@@ -997,6 +1048,105 @@ TEST (ClapGui, EverySizeAdjustSizeOffersIsTakenExactlyBySetSize)
 
         EXPECT_EQ (refused, 0) << "first: " << firstFault;
         EXPECT_EQ (changed, 0) << "first: " << firstFault;
+    }
+
+    gui->destroy (&plugin);
+}
+
+// Whatever a host sends, each call answers at once: what the editor cannot take is refused and
+// changes nothing, and adjust_size still offers the nearest size the editor takes.
+TEST (ClapGui, HostileSizesAndScalesAreAnsweredAtOnceAndRefusedWithoutAChange)
+{
+    auto instance = makeInstance();
+    const auto& plugin = instance->plugin();
+    const auto* gui = instance->extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI);
+    ASSERT_NE (gui, nullptr);
+    ASSERT_TRUE (gui->create (&plugin, "x11", false));
+
+    // The test editor's limits, in its own pixels.
+    constexpr int minimumWidth = 257, minimumHeight = 125, maximumWidth = 2060, maximumHeight = 1000;
+
+    constexpr uint32_t intMax = std::numeric_limits<int>::max();
+    const uint32_t hostileLengths[] { 0, 1, intMax - 1, intMax, std::numeric_limits<uint32_t>::max() };
+    const double hostileScales[] { 1e-6, 1e-300, 1e6, std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+                                   std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(), -1.0, -0.0, 0.0 };
+
+    HangWatch watch (std::chrono::seconds (10));
+    const auto text = [] (double scale)
+    {
+        char printed[32];
+        std::snprintf (printed, sizeof (printed), "%g", scale);
+        return std::string (printed);
+    };
+    const auto currentSize = [&]
+    {
+        std::pair<uint32_t, uint32_t> size;
+        EXPECT_TRUE (gui->get_size (&plugin, &size.first, &size.second));
+        return size;
+    };
+
+    for (const double scale : { 1.0, 0.5, 4.0 })
+    {
+        SCOPED_TRACE ("scale " + text (scale));
+        ASSERT_TRUE (gui->set_scale (&plugin, scale));
+        const auto shown = [scale] (int editorLength) { return static_cast<uint32_t> (std::lround (editorLength * scale)); };
+        const auto withinAnEditorPixel = [scale] (uint32_t physical, int editorLength)
+        { return std::abs (physical - editorLength * scale) <= scale + 0.5; };
+        const auto [usualWidth, usualHeight] = currentSize();
+
+        // Each hostile length on either side, beside another or beside a usual one.
+        std::vector<uint32_t> widths (std::begin (hostileLengths), std::end (hostileLengths));
+        std::vector<uint32_t> heights = widths;
+        widths.push_back (usualWidth);
+        heights.push_back (usualHeight);
+
+        for (const auto askedWidth : widths)
+        {
+            for (const auto askedHeight : heights)
+            {
+                if (askedWidth == usualWidth && askedHeight == usualHeight)
+                    continue;
+
+                const auto asked = std::to_string (askedWidth) + " x " + std::to_string (askedHeight);
+                SCOPED_TRACE (asked);
+                watch.nowCalling ("set_size and adjust_size of " + asked + " at scale " + text (scale));
+                const auto before = currentSize();
+                EXPECT_FALSE (gui->set_size (&plugin, askedWidth, askedHeight));
+                EXPECT_EQ (currentSize(), before);
+
+                uint32_t width = askedWidth, height = askedHeight;
+                ASSERT_TRUE (gui->adjust_size (&plugin, &width, &height));
+                SCOPED_TRACE ("adjusted to " + std::to_string (width) + " x " + std::to_string (height));
+                EXPECT_GE (width, shown (minimumWidth));
+                EXPECT_LE (width, shown (maximumWidth));
+                EXPECT_GE (height, shown (minimumHeight));
+                EXPECT_LE (height, shown (maximumHeight));
+                EXPECT_TRUE (gui->set_size (&plugin, width, height));
+                EXPECT_EQ (currentSize(), std::make_pair (width, height));
+
+                // The aspect ratio may round one side to the next length of the editor's.
+                if (askedWidth <= 1 && askedHeight <= 1)
+                {
+                    EXPECT_TRUE (withinAnEditorPixel (width, minimumWidth) && withinAnEditorPixel (height, minimumHeight)) << "its smallest";
+                }
+
+                if (askedWidth >= intMax - 1 && askedHeight >= intMax - 1)
+                {
+                    EXPECT_TRUE (withinAnEditorPixel (width, maximumWidth) && withinAnEditorPixel (height, maximumHeight)) << "its largest";
+                }
+            }
+        }
+
+        // A refused scale leaves the one set before in effect.
+        for (const double hostileScale : hostileScales)
+        {
+            SCOPED_TRACE ("hostile scale " + text (hostileScale));
+            watch.nowCalling ("set_scale of " + text (hostileScale) + " after " + text (scale));
+            const auto before = currentSize();
+            ASSERT_FALSE (gui->set_scale (&plugin, hostileScale));
+            EXPECT_EQ (currentSize(), before);
+        }
     }
 
     gui->destroy (&plugin);
