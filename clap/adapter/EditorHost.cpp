@@ -1,6 +1,7 @@
 #include "EditorHost.h"
 
 #include "HostExtensions.h"
+#include "MessageThreadAccess.h"
 #include "X11OwnConnection.h"
 #include "X11Windows.h"
 
@@ -114,8 +115,21 @@ void EditorHost::sendPendingResizeRequest()
 {
     const auto packed = pendingResize.exchange (noPendingResize);
 
-    if (packed != noPendingResize && holder != nullptr && hostGui != nullptr && hostGui->request_resize != nullptr)
-        hostGui->request_resize (&host, static_cast<uint32_t> (packed >> 32), static_cast<uint32_t> (packed & 0xffffffffu));
+    if (packed == noPendingResize || hostGui == nullptr || hostGui->request_resize == nullptr)
+        return;
+
+    uint32_t width = 0, height = 0;
+
+    {
+        // A request the host has overtaken since (its own set_size, the editor destroyed or built
+        // anew) would undo what the host did: only the editor's size as it is now is asked for.
+        const MessageThreadAccess access;
+
+        if (! getSize (width, height) || packSize (width, height) != packed)
+            return;
+    }
+
+    hostGui->request_resize (&host, width, height);
 }
 
 bool EditorHost::isApiSupported (const char* api, bool isFloating)

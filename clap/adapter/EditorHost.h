@@ -39,8 +39,8 @@ public:
     bool setParent (const clap_window& window);
     bool setVisible (bool shouldBeVisible);
 
-    /** Main thread, from the host's callback: passes on the editor's own resize request made
-        on another thread. */
+    /** Main thread, from the host's callback, with our message thread not held off: passes on the
+        editor's own resize request made on another thread, if it is still the editor's size. */
     void sendPendingResizeRequest();
 
 private:

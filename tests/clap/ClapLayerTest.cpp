@@ -1001,6 +1001,55 @@ TEST (ClapGui, AResizeTheEditorAsksForOnOurOwnThreadReachesTheHostOnItsMainThrea
     gui->destroy (&plugin);
 }
 
+// The request waits on the host's main thread until its callback: what the host did meanwhile
+// (its own size, another editor) must not be undone by a request for the size the editor had.
+TEST (ClapGui, AResizeRequestTheHostOvertookIsNotSent)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const clap::clap_plugin_gui&, const clap::clap_plugin&)> overtake;
+    };
+
+    const Case cases[] {
+        { "set_size", [] (const auto& gui, const auto& plugin) { EXPECT_TRUE (gui.set_size (&plugin, 1030, 500)); } },
+        { "destroy", [] (const auto& gui, const auto& plugin) { gui.destroy (&plugin); } },
+        { "destroy and create", [] (const auto& gui, const auto& plugin)
+          {
+              gui.destroy (&plugin);
+              EXPECT_TRUE (gui.create (&plugin, "x11", false));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        host::HostOptions options;
+        options.timerSupport = false;
+        auto instance = makeInstance (options);
+        const auto& plugin = instance->plugin();
+        const auto* gui = instance->extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI);
+        ASSERT_TRUE (gui->create (&plugin, "x11", false));
+        ASSERT_TRUE (gui->set_scale (&plugin, 1.0));
+
+        // Asked on our own message thread; the host's main loop does not run meanwhile.
+        const auto callbacksBefore = instance->requests().callbacks.load();
+        juce::MessageManager::callAsync ([] { ClapTestProcessor::latest()->getActiveEditor()->setSize (618, 300); });
+        const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+
+        while (instance->requests().callbacks.load() == callbacksBefore && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (2);
+
+        ASSERT_GT (instance->requests().callbacks.load(), callbacksBefore) << "the editor asked";
+
+        c.overtake (*gui, plugin);
+        runHostFor (*instance, 300);
+        EXPECT_TRUE (instance->resizeRequests().empty()) << "sent " << instance->resizeRequests().front().first << " x "
+                                                         << instance->resizeRequests().front().second;
+        gui->destroy (&plugin);
+    }
+}
+
 // CLAP's order is adjust_size, then set_size with its answer: a host that keeps it is never
 // refused, whichever side of its request leads and at whatever scale.
 TEST (ClapGui, EverySizeAdjustSizeOffersIsTakenExactlyBySetSize)
