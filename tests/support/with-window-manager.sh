@@ -5,7 +5,9 @@
 # window mapped in that gap can stay unmapped until some other event wakes openbox, so a window of
 # our own has to be framed and shown first. A fixed pause is not enough on a busy machine: the
 # waits here are measured in seconds of the clock, not in tries, and an openbox that dies or
-# never announces itself is started again.
+# never announces itself is started again. When none can be made to handle windows, the command
+# does not run: the launcher says so and ends with exit code 69 (the service is unavailable), so
+# the failure names its cause instead of showing as a test's own.
 
 have() { command -v "$1" >/dev/null 2>&1; }
 
@@ -61,12 +63,27 @@ if have xprop; then
         start_openbox
     done
 
-    if announced && have xmessage && have xwininfo; then
+    if ! announced; then
+        echo "with-window-manager: no window manager runs on $DISPLAY after $attempt attempts; not running: $*" >&2
+        rm -f "$openbox_log"
+        exit 69
+    fi
+
+    if have xmessage && have xwininfo; then
         xmessage -title "$probe_title" -geometry +0+0 "$probe_title" >/dev/null 2>&1 &
         probe=$!
-        keep_trying_for 20 probe_shown || echo "with-window-manager: openbox did not show a window on $DISPLAY" >&2
+        keep_trying_for 20 probe_shown
+        shown=$?
         kill "$probe" 2>/dev/null
         wait "$probe" 2>/dev/null
+
+        if [ "$shown" -ne 0 ]; then
+            echo "with-window-manager: openbox did not show a window on $DISPLAY; not running: $*" >&2
+            kill "$openbox_pid" 2>/dev/null
+            rm -f "$openbox_log"
+            exit 69
+        fi
+
         keep_trying_for 20 probe_gone
         xprop -root -remove _WITH_WINDOW_MANAGER_WAKE 2>/dev/null
     fi
