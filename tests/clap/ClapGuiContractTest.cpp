@@ -5,8 +5,13 @@
 #include "EmbeddedEditor.h"
 #include "processor/ClapTestProcessor.h"
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <map>
+
+// JUCE's trap for the errors of its shared-memory check.
+extern "C" int errorTrapHandler (Display*, XErrorEvent*);
 
 namespace tolvane::test
 {
@@ -226,6 +231,30 @@ void anErrorTheHostMakesOnItsOwnConnectionReachesItsHandler (EmbeddedEditor& edi
     editor.close();
 }
 
+// JUCE learns whether a request works by setting a handler of its own for a moment: what it is
+// set for must reach it, and only what would reach the host's handler is kept from it.
+void anErrorWhileJucesTrapIsSetReachesTheTrap (EmbeddedEditor& editor)
+{
+    using halvex::clap::x11::OwnConnection;
+    ASSERT_TRUE (editor.gui->create (&editor.plugin(), clap::CLAP_WINDOW_API_X11, false));
+    auto window = editor.newWindow (100, 100);
+    ASSERT_NE (window, nullptr);
+    clap::clap_window gone {};
+    gone.api = clap::CLAP_WINDOW_API_X11;
+    gone.x11 = window->windowId();
+    window->destroyWindow();
+
+    const auto keptBefore = OwnConnection::errorsKeptFromHost();
+    auto* hostsHandler = XSetErrorHandler (&errorTrapHandler);
+    EXPECT_FALSE (editor.gui->set_parent (&editor.plugin(), &gone));
+    XSetErrorHandler (hostsHandler);
+    EXPECT_EQ (OwnConnection::errorsKeptFromHost(), keptBefore) << "JUCE's trap had the error";
+
+    EXPECT_FALSE (editor.gui->set_parent (&editor.plugin(), &gone));
+    EXPECT_GT (OwnConnection::errorsKeptFromHost(), keptBefore) << "with the host's handler back, it is kept from it";
+    editor.destroy();
+}
+
 void aWindowThatDoesNotExistIsRefusedAndTheEditorStaysWhereItWas (EmbeddedEditor& editor)
 {
     ASSERT_TRUE (editor.gui->create (&editor.plugin(), clap::CLAP_WINDOW_API_X11, false));
@@ -266,6 +295,7 @@ TEST (ClapGuiContract, EachSequenceKeepsTheContractWithoutAnXErrorReachingTheHos
         { "a parent destroyed as the editor paints after idle", aParentDestroyedAsTheEditorPaintsAfterIdle },
         { "a window that does not exist is refused, and the editor stays where it was", aWindowThatDoesNotExistIsRefusedAndTheEditorStaysWhereItWas },
         { "an error the host makes on its own connection reaches its handler", anErrorTheHostMakesOnItsOwnConnectionReachesItsHandler },
+        { "an error while JUCE's trap is set reaches the trap", anErrorWhileJucesTrapIsSetReachesTheTrap },
     };
 
     for (const auto& loop : everyHostLoop)

@@ -20,10 +20,28 @@ using tolvane::test::runShellCommand;
 // Each command runs on an X server of its own, with a window manager: a show moves the pointer,
 // clicks and takes the focus, which on a shared display would close the menus of other tests'
 // windows and let their windows catch its clicks.
-CommandResult runHost (const std::string& arguments)
+// `within` runs the host inside another command (unshare, say).
+CommandResult runHost (const std::string& arguments, const std::string& within = {})
 {
-    const auto command = std::string ("\"" TOLVANE_ON_PRIVATE_DISPLAY "\" \"" TOLVANE_CLAP_HOST_TOOL "\" ") + arguments + " 2>&1";
+    const auto command = std::string ("\"" TOLVANE_ON_PRIVATE_DISPLAY "\" ") + within + " \"" TOLVANE_CLAP_HOST_TOOL "\" " + arguments + " 2>&1";
     return runShellCommand (command);
+}
+
+/** Not blank: the window's artwork has many colours and no one colour covers most of it. */
+void expectPainted (const juce::Image& picture)
+{
+    std::map<juce::uint32, int> counts;
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            ++counts[picture.getPixelAt (x, y).getARGB()];
+
+    int mostCommon = 0;
+    for (const auto& [colour, count] : counts)
+        mostCommon = std::max (mostCommon, count);
+
+    EXPECT_GT (counts.size(), 100u);
+    EXPECT_LT (mostCommon, picture.getWidth() * picture.getHeight() / 2);
 }
 
 class ClapHostShow : public ::testing::Test
@@ -40,11 +58,11 @@ protected:
         return juce::File (juce::String (std::getenv ("TOLVANE_TEST_HOME"))).getChildFile ("show.png");
     }
 
-    static juce::Image show (const std::string& options)
+    static juce::Image show (const std::string& options, const std::string& within = {})
     {
         screenshotFile().deleteFile();
         const auto result = runHost ("show \"" TOLVANE_CLAP_PATH "\" --screenshot \"" + screenshotFile().getFullPathName().toStdString()
-                                     + "\" " + options);
+                                     + "\" " + options, within);
         EXPECT_EQ (result.exitCode, 0) << result.output;
         return juce::ImageFileFormat::loadFrom (screenshotFile());
     }
@@ -56,20 +74,28 @@ TEST_F (ClapHostShow, WritesThePaintedEditorAtItsSize)
     ASSERT_TRUE (picture.isValid());
     EXPECT_EQ (picture.getWidth(), 1030);
     EXPECT_EQ (picture.getHeight(), 500);
+    expectPainted (picture);
+}
 
-    // Not blank: the window's artwork has many colours and no one colour covers most of it.
-    std::map<juce::uint32, int> counts;
+// A host in an IPC namespace of its own (a sandbox), or on a remote display: the server cannot
+// attach the plug-in's shared memory. JUCE's own check must learn that, or the editor stays blank,
+// and the errors its check leaves behind must not reach the host, which keeps Xlib's handler and
+// would end. When they come depends on a race, so each loop runs twice.
+TEST_F (ClapHostShow, AHostWhoseServerCannotReachItsSharedMemorySurvivesAndSeesTheEditor)
+{
+    if (std::system ("unshare --ipc true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "this machine does not permit a new IPC namespace";
 
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-            ++counts[picture.getPixelAt (x, y).getARGB()];
-
-    int mostCommon = 0;
-    for (const auto& [colour, count] : counts)
-        mostCommon = std::max (mostCommon, count);
-
-    EXPECT_GT (counts.size(), 100u);
-    EXPECT_LT (mostCommon, picture.getWidth() * picture.getHeight() / 2);
+    for (const char* loop : { "", "--no-fd-support", "--no-timer-support --no-fd-support" })
+    {
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE (std::string (loop) + ", run " + std::to_string (run + 1));
+            const auto picture = show (loop, "unshare --ipc");
+            ASSERT_TRUE (picture.isValid());
+            expectPainted (picture);
+        }
+    }
 }
 
 TEST_F (ClapHostShow, ClicksReachTheEditor)
