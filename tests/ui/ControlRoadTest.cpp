@@ -10,8 +10,6 @@ using tolvane::test::PanelTest;
 class ControlRoad : public PanelTest
 {
 protected:
-    void TearDown() override { tolvane::test::setRealtimeModifiers ({}); }
-
     static void press (juce::Component& control, juce::Point<float> at = { 20.0f, 20.0f }, int clicks = 1)
     {
         control.mouseDown (makeMouseEvent (control, at, ModifierKeys::leftButtonModifier, clicks));
@@ -74,10 +72,9 @@ TEST_F (ControlRoad, ResetsWheelStepsAndTypedValuesWriteWithoutAGesture)
         { "double-click", [&] { drive.mouseDoubleClick (makeMouseEvent (drive, { 20.0f, 20.0f }, {}, 2)); } },
         { "alt-click", [&]
           {
-              tolvane::test::setRealtimeModifiers (ModifierKeys::altModifier);
-              press (drive);
+              drive.mouseDown (makeMouseEvent (drive, { 20.0f, 20.0f },
+                                               ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::altModifier)));
               release (drive);
-              tolvane::test::setRealtimeModifiers ({});
           } },
         { "wheel", [&]
           {

@@ -41,8 +41,6 @@ public:
 class HalvexBoxTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { tolvane::test::setRealtimeModifiers ({}); }
-
     void TearDown() override { tolvane::test::closeOpenMenus(); }
 
     /** A box with the given number of items (ids 1..n); pictures for the first `pictures`. */
@@ -430,24 +428,23 @@ TEST_F (HalvexBoxTest, ARightPressWithoutTheLockDoesNothingAtAll)
     EXPECT_EQ (numberOfOpenMenus(), 0);
 }
 
-TEST_F (HalvexBoxTest, ButtonsComeFromTheEventAndTheLeftHandSwapsThem)
+TEST_F (HalvexBoxTest, ModifiersComeFromTheEventAndTheLeftHandSwapsTheButtons)
 {
     struct Case
     {
         const char* name;
-        ModifierKeys eventButtons, realtime;
+        int eventModifiers;
         bool leftHanded;
         bool steps;
     };
 
     // Zone presses only step for a left press; a menu trigger neither steps nor opens the list.
     const Case cases[] = {
-        { "left press", ModifierKeys::leftButtonModifier, {}, false, true },
-        { "quick right-click, released before it is handled", ModifierKeys::rightButtonModifier,
-          ModifierKeys::leftButtonModifier, false, false },
-        { "ctrl held: the menu", ModifierKeys::leftButtonModifier, ModifierKeys::ctrlModifier, false, false },
-        { "left-handed left press: the menu", ModifierKeys::leftButtonModifier, {}, true, false },
-        { "left-handed right press: a step", ModifierKeys::rightButtonModifier, {}, true, true },
+        { "left press", ModifierKeys::leftButtonModifier, false, true },
+        { "right press", ModifierKeys::rightButtonModifier, false, false },
+        { "ctrl held: the menu", ModifierKeys::leftButtonModifier | ModifierKeys::ctrlModifier, false, false },
+        { "left-handed left press: the menu", ModifierKeys::leftButtonModifier, true, false },
+        { "left-handed right press: a step", ModifierKeys::rightButtonModifier, true, true },
     };
 
     for (const auto& c : cases)
@@ -457,9 +454,8 @@ TEST_F (HalvexBoxTest, ButtonsComeFromTheEventAndTheLeftHandSwapsThem)
         box->lockEnabled = false; // no menu to open: a trigger does nothing
         box->leftHanded = c.leftHanded;
         box->setHoverArrows (true, false, -1);
-        tolvane::test::setRealtimeModifiers (c.realtime);
 
-        press (*box, 150, c.eventButtons);
+        press (*box, 150, ModifierKeys (c.eventModifiers));
 
         EXPECT_EQ (box->getSelectedItemIndex(), c.steps ? 1 : 0) << c.name;
         EXPECT_FALSE (box->isPopupActive()) << c.name;

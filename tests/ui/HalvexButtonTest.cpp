@@ -47,7 +47,6 @@ class HalvexButtonTest : public ::testing::Test
 protected:
     HalvexButtonTest()
     {
-        tolvane::test::setRealtimeModifiers ({});
         window.setLookAndFeel (&lookAndFeel);
         window.setBounds (0, 0, 1030, 500);
         window.addAndMakeVisible (button);
@@ -291,11 +290,9 @@ TEST_F (HalvexButtonTest, PressesOpenTheMenuOrToggle)
         button.setToggleState (false, juce::dontSendNotification);
         button.leftHanded = c.leftHanded;
         clicks.clicks = 0;
-        tolvane::test::setRealtimeModifiers (ModifierKeys (c.keys));
 
-        press (c.buttons);
-        release (c.buttons);
-        tolvane::test::setRealtimeModifiers ({});
+        press (c.buttons | c.keys);
+        release (c.buttons | c.keys);
 
         if (c.menu)
         {

@@ -47,7 +47,6 @@ class HalvexKnobTest : public ::testing::Test
 protected:
     HalvexKnobTest()
     {
-        tolvane::test::setRealtimeModifiers ({});
         window.setLookAndFeel (&lookAndFeel);
         window.setSize (1030, 500);
         window.addAndMakeVisible (knob);
@@ -55,7 +54,6 @@ protected:
 
     ~HalvexKnobTest() override
     {
-        tolvane::test::setRealtimeModifiers ({});
         knob.setLookAndFeel (nullptr);
         window.setLookAndFeel (nullptr);
     }
@@ -73,14 +71,14 @@ protected:
         knob.addListener (&gestures);
     }
 
-    void press (ModifierKeys buttons, juce::Point<float> at = { 30.0f, 30.0f })
+    void press (ModifierKeys modifiers, juce::Point<float> at = { 30.0f, 30.0f })
     {
-        knob.mouseDown (makeMouseEvent (knob, at, buttons));
+        knob.mouseDown (makeMouseEvent (knob, at, modifiers));
     }
 
-    void drag (juce::Point<float> to, ModifierKeys buttons = ModifierKeys::leftButtonModifier)
+    void drag (juce::Point<float> to, ModifierKeys modifiers = ModifierKeys::leftButtonModifier)
     {
-        knob.mouseDrag (makeMouseEvent (knob, to, buttons));
+        knob.mouseDrag (makeMouseEvent (knob, to, modifiers));
     }
 
     void release (juce::Point<float> at = { 30.0f, 30.0f })
@@ -276,11 +274,11 @@ TEST_F (HalvexKnobTest, AltPressResetsInOneGestureAndShowsNoBubble)
 {
     setUpAsInTheEditor (&level);
     knob.setValue (0.9, juce::dontSendNotification);
-    tolvane::test::setRealtimeModifiers (ModifierKeys::altModifier);
+    const ModifierKeys leftWithAlt (ModifierKeys::leftButtonModifier | ModifierKeys::altModifier);
 
-    press (ModifierKeys::leftButtonModifier);
+    press (leftWithAlt);
     // A drag after the reset must not move the knob: the slider never saw the press.
-    drag ({ 120.0f, 30.0f });
+    drag ({ 120.0f, 30.0f }, leftWithAlt);
     release();
 
     EXPECT_DOUBLE_EQ (knob.getValue(), level.getDefaultValue());
@@ -328,9 +326,8 @@ TEST_F (HalvexKnobTest, LeftHandedSwapsDragAndMenu)
 TEST_F (HalvexKnobTest, CtrlPressDragsAKnob)
 {
     setUpAsInTheEditor (&level);
-    tolvane::test::setRealtimeModifiers (ModifierKeys::ctrlModifier);
 
-    press (ModifierKeys::leftButtonModifier);
+    press (ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::ctrlModifier));
     release();
     tolvane::test::pumpMessagesFor (30);
 
@@ -454,9 +451,8 @@ TEST_F (HalvexKnobTest, EditBubbleOpensUnderTheKnob)
         entryKnob.setKnobBounds (100, 200, 0, 0, 0);
 
         level.setValueNotifyingHost (0.25f);
-        tolvane::test::setRealtimeModifiers (ModifierKeys::shiftModifier);
-        entryKnob.mouseDown (makeMouseEvent (entryKnob, { 30.0f, 30.0f }, ModifierKeys::leftButtonModifier));
-        tolvane::test::setRealtimeModifiers ({});
+        entryKnob.mouseDown (makeMouseEvent (entryKnob, { 30.0f, 30.0f },
+                                             ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::shiftModifier)));
 
         ASSERT_NE (entryKnob.editBubble, nullptr) << c.name;
         auto& bubble = *entryKnob.editBubble;

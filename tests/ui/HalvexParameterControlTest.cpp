@@ -34,7 +34,7 @@ struct KnobLikeControl : juce::Component, halvex::HalvexRandomLockControl
 class HalvexParameterControlTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { tolvane::test::setRealtimeModifiers ({}); }
+    void TearDown() override { tolvane::test::setRealtimeModifiers ({}); }
 
     juce::ScopedJuceInitialiser_GUI gui;
     juce::LookAndFeel_V4 lookAndFeel;
@@ -210,12 +210,12 @@ TEST_F (HalvexParameterControlTest, LockIconOfAControlWithoutParentLivesInTheCon
     EXPECT_EQ (control.lockIcon.getBounds(), juce::Rectangle<int> (2, 2, 13, 13));
 }
 
-TEST_F (HalvexParameterControlTest, ModifiersTakeButtonsFromTheEventAndKeysInRealTime)
+TEST_F (HalvexParameterControlTest, ModifiersAreTheEventsOwnAndNothingIsReadInRealTime)
 {
     struct Case
     {
         const char* name;
-        int eventFlags, realtimeFlags;
+        int eventFlags, currentFlags;
         bool leftHanded;
         int expected;
     };
@@ -227,23 +227,23 @@ TEST_F (HalvexParameterControlTest, ModifiersTakeButtonsFromTheEventAndKeysInRea
     constexpr int shift = ModifierKeys::shiftModifier;
     constexpr int ctrl = ModifierKeys::ctrlModifier;
 
+    // `currentFlags` is what a real-time read would return now.
     const Case cases[] = {
         { "left press", left, 0, false, left },
-        { "quick right-click already released", right, 0, false, right },
-        { "real-time buttons are ignored", right, left, false, right },
-        { "keys come from the real-time state", left, alt, false, left | alt },
-        { "keys of the event alone do not count", left | shift, 0, false, left },
+        { "quick right-click, released by now", right, left, false, right },
+        { "keys come with the event", left | shift, 0, false, left | shift },
+        { "keys held now but not with the event do not count", left, alt, false, left },
         { "left-handed left press", left, 0, true, right },
         { "left-handed right press", right, 0, true, left },
         { "left-handed middle press", middle, 0, true, middle | right },
-        { "left-handed right press with ctrl", right, ctrl, true, left | ctrl },
+        { "left-handed right press with ctrl", right | ctrl, 0, true, left | ctrl },
     };
 
     juce::Component component;
 
     for (const auto& c : cases)
     {
-        tolvane::test::setRealtimeModifiers (ModifierKeys (c.realtimeFlags));
+        tolvane::test::setRealtimeModifiers (ModifierKeys (c.currentFlags));
         const auto event = tolvane::test::makeMouseEvent (component, {}, ModifierKeys (c.eventFlags));
 
         EXPECT_EQ (halvex::getControlModifiers (event, c.leftHanded).getRawFlags(), c.expected) << c.name;

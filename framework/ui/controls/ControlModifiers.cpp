@@ -4,12 +4,7 @@ namespace halvex
 {
 juce::ModifierKeys getControlModifiers (const juce::MouseEvent& event, bool leftHanded)
 {
-    const int keys = juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags()
-                     & juce::ModifierKeys::allKeyboardModifiers;
-    const int buttons = event.mods.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers;
-    const juce::ModifierKeys modifiers (keys | buttons);
-
-    return leftHanded ? swapMouseButtonsForLeftHand (modifiers) : modifiers;
+    return leftHanded ? swapMouseButtonsForLeftHand (event.mods) : event.mods;
 }
 
 bool isContextMenuPress (juce::ModifierKeys modifiers)

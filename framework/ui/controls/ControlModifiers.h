@@ -4,12 +4,14 @@
 
 namespace halvex
 {
-/** The modifiers a control acts on for a mouse event.
+/** The modifiers a control acts on for a mouse event: the event's own, buttons and keys, as the
+    X server reported them with it (a key pressed during a drag counts from the next motion on).
+    With `leftHanded`, a right press counts as a left press and any other press as a right press.
 
-    Mouse buttons come from the event itself: a real-time read at handling time can already see
-    a quick right-click released and report a left press instead. Keyboard modifiers are read in
-    real time, so a key pressed after the mouse still counts. With `leftHanded`, a right press
-    counts as a left press and any other press as a right press. */
+    Nothing is read in real time. At handling time a quick right-click can already be released,
+    and on Linux a real-time read (XQueryPointer) also marks JUCE's button state stale: JUCE's
+    next motion event then takes the pointer's current buttons ahead of the press and release
+    still queued behind it, so a click handled late could press a switch twice. */
 juce::ModifierKeys getControlModifiers (const juce::MouseEvent& event, bool leftHanded);
 
 /** The menu trigger of the switch and the box: the right button or ctrl, on every platform
