@@ -237,7 +237,13 @@ void HostNotifier::endOpenGestures()
 
 void HostNotifier::endGesturesWhoseReleaseWasLost()
 {
-    if (openGestures.anyOpen() && x11::isAnyPointerButtonDown())
+    if (! openGestures.anyOpen())
+    {
+        releaseWatch.stopTimer();
+        return;
+    }
+
+    if (x11::isAnyPointerButtonDown())
     {
         releaseWatch.looksWithoutAButtonDown = 0;
         return;
@@ -245,11 +251,10 @@ void HostNotifier::endGesturesWhoseReleaseWasLost()
 
     // A release just made may still wait in the queue for its control: only a second look without
     // a button down finds it lost.
-    if (openGestures.anyOpen() && ++releaseWatch.looksWithoutAButtonDown < 2)
+    if (++releaseWatch.looksWithoutAButtonDown < 2)
         return;
 
     releaseWatch.stopTimer();
-    releaseWatch.looksWithoutAButtonDown = 0;
     endOpenGestures();
 }
 

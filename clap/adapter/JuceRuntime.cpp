@@ -137,6 +137,7 @@ void JuceRuntime::dispatchReadyMessages()
 
 void JuceRuntime::afterEachDispatch()
 {
+    x11::OwnConnection::guardIfOpen();
     x11::EmbeddedWindows::reportDestroyedWindows();
     x11::OwnConnection::logNewErrors();
 }

@@ -42,8 +42,8 @@ private:
 
     void chooseDispatchingThread();
     static void dispatchReadyMessages();
-    /** What JUCE's X connection has to tell, told between two messages: windows destroyed under
-        an editor, errors kept from the host. */
+    /** JUCE's X connection between two messages: guarded if JUCE opened it by itself, and what
+        it has to tell told (windows destroyed under an editor, errors kept from the host). */
     static void afterEachDispatch();
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;

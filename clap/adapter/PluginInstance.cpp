@@ -32,10 +32,6 @@ PluginInstance::~PluginInstance()
     {
         const MessageThreadAccess access;
         editorHost.reset();
-
-        if (notifier != nullptr)
-            notifier->endOpenGestures();
-
         notifier.reset();
 
         if (processor != nullptr)

@@ -4,7 +4,6 @@
 #include "X11Windows.h"
 
 #include "X11Library.h"
-#include "X11OwnConnection.h"
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -118,7 +117,6 @@ void handleEventsAlreadyRead()
     if (display == nullptr)
         return;
 
-    OwnConnection::guardIfOpen();
     auto* symbols = juce::X11Symbols::getInstance();
     int queued = 0;
 
@@ -157,7 +155,6 @@ bool isAnyPointerButtonDown()
 void EmbeddedWindows::watch (WindowId window, Listener* listener)
 {
     auto& state = x11::watch();
-    OwnConnection::guard();
     auto* display = juceDisplay();
     bool first = false;
 
@@ -203,7 +200,6 @@ void EmbeddedWindows::forget (WindowId window)
 
 bool EmbeddedWindows::exists (WindowId window)
 {
-    OwnConnection::guard();
     auto* display = juceDisplay();
 
     if (display == nullptr || window == 0)
