@@ -180,6 +180,21 @@ void aParentDestroyedAsTheEditorPaintsAfterIdle (EmbeddedEditor& editor)
     editor.close();
 }
 
+/** A window the host made and destroyed again: an id that names nothing. */
+clap::clap_window aDestroyedWindow (EmbeddedEditor& editor)
+{
+    clap::clap_window handle {};
+    handle.api = clap::CLAP_WINDOW_API_X11;
+
+    if (auto window = editor.newWindow (100, 100))
+    {
+        handle.x11 = window->windowId();
+        window->destroyWindow();
+    }
+
+    return handle;
+}
+
 /** Each parameter's gestures as the host saw them: each begin ended once, and nothing left open. */
 std::string unbalancedGestures (const HostedPlugin& plugin)
 {
@@ -217,10 +232,7 @@ void anErrorTheHostMakesOnItsOwnConnectionReachesItsHandler (EmbeddedEditor& edi
 {
     ASSERT_TRUE (editor.open());
     auto& window = *editor.window;
-    auto gone = editor.newWindow (100, 100);
-    ASSERT_NE (gone, nullptr);
-    const auto goneId = gone->windowId();
-    gone->destroyWindow();
+    const auto goneId = aDestroyedWindow (editor).x11;
 
     EXPECT_FALSE (window.windowExists (goneId));
     const auto errors = host::XErrorLog::errors();
@@ -237,12 +249,7 @@ void anErrorWhileJucesTrapIsSetReachesTheTrap (EmbeddedEditor& editor)
 {
     using halvex::clap::x11::OwnConnection;
     ASSERT_TRUE (editor.gui->create (&editor.plugin(), clap::CLAP_WINDOW_API_X11, false));
-    auto window = editor.newWindow (100, 100);
-    ASSERT_NE (window, nullptr);
-    clap::clap_window gone {};
-    gone.api = clap::CLAP_WINDOW_API_X11;
-    gone.x11 = window->windowId();
-    window->destroyWindow();
+    const auto gone = aDestroyedWindow (editor);
 
     const auto keptBefore = OwnConnection::errorsKeptFromHost();
     auto* hostsHandler = XSetErrorHandler (&errorTrapHandler);
@@ -258,12 +265,7 @@ void anErrorWhileJucesTrapIsSetReachesTheTrap (EmbeddedEditor& editor)
 void aWindowThatDoesNotExistIsRefusedAndTheEditorStaysWhereItWas (EmbeddedEditor& editor)
 {
     ASSERT_TRUE (editor.gui->create (&editor.plugin(), clap::CLAP_WINDOW_API_X11, false));
-    auto window = editor.newWindow (100, 100);
-    ASSERT_NE (window, nullptr);
-    clap::clap_window gone {};
-    gone.api = clap::CLAP_WINDOW_API_X11;
-    gone.x11 = window->windowId();
-    window->destroyWindow();
+    const auto gone = aDestroyedWindow (editor);
     EXPECT_FALSE (editor.gui->set_parent (&editor.plugin(), &gone));
 
     editor.window = editor.newWindow (515, 250);

@@ -977,18 +977,41 @@ TEST (ClapGui, EmbedsTheEditorWithItsSizeScaleAndAspectRatio)
     gui->destroy (&plugin);
 }
 
+namespace
+{
+/** An editor where the host offers no timer: our own message thread runs it. */
+struct EditorOnOurOwnThread
+{
+    EditorOnOurOwnThread()
+    {
+        EXPECT_TRUE (gui->create (&plugin, "x11", false));
+        EXPECT_TRUE (gui->set_scale (&plugin, 1.0));
+    }
+
+    ~EditorOnOurOwnThread() { gui->destroy (&plugin); }
+
+    static host::HostOptions withoutHostTimer()
+    {
+        host::HostOptions options;
+        options.timerSupport = false;
+        return options;
+    }
+
+    HostedInstance instance { makeInstance (withoutHostTimer()) };
+    const clap::clap_plugin& plugin = instance->plugin();
+    const clap::clap_plugin_gui* gui = instance->extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI);
+};
+} // namespace
+
 // Without a host timer our own thread runs the editor, while the host's main thread waits for it
 // in each gui call: a host whose request_resize waits for its main thread must not be asked from
 // ours.
 TEST (ClapGui, AResizeTheEditorAsksForOnOurOwnThreadReachesTheHostOnItsMainThread)
 {
-    host::HostOptions options;
-    options.timerSupport = false;
-    auto instance = makeInstance (options);
-    const auto& plugin = instance->plugin();
-    const auto* gui = instance->extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI);
-    ASSERT_TRUE (gui->create (&plugin, "x11", false));
-    ASSERT_TRUE (gui->set_scale (&plugin, 1.0));
+    EditorOnOurOwnThread editor;
+    auto& instance = editor.instance;
+    const auto& plugin = editor.plugin;
+    const auto* gui = editor.gui;
 
     juce::MessageManager::callAsync ([] { ClapTestProcessor::latest()->getActiveEditor()->setSize (618, 300); });
     uint32_t width = 0, height = 0;
@@ -998,7 +1021,6 @@ TEST (ClapGui, AResizeTheEditorAsksForOnOurOwnThreadReachesTheHostOnItsMainThrea
     EXPECT_EQ (instance->unservedResizeRequests(), 0) << "the host's main thread never waited for itself";
     ASSERT_EQ (instance->resizeRequests().size(), 1u);
     EXPECT_EQ (instance->resizeRequests().back(), std::make_pair (618u, 300u));
-    gui->destroy (&plugin);
 }
 
 // The request waits on the host's main thread until its callback: what the host did meanwhile
@@ -1024,13 +1046,8 @@ TEST (ClapGui, AResizeRequestTheHostOvertookIsNotSent)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        host::HostOptions options;
-        options.timerSupport = false;
-        auto instance = makeInstance (options);
-        const auto& plugin = instance->plugin();
-        const auto* gui = instance->extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI);
-        ASSERT_TRUE (gui->create (&plugin, "x11", false));
-        ASSERT_TRUE (gui->set_scale (&plugin, 1.0));
+        EditorOnOurOwnThread editor;
+        auto& instance = editor.instance;
 
         // Asked on our own message thread; the host's main loop does not run meanwhile.
         const auto callbacksBefore = instance->requests().callbacks.load();
@@ -1042,11 +1059,10 @@ TEST (ClapGui, AResizeRequestTheHostOvertookIsNotSent)
 
         ASSERT_GT (instance->requests().callbacks.load(), callbacksBefore) << "the editor asked";
 
-        c.overtake (*gui, plugin);
+        c.overtake (*editor.gui, editor.plugin);
         runHostFor (*instance, 300);
         EXPECT_TRUE (instance->resizeRequests().empty()) << "sent " << instance->resizeRequests().front().first << " x "
                                                          << instance->resizeRequests().front().second;
-        gui->destroy (&plugin);
     }
 }
 
