@@ -180,20 +180,24 @@ void aParentDestroyedAsTheEditorPaintsAfterIdle (EmbeddedEditor& editor)
     editor.close();
 }
 
-/** A window the host made and destroyed again: an id that names nothing. */
-clap::clap_window aDestroyedWindow (EmbeddedEditor& editor)
+/** A window the host made and destroyed again: an id that names nothing. Its connection stays
+    open while this lives, or the server could hand the same id to the next connection's window. */
+struct DestroyedWindow
 {
-    clap::clap_window handle {};
-    handle.api = clap::CLAP_WINDOW_API_X11;
-
-    if (auto window = editor.newWindow (100, 100))
+    explicit DestroyedWindow (EmbeddedEditor& editor) : connection (editor.newWindow (100, 100))
     {
-        handle.x11 = window->windowId();
-        window->destroyWindow();
+        handle.api = clap::CLAP_WINDOW_API_X11;
+
+        if (connection != nullptr)
+        {
+            handle.x11 = connection->windowId();
+            connection->destroyWindow();
+        }
     }
 
-    return handle;
-}
+    std::unique_ptr<host::HostWindow> connection;
+    clap::clap_window handle {};
+};
 
 /** Each parameter's gestures as the host saw them: each begin ended once, and nothing left open. */
 std::string unbalancedGestures (const HostedPlugin& plugin)
@@ -232,7 +236,8 @@ void anErrorTheHostMakesOnItsOwnConnectionReachesItsHandler (EmbeddedEditor& edi
 {
     ASSERT_TRUE (editor.open());
     auto& window = *editor.window;
-    const auto goneId = aDestroyedWindow (editor).x11;
+    const DestroyedWindow gone (editor);
+    const auto goneId = gone.handle.x11;
 
     EXPECT_FALSE (window.windowExists (goneId));
     const auto errors = host::XErrorLog::errors();
@@ -249,7 +254,8 @@ void anErrorWhileJucesTrapIsSetReachesTheTrap (EmbeddedEditor& editor)
 {
     using halvex::clap::x11::OwnConnection;
     ASSERT_TRUE (editor.gui->create (&editor.plugin(), clap::CLAP_WINDOW_API_X11, false));
-    const auto gone = aDestroyedWindow (editor);
+    const DestroyedWindow destroyed (editor);
+    const auto& gone = destroyed.handle;
 
     const auto keptBefore = OwnConnection::errorsKeptFromHost();
     auto* hostsHandler = XSetErrorHandler (&errorTrapHandler);
@@ -265,7 +271,8 @@ void anErrorWhileJucesTrapIsSetReachesTheTrap (EmbeddedEditor& editor)
 void aWindowThatDoesNotExistIsRefusedAndTheEditorStaysWhereItWas (EmbeddedEditor& editor)
 {
     ASSERT_TRUE (editor.gui->create (&editor.plugin(), clap::CLAP_WINDOW_API_X11, false));
-    const auto gone = aDestroyedWindow (editor);
+    const DestroyedWindow destroyed (editor);
+    const auto& gone = destroyed.handle;
     EXPECT_FALSE (editor.gui->set_parent (&editor.plugin(), &gone));
 
     editor.window = editor.newWindow (515, 250);
