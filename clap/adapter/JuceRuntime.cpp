@@ -43,7 +43,11 @@ private:
         while (! threadShouldExit())
         {
             dispatchReadyMessages();
-            waitForAnyDescriptor();
+
+            // The message sent to wake the thread for its exit may have been dispatched just now:
+            // the wait would then sleep its whole length, and the host's main thread with it.
+            if (! threadShouldExit())
+                waitForAnyDescriptor();
         }
     }
 

@@ -869,6 +869,22 @@ TEST (ClapHostLoop, OurOwnThreadSleepsWhileNoEditorWasOpened)
     EXPECT_LT (timesThreadSlept (messageThread) - before, 5) << "it sleeps as long as JUCE's own loop, not a period at a time";
 }
 
+// The host's main thread waits in destroy until our thread has ended: a wait that slept its
+// whole length after the message meant to end it held the host for two seconds.
+TEST (ClapHostLoop, TheLastInstanceOnOurOwnThreadIsDestroyedAtOnce)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto instance = makeInstance (optionsFor (everyHostLoop[2]));
+        ASSERT_TRUE (instance->activate (48000.0, 64));
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        instance.plugin.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    }
+}
+
 // Editor ----------------------------------------------------------------------------------------
 
 TEST (ClapGui, EmbedsTheEditorWithItsSizeScaleAndAspectRatio)
