@@ -134,13 +134,25 @@ bool EditorHost::create()
     if (hostScale > 0.0)
         setScale (hostScale);
 
+    if (existenceListener != nullptr)
+        existenceListener (true);
+
     return true;
 }
 
 void EditorHost::destroy()
 {
+    const bool existed = holder != nullptr;
     detachFromParent();
     holder.reset();
+
+    if (existed && existenceListener != nullptr)
+        existenceListener (false);
+}
+
+void EditorHost::setExistenceListener (std::function<void (bool)> listener)
+{
+    existenceListener = std::move (listener);
 }
 
 void EditorHost::detachFromParent()

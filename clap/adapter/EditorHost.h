@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,9 @@ public:
         on another thread. */
     void sendPendingResizeRequest();
 
+    /** Told (main thread) with true once the editor is built and with false once it is gone. */
+    void setExistenceListener (std::function<void (bool editorExists)> listener);
+
 private:
     class Holder;
 
@@ -62,6 +66,7 @@ private:
     static constexpr uint64_t noPendingResize = ~uint64_t {};
     std::atomic<uint64_t> pendingResize { noPendingResize };
     std::unique_ptr<Holder> holder;
+    std::function<void (bool)> existenceListener;
     double hostScale = 0.0;
 
     // The host's window the editor is in, and the X window JUCE made inside it (0 when none).

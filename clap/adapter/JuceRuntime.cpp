@@ -6,7 +6,7 @@
 
 #include <poll.h>
 
-#include <vector>
+#include <algorithm>
 
 namespace juce
 {
@@ -19,7 +19,8 @@ namespace halvex::clap
 class JuceRuntime::OwnMessageThread final : private juce::Thread
 {
 public:
-    OwnMessageThread() : juce::Thread ("Plug-in message thread")
+    explicit OwnMessageThread (const std::atomic<int>& editorsToWatch)
+        : juce::Thread ("Plug-in message thread"), editors (editorsToWatch)
     {
         startThread();
         started.wait (10000);
@@ -52,21 +53,23 @@ private:
     }
 
     // JUCE's own wait sleeps up to two seconds in poll, blind to X events that Xlib has
-    // already read: ours wakes at least once a period to look at them, but only while there is
-    // an X connection to look at. Without one it sleeps as long as JUCE's does.
-    static void waitForAnyDescriptor()
+    // already read: ours wakes at least once a period to look at them, but only while an editor
+    // exists to show them. Otherwise it sleeps as long as JUCE's does, even though JUCE keeps its
+    // X connection open once an editor has been shown.
+    void waitForAnyDescriptor() const
     {
         std::vector<pollfd> watched;
 
         for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
             watched.push_back ({ fd, POLLIN, 0 });
 
-        const int timeoutMs = x11::isConnectionOpen() ? JuceRuntime::idlePeriodMs : juceIdleWaitMs;
+        const int timeoutMs = editors.load() > 0 ? JuceRuntime::idlePeriodMs : juceIdleWaitMs;
         poll (watched.data(), static_cast<nfds_t> (watched.size()), timeoutMs);
     }
 
     static constexpr int juceIdleWaitMs = 2000;
 
+    const std::atomic<int>& editors;
     juce::WaitableEvent started;
 };
 
@@ -106,11 +109,52 @@ void JuceRuntime::chooseDispatchingThread()
     const bool needOwnThread = hostDrivenInstances == 0 && selfDrivenInstances > 0;
 
     if (needOwnThread && ownThread == nullptr)
-        ownThread = std::make_unique<OwnMessageThread>();
+        ownThread = std::make_unique<OwnMessageThread> (editors);
     else if (! needOwnThread && ownThread != nullptr)
         ownThread.reset();
 
     claimMessageThread();
+}
+
+void JuceRuntime::addMessageTimerCandidate (MessageTimerCarrier& candidate)
+{
+    if (std::find (messageTimerCandidates.begin(), messageTimerCandidates.end(), &candidate) == messageTimerCandidates.end())
+        messageTimerCandidates.push_back (&candidate);
+
+    chooseMessageTimerCarrier();
+}
+
+void JuceRuntime::removeMessageTimerCandidate (MessageTimerCarrier& candidate)
+{
+    messageTimerCandidates.erase (std::remove (messageTimerCandidates.begin(), messageTimerCandidates.end(), &candidate),
+                                  messageTimerCandidates.end());
+
+    if (messageTimerCarrier == &candidate)
+    {
+        messageTimerCarrier = nullptr;
+        candidate.carryMessageTimer (false);
+    }
+
+    chooseMessageTimerCarrier();
+}
+
+void JuceRuntime::chooseMessageTimerCarrier()
+{
+    if (messageTimerCarrier != nullptr || messageTimerCandidates.empty())
+        return;
+
+    messageTimerCarrier = messageTimerCandidates.front();
+    messageTimerCarrier->carryMessageTimer (true);
+}
+
+void JuceRuntime::editorCreated()
+{
+    ++editors;
+}
+
+void JuceRuntime::editorDestroyed()
+{
+    --editors;
 }
 
 void JuceRuntime::claimMessageThread()

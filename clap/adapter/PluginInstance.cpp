@@ -80,8 +80,9 @@ bool PluginInstance::init()
     processor->setPlayHead (&playHead);
     parameters = std::make_unique<ParameterTable> (*processor);
     layouts = std::make_unique<AudioLayouts> (*processor);
-    notifier = std::make_unique<HostNotifier> (host, *processor, *parameters, eventLoop->isDrivenByHost());
+    notifier = std::make_unique<HostNotifier> (host, *processor, *parameters);
     editorHost = std::make_unique<EditorHost> (*processor, host);
+    editorHost->setExistenceListener ([this] (bool exists) { editorExistenceChanged (exists); });
     trackInfoChanged();
     return true;
 }
@@ -240,6 +241,12 @@ void PluginInstance::runMainThreadWork()
 {
     if (notifier != nullptr)
         notifier->runMainThreadWork (active.load());
+}
+
+void PluginInstance::editorExistenceChanged (bool exists)
+{
+    eventLoop->editorExistenceChanged (exists);
+    notifier->setHostRunsMainThreadWork (eventLoop->timerRunsMainThreadWork());
 }
 
 // Parameters, layouts, state -----------------------------------------------------------------

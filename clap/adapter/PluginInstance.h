@@ -70,6 +70,7 @@ public:
 private:
     void applyInputEvent (const clap_event_header& header) noexcept;
     void runMainThreadWork();
+    void editorExistenceChanged (bool exists);
 
     clap_plugin plugin {};
     const clap_host& host;

@@ -301,11 +301,6 @@ void handleEventsAlreadyRead()
     EmbeddedWindows::reportDestroyedWindows();
 }
 
-bool isConnectionOpen()
-{
-    return juceDisplayIfOpen() != nullptr;
-}
-
 void EmbeddedWindows::watch (WindowId window, Listener* listener)
 {
     auto& state = x11::watch();

@@ -12,9 +12,6 @@ namespace halvex::clap::x11
     queue is empty. Message thread only. */
 void handleEventsAlreadyRead();
 
-/** Whether JUCE has a connection to an X server open (an editor was opened in this process). */
-bool isConnectionOpen();
-
 /** Keeps the host alive when it destroys a window we embedded into before it destroys the
     editor. Xlib's default error handler ends the process, so for as long as some windows are
     watched:
