@@ -19,8 +19,10 @@ namespace halvex::clap
 class JuceRuntime::OwnMessageThread final : private juce::Thread
 {
 public:
+    // Linux takes thread names of up to 15 characters: a longer one is not set at all, and the
+    // thread would show in the host's process under the host's own name.
     explicit OwnMessageThread (const std::atomic<int>& editorsToWatch)
-        : juce::Thread ("Plug-in message thread"), editors (editorsToWatch)
+        : juce::Thread ("Plugin messages"), editors (editorsToWatch)
     {
         startThread();
         started.wait (10000);
