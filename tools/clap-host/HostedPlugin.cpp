@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -533,8 +534,11 @@ void HostedPlugin::pumpMainThread()
             for (auto& [id, timer] : timers)
                 if (timer.due <= now)
                 {
+                    // Each timer keeps its own beat from its registration, as in a host with a
+                    // clock per timer: timed from each call, timers registered apart would drift
+                    // into one wakeup wherever one call runs late. Beats missed are skipped.
                     due.push_back (id);
-                    timer.due = now + timer.periodMs;
+                    timer.due += timer.periodMs * std::floor ((now - timer.due) / timer.periodMs + 1.0);
                 }
 
             for (auto id : due)

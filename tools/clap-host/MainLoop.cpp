@@ -25,9 +25,11 @@ void runMainLoopUntil (const std::vector<HostedPlugin*>& plugins, std::chrono::s
                 sleepMs = std::min (sleepMs, *untilTimer);
         }
 
-        // Rounded up: a loop woken a fraction of a millisecond early would find nothing due and
-        // go round once more for it.
-        poll (watched.data(), watched.size(), static_cast<int> (std::ceil (sleepMs)));
+        // To the nanosecond, as a host that keeps a clock per timer sleeps: milliseconds rounded
+        // up would gather timers registered a little apart into one wakeup, which hosts do not.
+        const auto sleepNs = static_cast<long long> (std::ceil (sleepMs * 1.0e6));
+        const timespec timeout { static_cast<time_t> (sleepNs / 1000000000), static_cast<long> (sleepNs % 1000000000) };
+        ppoll (watched.data(), watched.size(), &timeout, nullptr);
 
         for (auto* plugin : plugins)
             plugin->pumpMainThread();
