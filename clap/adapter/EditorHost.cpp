@@ -78,8 +78,8 @@ private:
     bool resizingForHost = false;
 };
 
-EditorHost::EditorHost (juce::AudioProcessor& processorToUse, const clap_host& hostToUse, std::function<void()> onWithdrawn)
-    : processor (processorToUse), host (hostToUse), editorWithdrawn (std::move (onWithdrawn)),
+EditorHost::EditorHost (juce::AudioProcessor& processorToUse, const clap_host& hostToUse, Listener& listenerToUse)
+    : processor (processorToUse), host (hostToUse), listener (listenerToUse),
       mainThread (juce::Thread::getCurrentThreadId())
 {
     hostGui = hostExtension<clap_host_gui> (host, CLAP_EXT_GUI);
@@ -158,6 +158,8 @@ bool EditorHost::create()
     if (hostScale > 0.0)
         setScale (hostScale);
 
+    listener.editorExistenceChanged (true);
+
     return true;
 }
 
@@ -169,6 +171,7 @@ void EditorHost::destroy()
     detachFromParent();
     holder.reset();
     x11::OwnConnection::removeLog (this);
+    listener.editorExistenceChanged (false);
 }
 
 void EditorHost::detachFromParent()
@@ -204,7 +207,7 @@ void EditorHost::leaveParent()
     attachedParent = 0;
 
     // Whatever the user held down in the window will never be let go there.
-    editorWithdrawn();
+    listener.editorWithdrawn();
 }
 
 namespace
@@ -496,7 +499,7 @@ bool EditorHost::setVisible (bool shouldBeVisible)
     holder->setVisible (shouldBeVisible);
 
     if (! shouldBeVisible)
-        editorWithdrawn();
+        listener.editorWithdrawn();
 
     return true;
 }

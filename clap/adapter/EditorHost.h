@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,9 +19,18 @@ namespace halvex::clap
 class EditorHost final : private x11::EmbeddedWindows::Listener
 {
 public:
-    /** onWithdrawn: the editor went out of the user's reach (hidden, destroyed, or out of the
-        window it was in), so a button pressed in it will never be released there. */
-    EditorHost (juce::AudioProcessor& processor, const clap_host& host, std::function<void()> onWithdrawn);
+    /** What the instance hears of its editor, on the main thread. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        /** True once the editor is built, false once it is gone. */
+        virtual void editorExistenceChanged (bool exists) = 0;
+        /** The editor went out of the user's reach (hidden, destroyed, or out of the window it was
+            in): a button pressed in it will never be released there. */
+        virtual void editorWithdrawn() = 0;
+    };
+
+    EditorHost (juce::AudioProcessor& processor, const clap_host& host, Listener& listener);
     ~EditorHost() override;
 
     static bool isApiSupported (const char* api, bool isFloating);
@@ -60,7 +68,7 @@ private:
 
     juce::AudioProcessor& processor;
     const clap_host& host;
-    std::function<void()> editorWithdrawn;
+    Listener& listener;
     const clap_host_gui* hostGui = nullptr;
     const clap_host_log* hostLog = nullptr;
     const juce::Thread::ThreadID mainThread;

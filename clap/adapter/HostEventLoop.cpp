@@ -9,12 +9,9 @@ HostEventLoop::HostEventLoop (const clap_host& hostToUse, JuceRuntime& runtimeTo
 {
     timers = hostExtension<clap_host_timer_support> (host, CLAP_EXT_TIMER_SUPPORT);
     fds = hostExtension<clap_host_posix_fd_support> (host, CLAP_EXT_POSIX_FD_SUPPORT);
+    drivenByHost = hostKeepsTimers();
 
-    if (timers != nullptr && timers->register_timer != nullptr && timers->unregister_timer != nullptr)
-        if (! timers->register_timer (&host, timerPeriodMs, &timerId))
-            timerId = CLAP_INVALID_ID;
-
-    if (! isDrivenByHost())
+    if (! drivenByHost)
     {
         runtime.addSelfDrivenInstance();
         return;
@@ -27,11 +24,17 @@ HostEventLoop::HostEventLoop (const clap_host& hostToUse, JuceRuntime& runtimeTo
         juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
         fdCallbacksChanged();
     }
+    else
+    {
+        runtime.addMessageTimerCandidate (*this);
+    }
 }
 
 HostEventLoop::~HostEventLoop()
 {
-    if (! isDrivenByHost())
+    editorExistenceChanged (false);
+
+    if (! drivenByHost)
     {
         runtime.removeSelfDrivenInstance();
         return;
@@ -45,13 +48,76 @@ HostEventLoop::~HostEventLoop()
             fds->unregister_fd (&host, fd);
     }
 
-    timers->unregister_timer (&host, timerId);
+    // Hands the message timer on to another instance if this one carried it.
+    runtime.removeMessageTimerCandidate (*this);
     runtime.removeHostDrivenInstance();
+}
+
+bool HostEventLoop::hostKeepsTimers()
+{
+    if (timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr)
+        return false;
+
+    // Timers are registered only when needed, later: a host that offers them yet refuses ours
+    // must be known now, so that our own message thread serves it as it serves one without.
+    clap_id probe = CLAP_INVALID_ID;
+
+    if (! timers->register_timer (&host, editorTimerPeriodMs, &probe))
+        return false;
+
+    timers->unregister_timer (&host, probe);
+    return true;
+}
+
+void HostEventLoop::editorExistenceChanged (bool exists)
+{
+    if (exists == editorExists)
+        return;
+
+    editorExists = exists;
+
+    if (exists)
+        runtime.editorCreated();
+    else
+        runtime.editorDestroyed();
+
+    if (drivenByHost)
+        registerTheTimerNeeded();
+}
+
+void HostEventLoop::carryMessageTimer (bool shouldCarry)
+{
+    carriesMessageTimer = shouldCarry;
+    registerTheTimerNeeded();
+}
+
+void HostEventLoop::registerTheTimerNeeded()
+{
+    // An idle instance costs its host no wakeups of its own: the editor's timer runs only while
+    // there is an editor, and the slower message timer only in one instance of the process.
+    const uint32_t wanted = editorExists ? editorTimerPeriodMs : carriesMessageTimer ? messageTimerPeriodMs : 0;
+
+    if (wanted == timerPeriodMs)
+        return;
+
+    if (timerId != CLAP_INVALID_ID)
+        timers->unregister_timer (&host, timerId);
+
+    timerId = CLAP_INVALID_ID;
+    timerPeriodMs = 0;
+
+    if (wanted == 0)
+        return;
+
+    if (timers->register_timer (&host, wanted, &timerId))
+        timerPeriodMs = wanted;
+    else
+        timerId = CLAP_INVALID_ID;
 }
 
 void HostEventLoop::onTimer (clap_id id)
 {
-    if (id != timerId || ! isDrivenByHost())
+    if (id != timerId || timerId == CLAP_INVALID_ID)
         return;
 
     // Where the host watches every descriptor of JUCE's, it has dispatched whatever arrived; asking
@@ -67,7 +133,8 @@ void HostEventLoop::onTimer (clap_id id)
         runtime.dispatchPendingMessages();
     }
 
-    mainThreadWork();
+    if (editorExists)
+        mainThreadWork();
 }
 
 void HostEventLoop::onFileDescriptor (int fd)
@@ -99,5 +166,11 @@ void HostEventLoop::fdCallbacksChanged()
             registeredFds.insert (fd);
 
     hostWatchesEveryFd = registeredFds == wanted;
+
+    // A posted message wakes a host that watches JUCE's message queue; any other host needs a timer.
+    if (hostWatchesEveryFd)
+        runtime.removeMessageTimerCandidate (*this);
+    else
+        runtime.addMessageTimerCandidate (*this);
 }
 } // namespace halvex::clap

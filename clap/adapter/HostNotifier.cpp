@@ -5,10 +5,9 @@
 
 namespace halvex::clap
 {
-HostNotifier::HostNotifier (const clap_host& hostToUse, juce::AudioProcessor& processorToUse, const ParameterTable& table,
-                            bool hostRunsWork)
-    : host (hostToUse), processor (processorToUse), parameters (table), hostRunsMainThreadWork (hostRunsWork),
-      hostChanged (static_cast<int> (table.size())), openGestures (static_cast<int> (table.size()))
+HostNotifier::HostNotifier (const clap_host& hostToUse, juce::AudioProcessor& processorToUse, const ParameterTable& table)
+    : host (hostToUse), processor (processorToUse), parameters (table), hostChanged (static_cast<int> (table.size())),
+      openGestures (static_cast<int> (table.size()))
 {
     hostParams = hostExtension<clap_host_params> (host, CLAP_EXT_PARAMS);
     hostState = hostExtension<clap_host_state> (host, CLAP_EXT_STATE);
@@ -83,7 +82,11 @@ void HostNotifier::sendQueuedEvents (const clap_output_events* out) noexcept
 
 void HostNotifier::requestMainThreadWork() noexcept
 {
-    if (hostRunsMainThreadWork)
+    // Paired with setHostRunsMainThreadWork: work marked before this call is either seen there, as
+    // the timer goes, or the timer's going is seen here.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+
+    if (hostRunsMainThreadWork.load())
         return;
 
     const bool hasWork = hostChanged.anyMarked() || rescanValuesPending.load() || rescanInfoPending.load()
@@ -94,6 +97,15 @@ void HostNotifier::requestMainThreadWork() noexcept
 }
 
 // Main thread ----------------------------------------------------------------------------------
+
+void HostNotifier::setHostRunsMainThreadWork (bool runs)
+{
+    hostRunsMainThreadWork.store (runs);
+
+    // Work marked while the timer still ran, which it did not come round to, is asked for now.
+    if (! runs)
+        requestMainThreadWork();
+}
 
 void HostNotifier::callbackArrived (bool pluginIsActive)
 {

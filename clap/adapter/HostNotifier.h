@@ -24,10 +24,13 @@ public:
         idle loop or its largest blocks take to come round, short enough to show as the user lets go. */
     static constexpr int uncollectedEditDelayMs = 250;
 
-    /** Main thread. hostRunsMainThreadWork: the host's timer calls runMainThreadWork regularly. */
-    HostNotifier (const clap_host& host, juce::AudioProcessor& processor, const ParameterTable& parameters,
-                  bool hostRunsMainThreadWork);
+    /** Main thread. */
+    HostNotifier (const clap_host& host, juce::AudioProcessor& processor, const ParameterTable& parameters);
     ~HostNotifier() override;
+
+    /** Main thread: whether a host timer calls runMainThreadWork regularly from now on. Until it
+        does, and once it no longer does, the work asks for the host's callback instead. */
+    void setHostRunsMainThreadWork (bool runs);
 
     // Audio thread (or flush) ----------------------------------------------------------------
     void beginProcess() noexcept { processingThread.store (juce::Thread::getCurrentThreadId()); }
@@ -89,7 +92,7 @@ private:
     const clap_host& host;
     juce::AudioProcessor& processor;
     const ParameterTable& parameters;
-    const bool hostRunsMainThreadWork;
+    std::atomic<bool> hostRunsMainThreadWork { false };
     const clap_host_params* hostParams = nullptr;
     const clap_host_state* hostState = nullptr;
     const clap_host_latency* hostLatency = nullptr;

@@ -7,7 +7,7 @@
 
 #include <poll.h>
 
-#include <vector>
+#include <algorithm>
 
 namespace juce
 {
@@ -20,7 +20,10 @@ namespace halvex::clap
 class JuceRuntime::OwnMessageThread final : private juce::Thread
 {
 public:
-    OwnMessageThread() : juce::Thread ("Plug-in message thread")
+    // Linux takes thread names of up to 15 characters: a longer one is not set at all, and the
+    // thread would show in the host's process under the host's own name.
+    explicit OwnMessageThread (const std::atomic<int>& editorsToWatch)
+        : juce::Thread ("Plugin messages"), editors (editorsToWatch)
     {
         startThread();
         started.wait (10000);
@@ -44,26 +47,32 @@ private:
         while (! threadShouldExit())
         {
             dispatchReadyMessages();
-            waitForAnyDescriptor();
+
+            // The message sent to wake the thread for its exit may have been dispatched just now:
+            // the wait would then sleep its whole length, and the host's main thread with it.
+            if (! threadShouldExit())
+                waitForAnyDescriptor();
         }
     }
 
     // JUCE's own wait sleeps up to two seconds in poll, blind to X events that Xlib has
-    // already read: ours wakes at least once a period to look at them, but only while there is
-    // an X connection to look at. Without one it sleeps as long as JUCE's does.
-    static void waitForAnyDescriptor()
+    // already read: ours wakes at least once a period to look at them, but only while an editor
+    // exists to show them. Otherwise it sleeps as long as JUCE's does, even though JUCE keeps its
+    // X connection open once an editor has been shown.
+    void waitForAnyDescriptor() const
     {
         std::vector<pollfd> watched;
 
         for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
             watched.push_back ({ fd, POLLIN, 0 });
 
-        const int timeoutMs = x11::isConnectionOpen() ? JuceRuntime::idlePeriodMs : juceIdleWaitMs;
+        const int timeoutMs = editors.load() > 0 ? JuceRuntime::idlePeriodMs : juceIdleWaitMs;
         poll (watched.data(), static_cast<nfds_t> (watched.size()), timeoutMs);
     }
 
     static constexpr int juceIdleWaitMs = 2000;
 
+    const std::atomic<int>& editors;
     juce::WaitableEvent started;
 };
 
@@ -103,11 +112,52 @@ void JuceRuntime::chooseDispatchingThread()
     const bool needOwnThread = hostDrivenInstances == 0 && selfDrivenInstances > 0;
 
     if (needOwnThread && ownThread == nullptr)
-        ownThread = std::make_unique<OwnMessageThread>();
+        ownThread = std::make_unique<OwnMessageThread> (editors);
     else if (! needOwnThread && ownThread != nullptr)
         ownThread.reset();
 
     claimMessageThread();
+}
+
+void JuceRuntime::addMessageTimerCandidate (MessageTimerCarrier& candidate)
+{
+    if (std::find (messageTimerCandidates.begin(), messageTimerCandidates.end(), &candidate) == messageTimerCandidates.end())
+        messageTimerCandidates.push_back (&candidate);
+
+    chooseMessageTimerCarrier();
+}
+
+void JuceRuntime::removeMessageTimerCandidate (MessageTimerCarrier& candidate)
+{
+    messageTimerCandidates.erase (std::remove (messageTimerCandidates.begin(), messageTimerCandidates.end(), &candidate),
+                                  messageTimerCandidates.end());
+
+    if (messageTimerCarrier == &candidate)
+    {
+        messageTimerCarrier = nullptr;
+        candidate.carryMessageTimer (false);
+    }
+
+    chooseMessageTimerCarrier();
+}
+
+void JuceRuntime::chooseMessageTimerCarrier()
+{
+    if (messageTimerCarrier != nullptr || messageTimerCandidates.empty())
+        return;
+
+    messageTimerCarrier = messageTimerCandidates.front();
+    messageTimerCarrier->carryMessageTimer (true);
+}
+
+void JuceRuntime::editorCreated()
+{
+    ++editors;
+}
+
+void JuceRuntime::editorDestroyed()
+{
+    --editors;
 }
 
 void JuceRuntime::claimMessageThread()

@@ -79,8 +79,8 @@ bool PluginInstance::init()
     processor->setPlayHead (&playHead);
     parameters = std::make_unique<ParameterTable> (*processor);
     layouts = std::make_unique<AudioLayouts> (*processor);
-    notifier = std::make_unique<HostNotifier> (host, *processor, *parameters, eventLoop->isDrivenByHost());
-    editorHost = std::make_unique<EditorHost> (*processor, host, [this] { notifier->endOpenGestures(); });
+    notifier = std::make_unique<HostNotifier> (host, *processor, *parameters);
+    editorHost = std::make_unique<EditorHost> (*processor, host, static_cast<EditorHost::Listener&> (*this));
     trackInfoChanged();
     return true;
 }
@@ -240,6 +240,17 @@ void PluginInstance::runMainThreadWork()
 {
     if (notifier != nullptr)
         notifier->runMainThreadWork (active.load());
+}
+
+void PluginInstance::editorExistenceChanged (bool exists)
+{
+    eventLoop->editorExistenceChanged (exists);
+    notifier->setHostRunsMainThreadWork (eventLoop->timerRunsMainThreadWork());
+}
+
+void PluginInstance::editorWithdrawn()
+{
+    notifier->endOpenGestures();
 }
 
 // Parameters, layouts, state -----------------------------------------------------------------

@@ -22,7 +22,7 @@ namespace halvex::clap
 {
 /** One plug-in instance as a host sees it: the clap_plugin object around the processor that
     createPluginFilter builds. Every host call lands here; the extension tables forward to it. */
-class PluginInstance final
+class PluginInstance final : private EditorHost::Listener
 {
 public:
     PluginInstance (const clap_host& host, const clap_plugin_descriptor& descriptor);
@@ -70,6 +70,8 @@ public:
 private:
     void applyInputEvent (const clap_event_header& header) noexcept;
     void runMainThreadWork();
+    void editorExistenceChanged (bool exists) override;
+    void editorWithdrawn() override;
 
     clap_plugin plugin {};
     const clap_host& host;

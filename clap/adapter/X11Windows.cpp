@@ -129,11 +129,6 @@ void handleEventsAlreadyRead()
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (symbols->xConnectionNumber (display));
 }
 
-bool isConnectionOpen()
-{
-    return juceDisplayIfOpen() != nullptr;
-}
-
 bool isAnyPointerButtonDown()
 {
     auto* display = juceDisplayIfOpen();

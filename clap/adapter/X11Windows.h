@@ -11,9 +11,6 @@ namespace halvex::clap::x11
     queue is empty. Message thread only. */
 void handleEventsAlreadyRead();
 
-/** Whether JUCE has a connection to an X server open (an editor was opened in this process). */
-bool isConnectionOpen();
-
 /** One round trip: whether the server holds a pointer button down now, asked without touching
     JUCE's own record of the buttons (which a real-time read of JUCE's would mark stale, to be
     taken from the server again ahead of the events still queued). False without a connection. */

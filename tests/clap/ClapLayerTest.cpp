@@ -2,6 +2,7 @@
 // test processor behind it to see what the host cannot.
 
 #include "ClapTestSupport.h"
+#include "clap/adapter/HostEventLoop.h"
 #include "clap/adapter/HostNotifier.h"
 #include "clap/adapter/ParameterTable.h"
 #include "clap/adapter/StateStreams.h"
@@ -843,10 +844,10 @@ TEST (ClapAudio, AResetThatMeetsAStateLoadHappensBeforeTheNextBlock)
 
 // Host services ---------------------------------------------------------------------------------
 
-TEST (ClapHostLoop, JuceMessagesRunOnTheHostsMainThreadThroughTimerAndDescriptors)
+TEST (ClapHostLoop, JuceMessagesRunOnTheHostsMainThreadThroughTheDescriptorsItWatches)
 {
     auto instance = makeInstance();
-    EXPECT_EQ (instance->registeredTimers(), 1u);
+    EXPECT_EQ (instance->registeredTimers(), 0u) << "a posted message wakes the host through JUCE's descriptor";
     EXPECT_GE (instance->registeredFileDescriptors(), 1u);
     EXPECT_EQ (ClapTestProcessor::latest()->getTrackName(), "Track 1");
 
@@ -897,27 +898,182 @@ long timesThreadSlept (pid_t thread)
     return -1;
 }
 
-TEST (ClapHostLoop, OurOwnThreadSleepsWhileNoEditorWasOpened)
+// JUCE keeps its X connection open once an editor has been shown, until the last instance goes:
+// what our thread looks at a period at a time is there only while an editor exists.
+TEST (ClapHostLoop, OurOwnThreadSleepsWhileNoEditorExists)
 {
-    host::HostOptions options;
-    options.timerSupport = false;
-    auto instance = makeInstance (options);
-    ASSERT_TRUE (instance->activate (48000.0, 256));
+    for (const bool editorWasOpened : { false, true })
+    {
+        SCOPED_TRACE (editorWasOpened ? "after an editor was opened and closed" : "before any editor");
+        auto instance = makeInstance (optionsFor (everyHostLoop[2]));
+        ASSERT_TRUE (instance->activate (48000.0, 256));
 
-    std::atomic<pid_t> messageThread { 0 };
-    juce::WaitableEvent found;
-    juce::MessageManager::callAsync ([&] {
-        messageThread = static_cast<pid_t> (syscall (SYS_gettid));
-        found.signal();
-    });
-    ASSERT_TRUE (found.wait (2000));
-    ASSERT_NE (messageThread.load(), getpid()) << "our own thread runs the messages";
+        if (editorWasOpened)
+        {
+            const auto& plugin = instance->plugin();
+            const auto* gui = instance->extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI);
+            ASSERT_TRUE (gui->create (&plugin, "x11", false));
+            ASSERT_TRUE (gui->set_scale (&plugin, 1.0)) << "the display's scale opens JUCE's X connection where there is one";
+            gui->destroy (&plugin);
+        }
 
-    juce::Thread::sleep (100);
-    const auto before = timesThreadSlept (messageThread);
-    juce::Thread::sleep (1000);
+        std::atomic<pid_t> messageThread { 0 };
+        juce::WaitableEvent found;
+        juce::MessageManager::callAsync ([&] {
+            messageThread = static_cast<pid_t> (syscall (SYS_gettid));
+            found.signal();
+        });
+        ASSERT_TRUE (found.wait (2000));
+        ASSERT_NE (messageThread.load(), getpid()) << "our own thread runs the messages";
 
-    EXPECT_LT (timesThreadSlept (messageThread) - before, 5) << "it sleeps as long as JUCE's own loop, not a period at a time";
+        juce::Thread::sleep (100);
+        const auto before = timesThreadSlept (messageThread);
+        juce::Thread::sleep (1000);
+
+        EXPECT_LT (timesThreadSlept (messageThread) - before, 5) << "it sleeps as long as JUCE's own loop, not a period at a time";
+    }
+}
+
+// The host's main thread waits in destroy until our thread has ended: a wait that slept its
+// whole length after the message meant to end it held the host for two seconds.
+TEST (ClapHostLoop, TheLastInstanceOnOurOwnThreadIsDestroyedAtOnce)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto instance = makeInstance (optionsFor (everyHostLoop[2]));
+        ASSERT_TRUE (instance->activate (48000.0, 64));
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        instance.plugin.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    }
+}
+
+namespace
+{
+std::vector<uint32_t> periods (std::initializer_list<uint32_t> list)
+{
+    return list;
+}
+
+constexpr uint32_t editorTimerMs = clap::HostEventLoop::editorTimerPeriodMs;
+constexpr uint32_t messageTimerMs = clap::HostEventLoop::messageTimerPeriodMs;
+
+bool createEditor (HostedPlugin& plugin)
+{
+    return plugin.extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI)->create (&plugin.plugin(), "x11", false);
+}
+
+void destroyEditor (HostedPlugin& plugin)
+{
+    plugin.extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI)->destroy (&plugin.plugin());
+}
+} // namespace
+
+// An idle instance must not wake its host many times a second. Where the host watches JUCE's
+// descriptors, a posted message wakes it; where it does not, one slow timer dispatches.
+TEST (ClapHostLoop, AnInstanceKeepsTheHostsQuickTimerOnlyWhileItsEditorExists)
+{
+    struct Case
+    {
+        HostLoop loop;
+        std::vector<uint32_t> withoutEditor, withEditor;
+    };
+
+    for (const auto& [loop, withoutEditor, withEditor] :
+         { Case { everyHostLoop[0], periods ({}), periods ({ editorTimerMs }) },
+           Case { everyHostLoop[1], periods ({ messageTimerMs }), periods ({ editorTimerMs }) },
+           Case { everyHostLoop[2], periods ({}), periods ({}) } })
+    {
+        SCOPED_TRACE (loop.name);
+        auto instance = makeInstance (optionsFor (loop));
+        EXPECT_EQ (instance->registeredTimerPeriods(), withoutEditor);
+
+        for (int round = 0; round < 2; ++round)
+        {
+            ASSERT_TRUE (createEditor (*instance));
+            EXPECT_EQ (instance->registeredTimerPeriods(), withEditor);
+            destroyEditor (*instance);
+            EXPECT_EQ (instance->registeredTimerPeriods(), withoutEditor) << "once the editor is gone";
+        }
+    }
+}
+
+TEST (ClapHostLoop, OneInstanceDispatchesForEveryInstanceOfAHostThatWatchesNoDescriptor)
+{
+    std::vector<HostedInstance> instances;
+
+    for (int i = 0; i < 3; ++i)
+        instances.push_back (makeInstance (optionsFor (everyHostLoop[1])));
+
+    const auto timersOf = [&] (size_t index) { return instances[index]->registeredTimerPeriods(); };
+    const auto carrier = [&]
+    {
+        return static_cast<size_t> (std::find_if (instances.begin(), instances.end(), [] (const auto& instance)
+                                                  { return instance->registeredTimers() != 0; })
+                                    - instances.begin());
+    };
+    const auto timersInProcess = [&]
+    {
+        size_t count = 0;
+
+        for (const auto& instance : instances)
+            count += instance->registeredTimers();
+
+        return count;
+    };
+
+    ASSERT_EQ (timersInProcess(), 1u);
+    const auto first = carrier();
+    const auto other = (first + 1) % instances.size();
+    ASSERT_TRUE (createEditor (*instances[other]));
+    EXPECT_EQ (timersOf (other), periods ({ editorTimerMs }));
+    EXPECT_EQ (timersOf (first), periods ({ messageTimerMs }));
+    destroyEditor (*instances[other]);
+    EXPECT_EQ (timersInProcess(), 1u);
+
+    // When the instance that carries it goes, another takes it on, and the messages still run.
+    instances.erase (instances.begin() + static_cast<std::ptrdiff_t> (first));
+    ASSERT_EQ (timersInProcess(), 1u);
+    EXPECT_EQ (timersOf (carrier()), periods ({ messageTimerMs }));
+
+    std::atomic<bool> ran { false };
+    juce::MessageManager::callAsync ([&] { ran = true; });
+    EXPECT_TRUE (pumpUntil (*instances[carrier()], [&] { return ran.load(); }));
+}
+
+// The editor's timer runs the main-thread work while it exists; from then on the host's callback
+// does, starting with whatever the timer had not come round to when the editor went.
+TEST (ClapHostLoop, WorkForTheMainThreadStillReachesTheHostAndEditorOnceTheEditorIsGone)
+{
+    for (const auto& loop : everyHostLoop)
+    {
+        SCOPED_TRACE (loop.name);
+        auto instance = makeInstance (optionsFor (loop));
+        auto& processor = *ClapTestProcessor::latest();
+        ASSERT_TRUE (instance->activate (48000.0, 64));
+
+        struct Listener final : juce::AudioProcessorParameter::Listener
+        {
+            std::atomic<int> changes { 0 };
+            void parameterValueChanged (int, float) override { ++changes; }
+            void parameterGestureChanged (int, bool) override {}
+        } listener;
+
+        processor.invert().addListener (&listener);
+        ASSERT_TRUE (createEditor (*instance));
+        renderConstant (*instance, 0.5f, 64, 2, 2, { { 0, parameterId (*instance, "Invert"), 1.0 } });
+        destroyEditor (*instance);
+        EXPECT_TRUE (pumpUntil (*instance, [&] { return listener.changes.load() > 0; }))
+            << "the host's change made while the editor existed";
+        processor.invert().removeListener (&listener);
+
+        processor.setNote ("changed");
+        EXPECT_TRUE (pumpUntil (*instance, [&] { return instance->requests().dirtyMarks > 0; }));
+        processor.setLatencySamples (32);
+        EXPECT_TRUE (pumpUntil (*instance, [&] { return instance->requests().restarts > 0; }));
+    }
 }
 
 // Editor ----------------------------------------------------------------------------------------

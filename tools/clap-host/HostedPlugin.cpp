@@ -1,9 +1,11 @@
 #include "HostedPlugin.h"
 
-#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -49,7 +51,30 @@ HostedPlugin::HostedPlugin (const HostOptions& optionsToUse) : options (optionsT
     {
         ++self (h).asked.callbacks;
         self (h).callbackPending = true;
+        self (h).wakeUp.wake();
     };
+}
+
+HostedPlugin::WakeUp::WakeUp() : fd (eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
+
+HostedPlugin::WakeUp::~WakeUp()
+{
+    if (fd >= 0)
+        close (fd);
+}
+
+void HostedPlugin::WakeUp::wake() const noexcept
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto written = write (fd, &one, sizeof (one));
+}
+
+void HostedPlugin::WakeUp::drain() const noexcept
+{
+    uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read (fd, &count, sizeof (count));
 }
 
 std::unique_ptr<HostedPlugin> HostedPlugin::create (const PluginLibrary& library, const std::string& pluginId,
@@ -221,6 +246,7 @@ bool HostedPlugin::requestResize (uint32_t width, uint32_t height)
 
     const auto ticket = ++resizes.lastTicket;
     resizes.waiting.push_back ({ ticket, { width, height } });
+    wakeUp.wake();
 
     if (resizes.served.wait_for (lock, std::chrono::milliseconds (resizeServiceTimeoutMs),
                                  [&] { return resizes.servedUpTo >= ticket; }))
@@ -483,15 +509,13 @@ bool HostedPlugin::loadState (const std::vector<uint8_t>& bytes, size_t chunk)
 
 void HostedPlugin::pumpMainThread()
 {
+    wakeUp.drain();
+
     if (! fds.empty())
     {
         if (const auto* fdSupport = extension<clap::clap_plugin_posix_fd_support> (clap::CLAP_EXT_POSIX_FD_SUPPORT))
         {
-            std::vector<pollfd> watched;
-
-            for (auto [fd, flags] : fds)
-                watched.push_back ({ fd, static_cast<short> (((flags & clap::CLAP_POSIX_FD_READ) != 0 ? POLLIN : 0)
-                                                             | ((flags & clap::CLAP_POSIX_FD_WRITE) != 0 ? POLLOUT : 0)), 0 });
+            auto watched = registeredDescriptors();
 
             if (poll (watched.data(), watched.size(), 0) > 0)
                 for (auto& ready : watched)
@@ -510,8 +534,11 @@ void HostedPlugin::pumpMainThread()
             for (auto& [id, timer] : timers)
                 if (timer.due <= now)
                 {
+                    // Each timer keeps its own beat from its registration, as in a host with a
+                    // clock per timer: timed from each call, timers registered apart would drift
+                    // into one wakeup wherever one call runs late. Beats missed are skipped.
                     due.push_back (id);
-                    timer.due = now + timer.periodMs;
+                    timer.due += timer.periodMs * std::floor ((now - timer.due) / timer.periodMs + 1.0);
                 }
 
             for (auto id : due)
@@ -524,5 +551,43 @@ void HostedPlugin::pumpMainThread()
 
     if (callbackPending.exchange (false))
         instance->on_main_thread (instance);
+}
+
+std::vector<pollfd> HostedPlugin::registeredDescriptors() const
+{
+    std::vector<pollfd> watched;
+
+    for (auto [fd, flags] : fds)
+        watched.push_back ({ fd, static_cast<short> (((flags & clap::CLAP_POSIX_FD_READ) != 0 ? POLLIN : 0)
+                                                     | ((flags & clap::CLAP_POSIX_FD_WRITE) != 0 ? POLLOUT : 0)), 0 });
+
+    return watched;
+}
+
+std::vector<pollfd> HostedPlugin::descriptorsToWatch() const
+{
+    auto watched = registeredDescriptors();
+    watched.push_back ({ wakeUp.descriptor(), POLLIN, 0 });
+    return watched;
+}
+
+std::optional<double> HostedPlugin::millisecondsUntilNextTimer() const
+{
+    if (timers.empty())
+        return std::nullopt;
+
+    const auto next = std::min_element (timers.begin(), timers.end(),
+                                        [] (const auto& a, const auto& b) { return a.second.due < b.second.due; });
+    return std::max (0.0, next->second.due - nowMs());
+}
+
+std::vector<uint32_t> HostedPlugin::registeredTimerPeriods() const
+{
+    std::vector<uint32_t> periods;
+
+    for (const auto& [id, timer] : timers)
+        periods.push_back (timer.periodMs);
+
+    return periods;
 }
 } // namespace tolvane::host

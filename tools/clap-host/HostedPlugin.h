@@ -7,6 +7,8 @@
 #include "clap/abi/ClapHostServices.h"
 #include "clap/abi/ClapParamsAndState.h"
 
+#include <poll.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -107,6 +109,14 @@ public:
     /** Runs what a host's main loop would: due timers, ready file descriptors, callbacks. */
     void pumpMainThread();
 
+    /** What a host's main loop sleeps on for this instance between two pumpMainThread calls:
+        the descriptors the plug-in registered, and one that wakes the loop when the plug-in asks
+        for a callback or another thread asks for a resize. */
+    std::vector<pollfd> descriptorsToWatch() const;
+    /** How long until the next of the plug-in's timers is due (0 once one is); nothing when it
+        has registered none. */
+    std::optional<double> millisecondsUntilNextTimer() const;
+
     // What the plug-in asked of the host so far.
     struct Requests
     {
@@ -134,6 +144,7 @@ public:
         thread never has to allocate past). */
     const std::vector<HostReport>& reports() const noexcept { return reportLog; }
     size_t registeredTimers() const noexcept { return timers.size(); }
+    std::vector<uint32_t> registeredTimerPeriods() const;
     size_t registeredFileDescriptors() const noexcept { return fds.size(); }
 
 private:
@@ -144,8 +155,27 @@ private:
     bool requestResize (uint32_t width, uint32_t height);
     void serveResizeRequests();
     void recordEvents (const OutputEvents& out, size_t from) noexcept;
+    std::vector<pollfd> registeredDescriptors() const;
+
+    /** An eventfd that wakes the main loop from any thread. */
+    class WakeUp
+    {
+    public:
+        WakeUp();
+        ~WakeUp();
+        WakeUp (const WakeUp&) = delete;
+        WakeUp& operator= (const WakeUp&) = delete;
+
+        int descriptor() const noexcept { return fd; }
+        void wake() const noexcept;
+        void drain() const noexcept;
+
+    private:
+        int fd;
+    };
 
     HostOptions options;
+    WakeUp wakeUp;
     clap::clap_host host {};
     const clap::clap_plugin* instance = nullptr;
     bool active = false;
