@@ -4,6 +4,9 @@
 #include "EmbeddedEditor.h"
 #include "processor/ClapTestProcessor.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace tolvane::test
 {
 namespace
@@ -152,6 +155,59 @@ TEST_P (ClapGuiHostLoop, AWindowClosedWithAKeyOverTheEditorLeavesNoImageBehind)
     }
 
     editor.close();
+}
+
+namespace
+{
+/** How often a thread of this process has gone to sleep so far. */
+long timesThreadSlept (pid_t thread)
+{
+    juce::StringArray status;
+    status.addLines (juce::File ("/proc/self/task/" + juce::String (thread) + "/status").loadFileAsString());
+
+    for (const auto& line : status)
+        if (line.startsWith ("voluntary_ctxt_switches:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+    return -1;
+}
+} // namespace
+
+// JUCE keeps its X connection open once an editor has been shown, until the last instance goes:
+// what our thread looks at a period at a time is there only while an editor exists. On a display
+// of its own: JUCE listens to the root window, and other tests' windows would wake it.
+TEST (ClapHostLoop, OurOwnThreadSleepsWhileNoEditorExists)
+{
+    for (const bool editorWasOpened : { false, true })
+    {
+        SCOPED_TRACE (editorWasOpened ? "after an editor was opened and closed" : "before any editor");
+        HostedInstance instance (host::PluginLibrary::wrap (clap_entry, "in-process"), optionsFor (everyHostLoop[2]));
+        ASSERT_TRUE (instance->activate (48000.0, 256));
+
+        if (editorWasOpened)
+        {
+            const auto& plugin = instance->plugin();
+            const auto* gui = instance->extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI);
+            ASSERT_TRUE (gui->create (&plugin, "x11", false));
+            ASSERT_TRUE (gui->set_scale (&plugin, 1.0)) << "the display's scale opens JUCE's X connection where there is one";
+            gui->destroy (&plugin);
+        }
+
+        std::atomic<pid_t> messageThread { 0 };
+        juce::WaitableEvent found;
+        juce::MessageManager::callAsync ([&] {
+            messageThread = static_cast<pid_t> (syscall (SYS_gettid));
+            found.signal();
+        });
+        ASSERT_TRUE (found.wait (2000));
+        ASSERT_NE (messageThread.load(), getpid()) << "our own thread runs the messages";
+
+        juce::Thread::sleep (100);
+        const auto before = timesThreadSlept (messageThread);
+        juce::Thread::sleep (1000);
+
+        EXPECT_LT (timesThreadSlept (messageThread) - before, 5) << "it sleeps as long as JUCE's own loop, not a period at a time";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryKindOfHost, ClapGuiHostLoop, testing::ValuesIn (everyHostLoop), hostLoopName);

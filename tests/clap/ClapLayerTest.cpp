@@ -21,9 +21,6 @@
 #include <random>
 #include <thread>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 extern "C" const halvex::clap::clap_plugin_entry clap_entry;
 
 namespace tolvane::test
@@ -883,55 +880,6 @@ TEST (ClapHostLoop, WithoutHostSupportOurOwnThreadRunsTheMessages)
     renderConstant (*instance, 0.1f, 32, 2, 2, { { 0, parameterId (*instance, "Invert"), 1.0 } });
     EXPECT_GT (instance->requests().callbacks.load(), 0);
     EXPECT_TRUE (ClapTestProcessor::latest()->invert().get());
-}
-
-/** How often a thread of this process has gone to sleep so far. */
-long timesThreadSlept (pid_t thread)
-{
-    juce::StringArray status;
-    status.addLines (juce::File ("/proc/self/task/" + juce::String (thread) + "/status").loadFileAsString());
-
-    for (const auto& line : status)
-        if (line.startsWith ("voluntary_ctxt_switches:"))
-            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-
-    return -1;
-}
-
-// JUCE keeps its X connection open once an editor has been shown, until the last instance goes:
-// what our thread looks at a period at a time is there only while an editor exists.
-TEST (ClapHostLoop, OurOwnThreadSleepsWhileNoEditorExists)
-{
-    for (const bool editorWasOpened : { false, true })
-    {
-        SCOPED_TRACE (editorWasOpened ? "after an editor was opened and closed" : "before any editor");
-        auto instance = makeInstance (optionsFor (everyHostLoop[2]));
-        ASSERT_TRUE (instance->activate (48000.0, 256));
-
-        if (editorWasOpened)
-        {
-            const auto& plugin = instance->plugin();
-            const auto* gui = instance->extension<clap::clap_plugin_gui> (clap::CLAP_EXT_GUI);
-            ASSERT_TRUE (gui->create (&plugin, "x11", false));
-            ASSERT_TRUE (gui->set_scale (&plugin, 1.0)) << "the display's scale opens JUCE's X connection where there is one";
-            gui->destroy (&plugin);
-        }
-
-        std::atomic<pid_t> messageThread { 0 };
-        juce::WaitableEvent found;
-        juce::MessageManager::callAsync ([&] {
-            messageThread = static_cast<pid_t> (syscall (SYS_gettid));
-            found.signal();
-        });
-        ASSERT_TRUE (found.wait (2000));
-        ASSERT_NE (messageThread.load(), getpid()) << "our own thread runs the messages";
-
-        juce::Thread::sleep (100);
-        const auto before = timesThreadSlept (messageThread);
-        juce::Thread::sleep (1000);
-
-        EXPECT_LT (timesThreadSlept (messageThread) - before, 5) << "it sleeps as long as JUCE's own loop, not a period at a time";
-    }
 }
 
 // The host's main thread waits in destroy until our thread has ended: a wait that slept its
