@@ -75,6 +75,8 @@ void runFor (HostedPlugin& plugin, HostWindow& window, int milliseconds, SilentA
     {
         if (audio != nullptr)
             audio->catchUp();
+        else
+            plugin.serveFlushRequest();
 
         plugin.pumpMainThread();
         window.processEvents();

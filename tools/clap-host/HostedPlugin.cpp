@@ -443,6 +443,18 @@ clap::clap_process_status HostedPlugin::process (std::vector<float*>& inputs, st
     return status;
 }
 
+void HostedPlugin::serveFlushRequest()
+{
+    const auto requested = asked.flushes.load();
+
+    if (active || requested == flushesServed)
+        return;
+
+    flushesServed = requested;
+    OutputEvents out;
+    flush (InputEvents {}, out);
+}
+
 void HostedPlugin::flush (const InputEvents& events, OutputEvents& out)
 {
     const auto reportedBefore = out.events.size();

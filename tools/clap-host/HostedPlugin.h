@@ -109,6 +109,11 @@ public:
     /** Runs what a host's main loop would: due timers, ready file descriptors, callbacks. */
     void pumpMainThread();
 
+    /** What a host that honours request_flush does on its main thread while the plug-in runs no
+        audio (no block will collect the events): one flush, when one was asked for since the last
+        it served. Hosts that ignore the request simply do not call this. */
+    void serveFlushRequest();
+
     /** What a host's main loop sleeps on for this instance between two pumpMainThread calls:
         the descriptors the plug-in registered, and one that wakes the loop when the plug-in asks
         for a callback or another thread asks for a resize. */
@@ -183,6 +188,7 @@ private:
     std::atomic<bool> callbackPending { false };
     uint64_t steadyTime = 0;
     Requests asked;
+    int flushesServed = 0;
     const std::thread::id mainThread = std::this_thread::get_id();
 
     struct ResizeRequests
