@@ -48,6 +48,12 @@ probe_shown() {
 
 probe_gone() { ! xwininfo -name "$probe_title" >/dev/null 2>&1; }
 
+answers() { xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1; }
+
+# xvfb-run hands over the display as the server comes up, when it may still refuse a client for
+# a moment: openbox then cannot open it, and one started again at once met the same refusal three
+# times in a row. The display is asked until it answers, and a restart waits a moment.
+have xprop && keep_trying_for 10 answers
 start_openbox
 
 if have xprop; then
@@ -60,6 +66,7 @@ if have xprop; then
         wait "$openbox_pid" 2>/dev/null
         [ "$attempt" -ge 3 ] && break
         attempt=$((attempt + 1))
+        sleep 1
         start_openbox
     done
 
