@@ -459,7 +459,12 @@ TEST_F (TolvaneOptionsTest, ToggledProductOptionsAreStoredAloneUnderTheirKeys)
     }
 }
 
-TEST_F (TolvaneOptionsTest, CopyThenPasteRestoresTheSettings)
+// These use the display's own clipboard; CTest runs them one at a time (see CMakeLists.txt).
+class TolvaneClipboardTest : public TolvaneOptionsTest
+{
+};
+
+TEST_F (TolvaneClipboardTest, CopyThenPasteRestoresTheSettings)
 {
     auto* input = tolvane::test::findParameter (*processor, "Input");
     auto* wet = tolvane::test::findParameter (*processor, "Wet");
@@ -482,7 +487,7 @@ TEST_F (TolvaneOptionsTest, CopyThenPasteRestoresTheSettings)
     EXPECT_EQ (modal().getNumModalComponents(), 0);
 }
 
-TEST_F (TolvaneOptionsTest, PastingTextThatIsNotOurSettingsChangesNothingAndSaysSo)
+TEST_F (TolvaneClipboardTest, PastingTextThatIsNotOurSettingsChangesNothingAndSaysSo)
 {
     auto* input = tolvane::test::findParameter (*processor, "Input");
     ASSERT_NE (input, nullptr);
