@@ -1,5 +1,6 @@
 #include "EditorHost.h"
 
+#include "HeldMouseButtons.h"
 #include "HostExtensions.h"
 #include "MessageThreadAccess.h"
 #include "X11OwnConnection.h"
@@ -201,6 +202,7 @@ void EditorHost::watchedWindowDestroyed (x11::EmbeddedWindows::WindowId window)
 
 void EditorHost::leaveParent()
 {
+    HeldMouseButtons::releaseDragIn (*holder);
     holder->removeFromDesktop();
     x11::EmbeddedWindows::forget (embeddedWindow);
     embeddedWindow = 0;
@@ -495,6 +497,9 @@ bool EditorHost::setVisible (bool shouldBeVisible)
 {
     if (holder == nullptr)
         return false;
+
+    if (! shouldBeVisible)
+        HeldMouseButtons::releaseDragIn (*holder);
 
     holder->setVisible (shouldBeVisible);
 

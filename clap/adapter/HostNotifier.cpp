@@ -1,5 +1,6 @@
 #include "HostNotifier.h"
 
+#include "HeldMouseButtons.h"
 #include "HostExtensions.h"
 #include "X11Windows.h"
 
@@ -267,6 +268,7 @@ void HostNotifier::endGesturesWhoseReleaseWasLost()
         return;
 
     releaseWatch.stopTimer();
+    HeldMouseButtons::releaseEveryDrag();
     endOpenGestures();
 }
 

@@ -226,10 +226,10 @@ std::string unbalancedGestures (const HostedPlugin& plugin)
     return faults;
 }
 
-bool aGestureBegan (const HostedPlugin& plugin)
+long gesturesBegun (const HostedPlugin& plugin)
 {
     const auto& reports = plugin.reports();
-    return std::any_of (reports.begin(), reports.end(), [] (const auto& report) { return report.kind == host::HostReport::Kind::gestureBegin; });
+    return std::count_if (reports.begin(), reports.end(), [] (const auto& report) { return report.kind == host::HostReport::Kind::gestureBegin; });
 }
 
 void anErrorTheHostMakesOnItsOwnConnectionReachesItsHandler (EmbeddedEditor& editor)
@@ -334,18 +334,28 @@ TEST (ClapGuiContract, AGestureBegunInADragEndsOnceWhateverEndsTheEditor)
         const char* name;
         std::function<void (EmbeddedEditor&)> run;
         bool endsBeforeTheRelease; // else once the button is let go where the editor cannot see it
+        std::function<void (EmbeddedEditor&)> bringBack;
+    };
+
+    const auto newParent = [] (EmbeddedEditor& editor)
+    {
+        editor.window = editor.newWindow (editor.window->width(), editor.window->height());
+        ASSERT_TRUE (editor.attachTo (*editor.window));
+        ASSERT_TRUE (editor.gui->show (&editor.plugin()));
     };
 
     const Ending endings[] {
-        { "gui.destroy", [] (EmbeddedEditor& editor) { editor.destroy(); }, true },
-        { "gui.hide", [] (EmbeddedEditor& editor) { editor.gui->hide (&editor.plugin()); }, true },
+        { "gui.destroy", [] (EmbeddedEditor& editor) { editor.destroy(); }, true, [] (EmbeddedEditor& editor) { ASSERT_TRUE (editor.open()); } },
+        { "gui.hide", [] (EmbeddedEditor& editor) { editor.gui->hide (&editor.plugin()); }, true,
+          [] (EmbeddedEditor& editor) { ASSERT_TRUE (editor.gui->show (&editor.plugin())); } },
         // Where the focus leaves with the window manager's frame already gone, JUCE asks about a
         // window that no longer exists: run it a few times for that race.
-        { "the parent destroyed", [] (EmbeddedEditor& editor) { editor.window->destroyWindow(); }, true },
-        { "the parent destroyed, again", [] (EmbeddedEditor& editor) { editor.window->destroyWindow(); }, true },
-        { "the parent destroyed, once more", [] (EmbeddedEditor& editor) { editor.window->destroyWindow(); }, true },
-        { "the plug-in deactivated", [] (EmbeddedEditor& editor) { editor.deactivate(); }, true },
-        { "the host's window unmapped", [] (EmbeddedEditor& editor) { editor.window->unmap(); }, false },
+        { "the parent destroyed", [] (EmbeddedEditor& editor) { editor.window->destroyWindow(); }, true, newParent },
+        { "the parent destroyed, again", [] (EmbeddedEditor& editor) { editor.window->destroyWindow(); }, true, newParent },
+        { "the parent destroyed, once more", [] (EmbeddedEditor& editor) { editor.window->destroyWindow(); }, true, newParent },
+        { "the plug-in deactivated", [] (EmbeddedEditor& editor) { editor.deactivate(); }, true, [] (EmbeddedEditor&) {} },
+        { "the host's window unmapped", [] (EmbeddedEditor& editor) { editor.window->unmap(); }, false,
+          [] (EmbeddedEditor& editor) { editor.window->map(); } },
     };
 
     for (const auto& loop : everyHostLoop)
@@ -357,11 +367,10 @@ TEST (ClapGuiContract, AGestureBegunInADragEndsOnceWhateverEndsTheEditor)
             {
                 EmbeddedEditor editor (loop);
                 ASSERT_TRUE (editor.open());
-                auto& window = *editor.window;
-                ASSERT_TRUE (editor.shows (window, 10, 10, editorColour));
+                ASSERT_TRUE (editor.shows (*editor.window, 10, 10, editorColour));
 
-                editor.pressAndDrag (window, 100, 100);
-                ASSERT_TRUE (editor.waitUntil ([&] { return aGestureBegan (*editor.instance); })) << "the drag began a gesture";
+                editor.pressAndDrag (*editor.window, 100, 100);
+                ASSERT_TRUE (editor.waitUntil ([&] { return gesturesBegun (*editor.instance) == 1; })) << "the drag began a gesture";
                 ending.run (editor);
                 editor.runHost (300);
 
@@ -378,9 +387,27 @@ TEST (ClapGuiContract, AGestureBegunInADragEndsOnceWhateverEndsTheEditor)
                     EXPECT_EQ (collect(), "") << "ended as the editor went";
                 }
 
-                window.setButton (1, false);
+                editor.window->setButton (1, false);
                 editor.runHost (800);
                 EXPECT_EQ (collect(), "") << "ended once the button was let go, and only once";
+
+                // The release the editor never saw must not be waited for still: the next press,
+                // in whichever editor, begins a drag of its own.
+                ending.bringBack (editor);
+                ASSERT_TRUE (editor.waitUntil ([&]
+                {
+                    const auto shown = editor.colourAt (*editor.window, 10, 10);
+                    return shown == editorColour || shown == clickedColour;
+                }));
+                editor.pressAndDrag (*editor.window, 100, 100);
+                EXPECT_TRUE (editor.waitUntil ([&]
+                {
+                    collect();
+                    return gesturesBegun (*editor.instance) == 2;
+                })) << "the next drag began a gesture";
+                editor.window->setButton (1, false);
+                editor.runHost (300);
+                EXPECT_EQ (collect(), "") << "the next drag ended";
             }
             EXPECT_TRUE (EmbeddedEditor::pluginsXErrors().empty()) << describe (EmbeddedEditor::pluginsXErrors());
         }
